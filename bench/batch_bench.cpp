@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     const std::string sReport = (oDir / "report.txt").string();
     const auto iBytes = static_cast<std::uintmax_t>(dTargetMb * 1024 * 1024);
     const double dMb = static_cast<double>(qv_bench::GenerateBatchScript(sSource, iBytes, false) +
-                                                  qv_bench::GenerateBatchScript(sTarget, iBytes, true)) /
+                                           qv_bench::GenerateBatchScript(sTarget, iBytes, true)) /
                        (1024.0 * 1024.0);
     std::printf("input    %8.1f MB in two scripts\n", dMb);
 

@@ -68,19 +68,21 @@ void RunCase(const std::filesystem::path& p_oDir, const char* p_sShape, int p_iM
     double dComparison = 0, dScript = 0;
     long iComparisonPeak = 0;
     const qv_bench::TBatchRoadCounts oCounts =
-        qv_bench::RunBatchRoad(sSource, sTarget, sReport, [&](const char* p_sPhase, double p_dSeconds) {
-            const double dNow = qv_bench::CpuSeconds();
-            std::printf("%-7s %3d MB  %-8s %8.3f s %8.3f s/MB  cpu %8.3f s  peak %5ld MB\n", p_sShape, p_iMb, p_sPhase,
-                        p_dSeconds, p_dSeconds / dMb, dNow - dCpu, qv_bench::PeakRssMb());
-            const std::string sPhase = p_sPhase;
-            if (sPhase == "read" || sPhase == "compare" || sPhase == "report") {
-                dComparison += dNow - dCpu;
-                iComparisonPeak = qv_bench::PeakRssMb();
-            }
-            if (sPhase == "script") dScript = dNow - dCpu;
-            dCpu = dNow;
-            std::fflush(stdout);
-        }, true);
+        qv_bench::RunBatchRoad(
+            sSource, sTarget, sReport, [&](const char* p_sPhase, double p_dSeconds) {
+                const double dNow = qv_bench::CpuSeconds();
+                std::printf("%-7s %3d MB  %-8s %8.3f s %8.3f s/MB  cpu %8.3f s  peak %5ld MB\n", p_sShape, p_iMb, p_sPhase,
+                            p_dSeconds, p_dSeconds / dMb, dNow - dCpu, qv_bench::PeakRssMb());
+                const std::string sPhase = p_sPhase;
+                if (sPhase == "read" || sPhase == "compare" || sPhase == "report") {
+                    dComparison += dNow - dCpu;
+                    iComparisonPeak = qv_bench::PeakRssMb();
+                }
+                if (sPhase == "script") dScript = dNow - dCpu;
+                dCpu = dNow;
+                std::fflush(stdout);
+            },
+            true);
     std::printf("%-7s %3d MB  %d source operations, %d tree nodes, %d change statements\n", p_sShape, p_iMb,
                 oCounts.m_iSourceOperations, oCounts.m_iTreeNodes, oCounts.m_iScriptStatements);
     // The figures the script is held to: processor time of the whole against the comparison
@@ -91,10 +93,11 @@ void RunCase(const std::filesystem::path& p_oDir, const char* p_sShape, int p_iM
     std::printf("%-7s %3d MB  whole/comparison %.2f  peak per input byte: comparison %.1f, with the script %.1f\n",
                 p_sShape, p_iMb, dRatio, dComparisonPeak, dPeakPerByte);
     // The same figures as key=value words, so that alternate_runs.py sets two builds side by side.
-    std::printf("%s_%dMB_comparison_cpu_s=%.3f %s_%dMB_script_cpu_s=%.3f %s_%dMB_whole_per_comparison=%.3f "
-                "%s_%dMB_comparison_peak_B_per_byte=%.2f %s_%dMB_peak_B_per_byte=%.2f\n\n",
-                p_sShape, p_iMb, dComparison, p_sShape, p_iMb, dScript, p_sShape, p_iMb, dRatio, p_sShape, p_iMb,
-                dComparisonPeak, p_sShape, p_iMb, dPeakPerByte);
+    std::printf(
+        "%s_%dMB_comparison_cpu_s=%.3f %s_%dMB_script_cpu_s=%.3f %s_%dMB_whole_per_comparison=%.3f "
+        "%s_%dMB_comparison_peak_B_per_byte=%.2f %s_%dMB_peak_B_per_byte=%.2f\n\n",
+        p_sShape, p_iMb, dComparison, p_sShape, p_iMb, dScript, p_sShape, p_iMb, dRatio, p_sShape, p_iMb,
+        dComparisonPeak, p_sShape, p_iMb, dPeakPerByte);
     std::fflush(stdout);
 }
 

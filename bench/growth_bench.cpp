@@ -79,18 +79,21 @@ void RunCase(const std::filesystem::path& p_oDir, const char* p_sShape, int p_iT
     const std::string sReport = (p_oDir / "report.txt").string();
     const double dMb =
         static_cast<double>(GenerateScript(sSource, p_iTables, p_bFull, false) +
-                            GenerateScript(sTarget, p_iTables, p_bFull, true)) / (1024.0 * 1024.0);
+                            GenerateScript(sTarget, p_iTables, p_bFull, true)) /
+        (1024.0 * 1024.0);
     std::printf("%-6s %5d tables  input %.1f MB in two scripts\n", p_sShape, p_iTables, dMb);
 
     const double dCpuStart = qv_bench::CpuSeconds();
     double dCpuPhase = dCpuStart;
     const qv_bench::TBatchRoadCounts oCounts =
-        qv_bench::RunBatchRoad(sSource, sTarget, sReport, [&](const char* p_sPhase, double p_dSeconds) {
-            const double dNow = qv_bench::CpuSeconds();
-            const bool bTotal = std::string(p_sPhase) == "total";
-            Print(p_sShape, p_iTables, p_sPhase, p_dSeconds, dNow - (bTotal ? dCpuStart : dCpuPhase));
-            dCpuPhase = dNow;
-        }, true);
+        qv_bench::RunBatchRoad(
+            sSource, sTarget, sReport, [&](const char* p_sPhase, double p_dSeconds) {
+                const double dNow = qv_bench::CpuSeconds();
+                const bool bTotal = std::string(p_sPhase) == "total";
+                Print(p_sShape, p_iTables, p_sPhase, p_dSeconds, dNow - (bTotal ? dCpuStart : dCpuPhase));
+                dCpuPhase = dNow;
+            },
+            true);
     std::printf("%-6s %5d tables  %d source operations, %d tree nodes, %d change statements\n\n", p_sShape,
                 p_iTables, oCounts.m_iSourceOperations, oCounts.m_iTreeNodes, oCounts.m_iScriptStatements);
     std::fflush(stdout);

@@ -47,7 +47,7 @@ struct TProgram {
 bool RunOnce(const std::string& p_sProgram, const std::string& p_sDir, std::vector<std::string> p_aEnv, double& p_dMs,
              long& p_iPeakKb, const std::string& p_sErr) {
     std::vector<std::string> aArgs = {p_sProgram, "-batch", p_sDir + "/empty1.sql", p_sDir + "/empty2.sql",
-                                      "-o",       p_sDir + "/report.txt", "-e", p_sDir + "/errors.txt"};
+                                      "-o", p_sDir + "/report.txt", "-e", p_sDir + "/errors.txt"};
     std::vector<char*> aArgv, aEnvp;
     for (std::string& s : aArgs) aArgv.push_back(s.data());
     aArgv.push_back(nullptr);

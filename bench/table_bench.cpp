@@ -14,7 +14,9 @@
 
 namespace {
 
-enum TShape { tsColumns, tsIndexes, tsForeignKeys };
+enum TShape { tsColumns,
+              tsIndexes,
+              tsForeignKeys };
 
 std::string Script(TShape p_kShape, int p_iItems) {
     std::string s;
@@ -47,7 +49,8 @@ void BM_ReadOneTable(benchmark::State& p_oState) {
     const auto kShape = static_cast<TShape>(p_oState.range(0));
     const int iItems = static_cast<int>(p_oState.range(1));
     const std::string sFile = (std::filesystem::temp_directory_path() /
-                               ("qv-table-bench-" + std::to_string(::getpid()) + ".sql")).string();
+                               ("qv-table-bench-" + std::to_string(::getpid()) + ".sql"))
+                                  .string();
     std::ofstream(sFile, std::ios::binary | std::ios::trunc) << Script(kShape, iItems);
     for (auto _ : p_oState) {
         qv::TDBStructure oStructure;

@@ -41,9 +41,15 @@ struct TKindValue {
     const char16_t* m_wsName;
 };
 constexpr TKindValue c_akKindValues[] = {
-    {sgoDefaults, u"Defaults"}, {sgoFunctions, u"Functions"}, {sgoProcs, u"Procs"},
-    {sgoRules, u"Rules"},       {sgoTables, u"Tables"},       {sgoTriggers, u"Triggers"},
-    {sgoUDTs, u"UDDTs"},        {sgoViews, u"Views"},         {sgoExtendedProps, u"ExtendedProps"},
+    {sgoDefaults, u"Defaults"},
+    {sgoFunctions, u"Functions"},
+    {sgoProcs, u"Procs"},
+    {sgoRules, u"Rules"},
+    {sgoTables, u"Tables"},
+    {sgoTriggers, u"Triggers"},
+    {sgoUDTs, u"UDDTs"},
+    {sgoViews, u"Views"},
+    {sgoExtendedProps, u"ExtendedProps"},
 };
 
 WideString KindValueName(const TKindValue& p_oKind) {
@@ -111,8 +117,8 @@ TROVerIredevMethod ReadOption(const TKeyStore& p_oRegistry, const char16_t* p_ws
     }
 }
 template <typename E>
-    requires std::is_enum_v<E>
-E ReadOption(const TKeyStore& p_oRegistry, const char16_t* p_wsName, E p_kDefault) {
+requires std::is_enum_v<E>
+    E ReadOption(const TKeyStore& p_oRegistry, const char16_t* p_wsName, E p_kDefault) {
     return ReadRegEnumDefault(p_oRegistry, p_wsName, p_kDefault, LastValue(p_kDefault));
 }
 
@@ -132,7 +138,7 @@ void WriteOption(TKeyStore& p_oRegistry, const char16_t* p_wsName, TROVerIredevM
     p_oRegistry.WriteString(p_wsName, WebUpdateMethodToString(p_kValue));
 }
 template <typename E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void WriteOption(TKeyStore& p_oRegistry, const char16_t* p_wsName, E p_kValue) {
     p_oRegistry.WriteInteger(p_wsName, static_cast<std::int32_t>(p_kValue));
 }
@@ -309,9 +315,9 @@ void TAppOptions::LoadOptions(TKeyStore& p_oRegistry) {
     const TKeyStore& reg = p_oRegistry;
     m_bFirstTimeRun = !reg.ValueExists(u"WebUpdateUseDialup");
 #define QV_OPTION(Type, Field, Name, Store, Key, Initial, Default, Setting, DialogValue, DialogControl) \
-    if (Store == osLoadAndSave || Store == osLoadOnly)                                                \
-        Field = ReadOption(reg, Key, Type(Default));                                                  \
-    else if (Store == osSaveOnly)                                                                     \
+    if (Store == osLoadAndSave || Store == osLoadOnly)                                                  \
+        Field = ReadOption(reg, Key, Type(Default));                                                    \
+    else if (Store == osSaveOnly)                                                                       \
         Field = Default;
     QV_APP_OPTIONS(QV_OPTION)
 #undef QV_OPTION

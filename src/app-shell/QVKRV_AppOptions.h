@@ -28,7 +28,7 @@ inline constexpr const char16_t* c_wsAppOptionsKey = u"Software\\Quorvane\\Kestr
 inline constexpr const char16_t* c_wsProductVersionText = u"Kestrova 2.3";
 // The version this build shows the user, from the build's version numbers: the main window's
 // title, the about box, System Info, the message log file and feedback all say it.
-inline constexpr const char16_t* c_wsVersionNumberText = u"" QV_VERSION_NUMBER_TEXT;     // "2.3.0"
+inline constexpr const char16_t* c_wsVersionNumberText = u"" QV_VERSION_NUMBER_TEXT;    // "2.3.0"
 inline constexpr const char16_t* c_wsVersionDisplayText = u"" QV_VERSION_DISPLAY_TEXT;  // "Kestrova 2.3.0 (build 0)"
 
 // ---- enumerations (stored as their ordinal) --------------------------------------------
@@ -191,7 +191,7 @@ public:
 
     // One getter Name() and one setter SetName() per row of the list.
 #define QV_OPTION(Type, Field, Name, Store, Key, Initial, Default, Setting, DialogValue, DialogControl) \
-    TOptionArg<Type> Name() const { return Field; }                                                   \
+    TOptionArg<Type> Name() const { return Field; }                                                     \
     void Set##Name(TOptionArg<Type> p_Value) { Field = p_Value; }
     QV_APP_OPTIONS(QV_OPTION)
 #undef QV_OPTION

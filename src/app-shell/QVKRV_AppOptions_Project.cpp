@@ -18,8 +18,8 @@ namespace {
 const TScriptGenObjectSet c_kEveryKind = TScriptGenObjectSet::Range(sgoDefaults, sgoExtendedProps);
 // The kinds whose absence makes a comparison partial; functions and extended properties are
 // not among them.
-const TScriptGenObjectSet c_kFullComparisonKinds{sgoDefaults, sgoProcs,    sgoRules, sgoTables,
-                                                 sgoTriggers, sgoUDTs,     sgoViews};
+const TScriptGenObjectSet c_kFullComparisonKinds{sgoDefaults, sgoProcs, sgoRules, sgoTables,
+                                                 sgoTriggers, sgoUDTs, sgoViews};
 
 void CopyList(const TQVStringList& p_oSource, TQVStringList& p_oTarget) {
     if (&p_oSource == &p_oTarget) return;

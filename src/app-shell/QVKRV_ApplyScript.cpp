@@ -159,7 +159,7 @@ WideString PartialRunText(const TQVScriptProgressCount& p_oCount) {
     const int iStopped = p_oCount.m_iRan + 1;
     const WideString wsOf = u" of " + IntToWide(p_oCount.m_iBatches);
     WideString ws = p_oCount.m_iBatches == 1 ? WideString()
-                    : p_oCount.m_iRan == 0  ? u"No batch ran before batch 1" + wsOf + u"."
+                    : p_oCount.m_iRan == 0   ? u"No batch ran before batch 1" + wsOf + u"."
                     : p_oCount.m_iRan == 1
                         ? u"Batch 1" + wsOf + u" ran before batch 2 and is not undone."
                         : u"Batches 1 to " + IntToWide(p_oCount.m_iRan) + wsOf + u" ran before batch " + IntToWide(iStopped) +
@@ -194,7 +194,8 @@ WideString NothingAppliedReason(bool p_bUpdateDatabase, bool p_bHasServer, const
         wsWhy = u"the target is a script file, not a database";
     else
         wsWhy = u"no login was given for the target server";
-    return u"The change was not applied: " + wsWhy + u", and " + p_wsNoFileReason + u".  To keep the change, choose "
+    return u"The change was not applied: " + wsWhy + u", and " + p_wsNoFileReason +
+           u".  To keep the change, choose "
            u"where change scripts go in Options \u203a Synchronization (for example \"Script to target script file "
            u"folder\")" +
            (p_bHasServer && !p_bUpdateDatabase ? u", or turn on \"Update database directly if specified\" there." : u".");
@@ -235,7 +236,8 @@ bool ApplyChange(TQVTreeNode* p_pNode, const WideString& p_wsScript, WideString&
         if (const WideString wsRun = PartialRunText(oCount); !wsRun.empty()) p_wsMessage += u" " + wsRun;
     }
     if (p_pbExecuted) *p_pbExecuted = bExecuted;
-    const TQVChangeSection kSection = !bSuccess ? chsFailed : bExecuted ? chsSucceeded : chsNotApplied;
+    const TQVChangeSection kSection = !bSuccess ? chsFailed : bExecuted ? chsSucceeded
+                                                                        : chsNotApplied;
     if (bSuccess && !bExecuted) {
         // Only the file can keep this change: the node changes once it is written, and a
         // write that fails (raising) leaves it as it was.

@@ -45,9 +45,9 @@ WideString ComparisonHeadingLine(const TQVScriptRef& p_oSource, const TQVScriptR
 // them when taken: a comparison takes them before it starts (the batch road with its command
 // line), a node command of the window when it is given.
 struct TQVChangeScriptSettings {
-    bool m_bDoNotPreserveData = false;  // the project's
-    bool m_bUpdateDatabase = true;      // direct update of a database target
-    std::int32_t m_iCommandTimeout = 0; // seconds per batch run on a database
+    bool m_bDoNotPreserveData = false;   // the project's
+    bool m_bUpdateDatabase = true;       // direct update of a database target
+    std::int32_t m_iCommandTimeout = 0;  // seconds per batch run on a database
     TChangeScriptDestination m_kDestination = csdNoScript;
     WideString m_wsSubfolder;
     WideString m_wsSpecificFolder;

@@ -167,8 +167,9 @@ WideString TQVCompareDriver::GenerateScriptForRef(const TQVComparisonRequest& p_
                                                   TDBStructure& p_oDB, TMSSQLVersion& p_kVersion,
                                                   std::vector<WideString>& p_aLeftOut) {
     if (!p_oRef.IsDatabase()) return p_oRef.Text();
-    Status(u"Busy generating database scripts, this may take a while.  Progress bar will not be updated during this "
-           u"operation.");
+    Status(
+        u"Busy generating database scripts, this may take a while.  Progress bar will not be updated during this "
+        u"operation.");
     if (!p_oRequest.m_bBatch) Status(u"Generating script for \"" + ShortenPath(p_oRef.DisplayText(), 55) + u"\"");
     WideString wsFile;
     try {
@@ -226,14 +227,16 @@ constexpr int c_iScriptPartially = c_iFirstCustomButtonId;
 // The permission question: the server's words say which permission is missing. p_bPartial
 // adds the choice of a partial script and what it means.
 int AskForAnotherLogin(const WideString& p_wsServerWords, bool p_bPartial) {
-    WideString wsText = u"Supplied login is unable to script database objects.  Please supply an alternate user "
-                        u"name and password.  You will be prompted unless you click \"Cancel\".\r\n\r\n" +
-                        p_wsServerWords;
+    WideString wsText =
+        u"Supplied login is unable to script database objects.  Please supply an alternate user "
+        u"name and password.  You will be prompted unless you click \"Cancel\".\r\n\r\n" +
+        p_wsServerWords;
     if (!p_bPartial) return VistaMessageDlg(nullptr, wsText, mtConfirmation, {mbOK, mbCancel}, 2056);
-    wsText += u"\r\n\r\n\"Script Partially\" scripts only what this login can see. Objects it cannot see are "
-              u"missing from the script: with this database as the source, the change script would treat them as "
-              u"extras of the target (and drop them there). Every object left out that the login can name is listed "
-              u"in the messages.";
+    wsText +=
+        u"\r\n\r\n\"Script Partially\" scripts only what this login can see. Objects it cannot see are "
+        u"missing from the script: with this database as the source, the change script would treat them as "
+        u"extras of the target (and drop them there). Every object left out that the login can name is listed "
+        u"in the messages.";
     return VistaMessageDlg(nullptr, wsText, mtConfirmation, {mbOK, mbCancel},
                            {TQVCustomButton{c_iScriptPartially, u"Script Partially"}}, 2056);
 }
@@ -461,7 +464,7 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(TQVComparison& p_oComp
             continue;
         bIncomplete = true;
         m_oErrorFile.AppendLines({u"The " + WideString(wsSide) + u" database's script left out the objects named "
-                                  u"above: the comparison and any change script do not cover them.",
+                                                                 u"above: the comparison and any change script do not cover them.",
                                   u""});
     }
     return bIncomplete ? crSideIncomplete : crSuccess;

@@ -101,7 +101,7 @@ private:
     void WriteSideWarnings(const TDBStructure& p_oDB, const WideString& p_wsSide);
     TQVDateTime Now() const { return m_pClock ? m_pClock() : TQVDateTime::Now(); }
 
-    TQVErrorFile m_oErrorFile;  // batch mode only
+    TQVErrorFile m_oErrorFile;                         // batch mode only
     std::vector<WideString> m_aUncheckedCertificates;  // servers already said to be trusted unchecked
     bool m_bSideErrorShown = false;                    // scripting the side in hand has shown why it failed
 };

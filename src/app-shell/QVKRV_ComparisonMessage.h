@@ -10,7 +10,8 @@
 
 namespace qv {
 
-enum TQVMessageSide { msdSource, msdTarget };
+enum TQVMessageSide { msdSource,
+                      msdTarget };
 
 enum TQVComparisonMessageKind {
     cmkParseError,    // the reader could not read a statement whole
@@ -21,11 +22,11 @@ enum TQVComparisonMessageKind {
 
 struct TQVComparisonMessage {
     TQVMessageSide m_kSide = msdSource;
-    WideString m_wsScriptFile;  // the side's script (empty: not known)
-    std::int32_t m_iLine = 0;   // 0: the message names no line
-    std::int32_t m_iColumn = 0; // 0: not known
+    WideString m_wsScriptFile;   // the side's script (empty: not known)
+    std::int32_t m_iLine = 0;    // 0: the message names no line
+    std::int32_t m_iColumn = 0;  // 0: not known
     TQVComparisonMessageKind m_kKind = cmkComparison;
-    WideString m_wsText;        // as the message log shows it
+    WideString m_wsText;  // as the message log shows it
 };
 
 // What the comparison reports while the tree is built.

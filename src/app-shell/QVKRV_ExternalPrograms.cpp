@@ -89,15 +89,15 @@ bool LaunchCompareUtility(const WideString& p_wsFile1, const WideString& p_wsFil
     if (!oOptions.CompareUtilEnabled()) return false;
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::path(WideToFileName(oOptions.CompareUtilFileName())), ec)) {
-        p_wsError = u"The comparison utility that has been configured for use when comparing SQL text cannot be "
-                    u"found.  Please make sure that \"" +
-                    oOptions.CompareUtilFileName() + u"\" is a valid file.";
+        p_wsError =
+            u"The comparison utility that has been configured for use when comparing SQL text cannot be "
+            u"found.  Please make sure that \"" +
+            oOptions.CompareUtilFileName() + u"\" is a valid file.";
         return false;
     }
     const std::vector<WideString> aArguments =
         FillCommandTemplate(oOptions.CompareUtilCommandLine(),
-                            {{u"[file1]", p_wsFile1}, {u"[file2]", p_wsFile2}, {u"[caption1]", p_wsCaption1},
-                             {u"[caption2]", p_wsCaption2}},
+                            {{u"[file1]", p_wsFile1}, {u"[file2]", p_wsFile2}, {u"[caption1]", p_wsCaption1}, {u"[caption2]", p_wsCaption2}},
                             false);
     return StartDetached(oOptions.CompareUtilFileName(), aArguments);
 }

@@ -12,7 +12,7 @@ namespace qv {
 // quotes group), then each placeholder filled inside its argument, so a file name or
 // caption with blanks or quotes stays one argument and is never read by a shell.
 struct TQVPlaceholder {
-    WideString m_wsName;   // "[file]", "[caption]", ...
+    WideString m_wsName;  // "[file]", "[caption]", ...
     WideString m_wsValue;
 };
 std::vector<WideString> FillCommandTemplate(const WideString& p_wsTemplate, const std::vector<TQVPlaceholder>& p_aValues,

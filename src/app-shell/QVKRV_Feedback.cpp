@@ -127,11 +127,16 @@ std::string EncodeFeedbackText(WideStringView p_wsText) {
     std::string s;
     s.reserve(p_wsText.size());
     for (const char16_t c : p_wsText) {
-        if (c == u'&') s += "~wmc~amp~";
-        else if (c == u'<') s += "~wmc~lt~";
-        else if (c == u'>') s += "~wmc~gt~";
-        else if (c >= 32 && c <= 127) s += static_cast<char>(c);
-        else s += "~wmc~" + std::to_string(static_cast<unsigned>(c)) + "~";
+        if (c == u'&')
+            s += "~wmc~amp~";
+        else if (c == u'<')
+            s += "~wmc~lt~";
+        else if (c == u'>')
+            s += "~wmc~gt~";
+        else if (c >= 32 && c <= 127)
+            s += static_cast<char>(c);
+        else
+            s += "~wmc~" + std::to_string(static_cast<unsigned>(c)) + "~";
     }
     return s;
 }

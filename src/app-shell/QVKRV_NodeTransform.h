@@ -24,9 +24,9 @@ bool ChildNodesFailed(const TQVTreeNode* p_pNode);
 
 // What the node commands may do for a node (null: none of them).
 struct TQVNodeActionState {
-    bool m_bTransform = false;              // Make Target Like Source, Preview Change First
+    bool m_bTransform = false;  // Make Target Like Source, Preview Change First
     bool m_bClearWorkingDefaults = false;
-    bool m_bCompareSQLText = false;         // both sides have an operation
+    bool m_bCompareSQLText = false;  // both sides have an operation
     bool m_bExecuteProcedureVisible = false;
     bool m_bExecuteProcedureEnabled = false;
 };
@@ -68,10 +68,10 @@ TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPa
 WideString DroppedWithRowsQuestion(const std::vector<TQVDroppedWithRows>& p_aDropped);
 
 struct TQVTransformRequest {
-    WideString m_wsPath;               // as given on the command line, "\" separated
-    WideString m_wsGenerateFile;       // -generatesql; empty: apply
-    bool m_bDisableWarnings = false;   // -disablewarnings
-    bool m_bDoNotPreserveData = false; // the project's DoNotPreserveDataOnTransform
+    WideString m_wsPath;                // as given on the command line, "\" separated
+    WideString m_wsGenerateFile;        // -generatesql; empty: apply
+    bool m_bDisableWarnings = false;    // -disablewarnings
+    bool m_bDoNotPreserveData = false;  // the project's DoNotPreserveDataOnTransform
     TQVApplySettings m_oApply;
 };
 

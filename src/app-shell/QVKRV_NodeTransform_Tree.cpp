@@ -253,8 +253,9 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
         // batch would be cut off. Such a script is neither written nor run.
         if (std::any_of(aScript.begin(), aScript.end(),
                         [](WideStringView ws) { return ws.find(u'\0') != WideStringView::npos; })) {
-            p_aErrors.push_back(u"The change script was not made: a name in it holds a NUL character, which a script "
-                                u"cannot carry");
+            p_aErrors.push_back(
+                u"The change script was not made: a name in it holds a NUL character, which a script "
+                u"cannot carry");
             return false;
         }
         // What the script leaves out is named at its head and in the errors; an object left

@@ -1,6 +1,5 @@
 #include "QVKRV_ODBCExecutor.h"
 
-
 namespace qv {
 
 namespace {
@@ -46,7 +45,6 @@ TQVTargetDatabase TargetDatabaseFromRef(const TQVScriptRef& p_oRef) {
     oTarget.m_wsPassword = p_oRef.Password();
     return oTarget;
 }
-
 
 WideString QuoteProcedureName(const WideString& p_wsName) {
     WideString ws;

@@ -106,8 +106,9 @@ void TQVODBCScriptExecutor::ExecuteBatch(const WideString& p_wsBatch) {
         m_aMessages.insert(m_aMessages.end(), aMessages.begin(), aMessages.end());
         // Its answer was cut off: the server may have run it in part or whole, so it is not
         // simply to be run again.
-        const WideString wsUnknown = u" Its outcome is unknown: the server may have run it in part or whole; look at the "
-                                     u"database before running it again.";
+        const WideString wsUnknown =
+            u" Its outcome is unknown: the server may have run it in part or whole; look at the "
+            u"database before running it again.";
         if (m_bCancelled)
             throw EQVBatchOutcomeUnknown(wsBatch + u" was cancelled by the user while it ran: its connection was ended." +
                                          wsUnknown + wsBegins);

@@ -105,9 +105,18 @@ TOperationDetails TOperationsList::Details(int p_iRow) const {
     oDetails.m_bContainsUnicode = oOperation->ContainsUnicodeChars();
     if (oOperation->OperationType() == soCreate) {
         switch (oOperation->DroppedStatus()) {
-            case dstDropped: oDetails.m_bDropEnabled = true; oDetails.m_kDropState = odsChecked; break;
-            case dstNotDropped: oDetails.m_bDropEnabled = true; oDetails.m_kDropState = odsUnchecked; break;
-            case dstUndefined: oDetails.m_bDropEnabled = false; oDetails.m_kDropState = odsUnknown; break;
+            case dstDropped:
+                oDetails.m_bDropEnabled = true;
+                oDetails.m_kDropState = odsChecked;
+                break;
+            case dstNotDropped:
+                oDetails.m_bDropEnabled = true;
+                oDetails.m_kDropState = odsUnchecked;
+                break;
+            case dstUndefined:
+                oDetails.m_bDropEnabled = false;
+                oDetails.m_kDropState = odsUnknown;
+                break;
         }
     }
     if (const TSQLText* oText = oOperation->GetSQLText()) oDetails.m_wsText = oText->GetTextWide();

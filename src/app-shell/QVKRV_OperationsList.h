@@ -20,7 +20,9 @@ struct TOperationRow {
 };
 
 // The "Matching Drop Statement" box: checked, unchecked or in the third (unknown) state.
-enum TOperationDropState : std::uint8_t { odsChecked, odsUnchecked, odsUnknown };
+enum TOperationDropState : std::uint8_t { odsChecked,
+                                          odsUnchecked,
+                                          odsUnknown };
 
 // What the details pane shows for one operation.
 struct TOperationDetails {

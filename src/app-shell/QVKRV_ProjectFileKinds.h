@@ -9,9 +9,15 @@ struct TKindOption {
     TScriptGenObject m_kKind;
 };
 inline constexpr TKindOption c_aKindOptions[] = {
-    {u"ScripGenProcs", sgoProcs},       {u"ScripGenFunctions", sgoFunctions}, {u"ScripGenTables", sgoTables},
-    {u"ScripGenViews", sgoViews},       {u"ScripGenTriggers", sgoTriggers},   {u"ScripGenDefaults", sgoDefaults},
-    {u"ScripGenRules", sgoRules},       {u"ScripGenUDTs", sgoUDTs},           {u"ScripGenExtProps", sgoExtendedProps},
+    {u"ScripGenProcs", sgoProcs},
+    {u"ScripGenFunctions", sgoFunctions},
+    {u"ScripGenTables", sgoTables},
+    {u"ScripGenViews", sgoViews},
+    {u"ScripGenTriggers", sgoTriggers},
+    {u"ScripGenDefaults", sgoDefaults},
+    {u"ScripGenRules", sgoRules},
+    {u"ScripGenUDTs", sgoUDTs},
+    {u"ScripGenExtProps", sgoExtendedProps},
 };
 
 }  // namespace qv::project_file

@@ -13,12 +13,12 @@ class TKeyStore;
 // The option keys of the release lines, in the order RemoveRegistryEntries clears them
 // after the shell's own key.
 inline constexpr const char16_t* c_awsReleaseOptionKeys[] = {
-    u"\\Software\\Quorvane\\Kestrova-2.3",   // this version
-    u"\\Software\\Quorvane\\Kestrova",       // release line 1
-    u"\\Software\\Quorvane\\Kestrova-2",     // 2.0
+    u"\\Software\\Quorvane\\Kestrova-2.3",  // this version
+    u"\\Software\\Quorvane\\Kestrova",      // release line 1
+    u"\\Software\\Quorvane\\Kestrova-2",    // 2.0
     u"\\Software\\Quorvane\\Kestrova-2.1",
     u"\\Software\\Quorvane\\Kestrova-2.2",
-    u"\\Software\\Quorvane\\Kestrova-2.3.2", // an intermediate key of 2.3
+    u"\\Software\\Quorvane\\Kestrova-2.3.2",  // an intermediate key of 2.3
 };
 
 // The warning CopyOldRegistryEntries gives when it switched the Unicode warnings off.

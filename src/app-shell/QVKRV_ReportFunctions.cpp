@@ -38,15 +38,19 @@ struct TReportCategory {
 // The kinds a report counts and lists, in report order. Functions are among them: a report
 // that left them out said nothing of objects the comparison had found different.
 constexpr TReportCategory c_aReportCategories[] = {
-    {ntStoredProcs, u"storedprocs", u"storedproc"}, {ntFunctions, u"functions", u"function"},
-    {ntTables, u"tables", u"table"},                {ntViews, u"views", u"view"},
-    {ntTriggers, u"triggers", u"trigger"},          {ntDefaults, u"defaults", u"default"},
-    {ntRules, u"rules", u"rule"},                   {ntUDTs, u"udts", u"udt"},
+    {ntStoredProcs, u"storedprocs", u"storedproc"},
+    {ntFunctions, u"functions", u"function"},
+    {ntTables, u"tables", u"table"},
+    {ntViews, u"views", u"view"},
+    {ntTriggers, u"triggers", u"trigger"},
+    {ntDefaults, u"defaults", u"default"},
+    {ntRules, u"rules", u"rule"},
+    {ntUDTs, u"udts", u"udt"},
 };
 
-const char16_t* c_aMonthNames[] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
-                                   u"July",    u"August",   u"September", u"October", u"November", u"December"};
-const char16_t* c_aDayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
+const char16_t* c_aMonthNames[] = {u"January", u"February", u"March", u"April", u"May", u"June",
+                                   u"July", u"August", u"September", u"October", u"November", u"December"};
+const char16_t* c_aDayNames[] = {u"Sunday", u"Monday", u"Tuesday", u"Wednesday",
                                  u"Thursday", u"Friday", u"Saturday"};
 
 WideString TwoDigits(int p_i) { return (p_i < 10 ? u"0" : u"") + IntToWide(p_i); }

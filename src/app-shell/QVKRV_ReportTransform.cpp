@@ -256,7 +256,7 @@ xmlDocPtr LoadDocument(const xmlChar* p_sUri, xmlDictPtr p_pDict, int, void* p_p
         p_kType == XSLT_LOAD_DOCUMENT ? static_cast<xsltTransformContextPtr>(p_pCtxt) : nullptr;
     if (t_pRun == nullptr || p_sUri == nullptr) return nullptr;
     std::unique_ptr<xmlURI, decltype(&xmlFreeURI)> oUri(xmlParseURI(reinterpret_cast<const char*>(p_sUri)),
-                                                         &xmlFreeURI);
+                                                        &xmlFreeURI);
     const char* sUri = reinterpret_cast<const char*>(p_sUri);
     if (!oUri || (oUri->scheme != nullptr && std::strcmp(oUri->scheme, "file") != 0)) {
         RefuseReadNetwork(nullptr, pTransform, sUri);
@@ -453,11 +453,13 @@ std::size_t ResidentBytes() {
 // instructions, as xsl:message terminate="yes" has it do), and the reason is kept.
 class TTransformWatch {
 public:
-    enum TReason { trNone, trTime, trMemory, trCancel };
+    enum TReason { trNone,
+                   trTime,
+                   trMemory,
+                   trCancel };
 
     TTransformWatch(xsltTransformContextPtr p_pCtxt, const TQVReportTransformLimits& p_oLimits)
-        : m_pCtxt(p_pCtxt), m_oLimits(p_oLimits), m_iStartBytes(ResidentBytes()),
-          m_oDeadline(std::chrono::steady_clock::now() + p_oLimits.m_oTime), m_oThread([this] { Watch(); }) {}
+        : m_pCtxt(p_pCtxt), m_oLimits(p_oLimits), m_iStartBytes(ResidentBytes()), m_oDeadline(std::chrono::steady_clock::now() + p_oLimits.m_oTime), m_oThread([this] { Watch(); }) {}
     ~TTransformWatch() {
         {
             std::lock_guard<std::mutex> oLock(m_oMutex);
@@ -478,8 +480,10 @@ private:
             m_oWake.wait_for(oLock, std::chrono::milliseconds(20));
             if (m_bDone) break;
             TReason kReason = trNone;
-            if (m_oLimits.m_pCancel != nullptr && m_oLimits.m_pCancel->load()) kReason = trCancel;
-            else if (std::chrono::steady_clock::now() >= m_oDeadline) kReason = trTime;
+            if (m_oLimits.m_pCancel != nullptr && m_oLimits.m_pCancel->load())
+                kReason = trCancel;
+            else if (std::chrono::steady_clock::now() >= m_oDeadline)
+                kReason = trTime;
             else if (const std::size_t iNow = ResidentBytes(); iNow > m_iStartBytes + m_oLimits.m_iMemoryBytes)
                 kReason = trMemory;
             if (kReason == trNone) continue;
@@ -518,8 +522,9 @@ WideString TransformReportFile(const WideString& p_wsDataFile, const WideString&
     TDocPtr oTemplate = ParseFile(p_wsTemplateFile, c_wsReportTemplateFileWhat, c_iStyleParseOptions);
 
     const WideString wsStopped = u"The report template \"" + p_wsTemplateFile + u"\" was stopped: ";
-    const WideString wsRule = u". Report templates may read only files of their own folder, and may not write files "
-                              u"or use the network.";
+    const WideString wsRule =
+        u". Report templates may read only files of their own folder, and may not write files "
+        u"or use the network.";
     std::unique_ptr<xsltStylesheet, TStylesheetFree> oStyle(xsltParseStylesheetDoc(oTemplate.get()));
     if (!oStyle) {
         if (!oRun.m_wsRefusal.empty()) throw EQVReportTransformError(wsStopped + oRun.m_wsRefusal + wsRule);
@@ -561,7 +566,9 @@ WideString TransformReportFile(const WideString& p_wsDataFile, const WideString&
         const long long iMegabytes = static_cast<long long>(p_oLimits.m_iMemoryBytes >> 20);
         const WideString wsSeconds = iSeconds >= 1 ? IntToWide(iSeconds) + u" seconds"
                                                    : IntToWide(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                   p_oLimits.m_oTime).count()) + u" ms";
+                                                                   p_oLimits.m_oTime)
+                                                                   .count()) +
+                                                         u" ms";
         throw EQVReportTransformError(
             wsStopped +
             (kStopped == TTransformWatch::trTime ? u"it ran longer than " + wsSeconds

@@ -28,17 +28,34 @@ struct TCategoryDef {
 
 // Creation order of the categories; the indexes below refer to it.
 constexpr TCategoryDef c_aCategories[] = {
-    {u"STORED PROCS", ntStoredProcs, 14}, {u"FUNCTIONS", ntFunctions, 15},
-    {u"TABLES", ntTables, 12},           {u"VIEWS", ntViews, 13},
-    {u"TRIGGERS", ntTriggers, 16},       {u"DEFAULTS", ntDefaults, 17},
-    {u"RULES", ntRules, 18},             {u"UDTS", ntUDTs, 19},
-    {u"SCHEMAS", ntSchemas, 20},         {u"XML SCHEMA COLLS", ntXmlSchemaCollections, 21},
-    {u"ROLES", ntRoles, 22},             {u"UNSUPPORTED", ntUnsupportedItems, 24},
+    {u"STORED PROCS", ntStoredProcs, 14},
+    {u"FUNCTIONS", ntFunctions, 15},
+    {u"TABLES", ntTables, 12},
+    {u"VIEWS", ntViews, 13},
+    {u"TRIGGERS", ntTriggers, 16},
+    {u"DEFAULTS", ntDefaults, 17},
+    {u"RULES", ntRules, 18},
+    {u"UDTS", ntUDTs, 19},
+    {u"SCHEMAS", ntSchemas, 20},
+    {u"XML SCHEMA COLLS", ntXmlSchemaCollections, 21},
+    {u"ROLES", ntRoles, 22},
+    {u"UNSUPPORTED", ntUnsupportedItems, 24},
     {u"UNKNOWN", ntUnknownItems, 23},
 };
 enum TCategoryIndex {
-    ciStoredProcs, ciFunctions, ciTables, ciViews, ciTriggers, ciDefaults, ciRules, ciUDTs,
-    ciSchemas, ciXmlSchemaColls, ciRoles, ciUnsupported, ciUnknown,
+    ciStoredProcs,
+    ciFunctions,
+    ciTables,
+    ciViews,
+    ciTriggers,
+    ciDefaults,
+    ciRules,
+    ciUDTs,
+    ciSchemas,
+    ciXmlSchemaColls,
+    ciRoles,
+    ciUnsupported,
+    ciUnknown,
 };
 
 struct TClassification {
@@ -53,17 +70,58 @@ TClassification Classify(const TScriptOperation& p_oOp, const TScriptGenObjectSe
     int iBase = 0;  // 0: no image of its own
     TScriptGenObject kKind = sgoNone;
     switch (p_oOp.OperationTargetType()) {
-        case sotProcedure: iCategory = ciStoredProcs; iBase = 3; kKind = sgoProcs; break;
-        case sotFunction: iCategory = ciFunctions; iBase = 4; kKind = sgoFunctions; break;
-        case sotTable: iCategory = ciTables; iBase = 1; kKind = sgoTables; break;
-        case sotView: iCategory = ciViews; iBase = 2; kKind = sgoViews; break;
-        case sotTrigger: iCategory = ciTriggers; iBase = 5; kKind = sgoTriggers; break;
-        case sotDefault: iCategory = ciDefaults; iBase = 6; kKind = sgoDefaults; break;
-        case sotRule: iCategory = ciRules; iBase = 7; kKind = sgoRules; break;
-        case sotUDT: iCategory = ciUDTs; iBase = 8; kKind = sgoUDTs; break;
-        case sotSchema: iCategory = ciSchemas; iBase = 9; break;
-        case sotXmlSchemaCollection: iCategory = ciXmlSchemaColls; iBase = 10; break;
-        case sotRole: iCategory = ciRoles; iBase = 11; break;
+        case sotProcedure:
+            iCategory = ciStoredProcs;
+            iBase = 3;
+            kKind = sgoProcs;
+            break;
+        case sotFunction:
+            iCategory = ciFunctions;
+            iBase = 4;
+            kKind = sgoFunctions;
+            break;
+        case sotTable:
+            iCategory = ciTables;
+            iBase = 1;
+            kKind = sgoTables;
+            break;
+        case sotView:
+            iCategory = ciViews;
+            iBase = 2;
+            kKind = sgoViews;
+            break;
+        case sotTrigger:
+            iCategory = ciTriggers;
+            iBase = 5;
+            kKind = sgoTriggers;
+            break;
+        case sotDefault:
+            iCategory = ciDefaults;
+            iBase = 6;
+            kKind = sgoDefaults;
+            break;
+        case sotRule:
+            iCategory = ciRules;
+            iBase = 7;
+            kKind = sgoRules;
+            break;
+        case sotUDT:
+            iCategory = ciUDTs;
+            iBase = 8;
+            kKind = sgoUDTs;
+            break;
+        case sotSchema:
+            iCategory = ciSchemas;
+            iBase = 9;
+            break;
+        case sotXmlSchemaCollection:
+            iCategory = ciXmlSchemaColls;
+            iBase = 10;
+            break;
+        case sotRole:
+            iCategory = ciRoles;
+            iBase = 11;
+            break;
         default: break;
     }
     TScriptOperationType kOpType = soCreate;
@@ -72,7 +130,8 @@ TClassification Classify(const TScriptOperation& p_oOp, const TScriptGenObjectSe
     else if (p_oOp.DroppedStatus() == dstDropped)
         kOpType = soDropAndCreate;
     int iImage = 1;
-    if (iBase != 0) iImage = kOpType == soDrop ? iBase + 27 : kOpType == soCreate ? iBase + 38 : iBase;
+    if (iBase != 0) iImage = kOpType == soDrop ? iBase + 27 : kOpType == soCreate ? iBase + 38
+                                                                                  : iBase;
     const bool bFiltered = kKind != sgoNone && !p_kKinds.Contains(kKind);
     return {iCategory, iImage, kOpType, bFiltered};
 }
@@ -84,18 +143,24 @@ void RollUpCategory(TQVTreeNode& p_oCategory, int p_iObjectState) {
     const bool bEquiv = p_iObjectState == 5 || p_iObjectState == 6 || p_iObjectState == 11;
     int iNew = c;
     if (c == 1) {
-        if (bDiff) iNew = 2;
-        else if (bEquiv) iNew = 5;
-        else if (p_iObjectState == 9) iNew = 9;
+        if (bDiff)
+            iNew = 2;
+        else if (bEquiv)
+            iNew = 5;
+        else if (p_iObjectState == 9)
+            iNew = 9;
     } else if (c == 5 || c == 6 || c == 11) {
-        if (p_iObjectState == 9) iNew = 9;
-        else if (bDiff) iNew = 2;
+        if (p_iObjectState == 9)
+            iNew = 9;
+        else if (bDiff)
+            iNew = 2;
     } else if (c == 9) {
         if (bDiff) iNew = 2;
     }
     if (iNew == c) return;
     p_oCategory.SetStateIndex(iNew);
-    p_oCategory.Data()->SetCompareStatus(iNew == 2 ? iesDifferent : iNew == 5 ? iesEquivalent : iesUnicodeDiffers);
+    p_oCategory.Data()->SetCompareStatus(iNew == 2 ? iesDifferent : iNew == 5 ? iesEquivalent
+                                                                              : iesUnicodeDiffers);
 }
 
 // The key under which the structure lists an operation (kind, owner, name), upper case.
@@ -467,8 +532,10 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
         p_pErrorHandler(oMessage);
     }
     if (pData->CompareStatus() == iesDifferent) {
-        if (p_pTarget == nullptr) pData->SetCompareStatus(iesExtra);
-        else if (p_pSource == nullptr) pData->SetCompareStatus(iesMissing);
+        if (p_pTarget == nullptr)
+            pData->SetCompareStatus(iesExtra);
+        else if (p_pSource == nullptr)
+            pData->SetCompareStatus(iesMissing);
     }
 
     const TScriptOperation* pNamed = p_pSource != nullptr ? p_pSource : p_pTarget;
@@ -481,7 +548,8 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
     pNode->SetImageIndex(p_iImage);
     pNode->SetSelectedIndex(p_iImage);
     pNode->SetData(pData);
-    const int iState = p_pTarget == nullptr ? 4 : p_pSource == nullptr ? 3 : StatusToStateIndex(pData->CompareStatus());
+    const int iState = p_pTarget == nullptr ? 4 : p_pSource == nullptr ? 3
+                                                                       : StatusToStateIndex(pData->CompareStatus());
     pNode->SetStateIndex(iState);
 
     pNode->ReserveChildren(static_cast<int>(oChildren.size()));
@@ -584,8 +652,10 @@ void WriteBatchReport(const TQVTreeView& p_oTree, const WideString& p_wsFileName
     // A caption above 255 makes the report UTF-16; other text outside ASCII makes it UTF-8.
     // A report all in ASCII is written as it goes: the file would hold it whole otherwise,
     // in case a later line made it UTF-8.
-    if (bWide) oFile.SetUnicode(true);
-    else if (!bAscii) oFile.SetUtf8UnlessAscii(true);
+    if (bWide)
+        oFile.SetUnicode(true);
+    else if (!bAscii)
+        oFile.SetUtf8UnlessAscii(true);
     for (const WideString& wsLine : aHeader) oFile.WriteLn(wsLine);
     ForEachReportLine(pRoot, p_wsFormatVersion, [&oFile](const WideString& p_wsLine) { oFile.WriteLn(p_wsLine); });
     oFile.Close();

@@ -24,7 +24,6 @@ class TSourceTargetName;
 // Message id of a comparison error.
 inline constexpr int c_iComparisonErrorMessageId = 2017;
 
-
 // What the building of a tree shows while it runs (the window's status line and progress bar)
 // and whether it is to stop; unset members are not called.
 struct TQVTreeBuildWatch {

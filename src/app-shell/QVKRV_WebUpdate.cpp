@@ -175,8 +175,10 @@ std::unique_ptr<TQVUpdatePackage> BuildPackage(const xmlNode* p_pProduct, const 
     oPackage->m_dtUpdateDate = ToDate(Attr(p_pProduct, u"UpdateDate"));
     oPackage->m_bUpgradeMSI = NameIs(p_pProduct, u"PRODUCTMSI");
     for (const xmlNode* p = p_pPackage->children; p != nullptr; p = p->next) {
-        if (NameIs(p, u"FIXES")) ReadFixes(p, *oPackage);
-        else if (NameIs(p, u"FILES")) ReadFiles(p, p_wsUpdateServer, *oPackage);
+        if (NameIs(p, u"FIXES"))
+            ReadFixes(p, *oPackage);
+        else if (NameIs(p, u"FILES"))
+            ReadFiles(p, p_wsUpdateServer, *oPackage);
     }
     oPackage->m_bFullInstall = !NameIs(p_pPackage, u"UPGRADE");
     return oPackage;
@@ -202,9 +204,12 @@ bool HasReleaseListHeader(const std::string& p_sBytes) {
     for (const std::string_view sLine : {kDeclaration, kListStart}) {
         if (p_sBytes.compare(iPos, sLine.size(), sLine) != 0) return false;
         iPos += sLine.size();
-        if (p_sBytes.compare(iPos, 2, "\r\n") == 0) iPos += 2;
-        else if (p_sBytes.compare(iPos, 1, "\n") == 0) iPos += 1;
-        else if (iPos < p_sBytes.size()) return false;
+        if (p_sBytes.compare(iPos, 2, "\r\n") == 0)
+            iPos += 2;
+        else if (p_sBytes.compare(iPos, 1, "\n") == 0)
+            iPos += 1;
+        else if (iPos < p_sBytes.size())
+            return false;
     }
     return true;
 }
@@ -218,8 +223,7 @@ void TQVSoftwareUpdates::ReadUpdates(const std::string& p_sBytes, const WideStri
                                      int p_iMinor, int p_iRelease, int p_iBuild, int p_iUpdateID,
                                      const WideString& p_wsUpdateServer) {
     std::unique_ptr<xmlDoc, TDocFree> pDoc(xmlReadMemory(p_sBytes.data(), static_cast<int>(p_sBytes.size()), nullptr,
-                                                         nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                                                      XML_PARSE_NOWARNING));
+                                                         nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!pDoc) {
         const xmlError* pError = xmlGetLastError();
         WideString wsWhy = pError && pError->message ? TrimWide(Utf8ToWide(pError->message)) : WideString(u"unreadable");

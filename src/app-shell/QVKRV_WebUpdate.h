@@ -12,8 +12,10 @@
 
 namespace qv {
 
-enum TQVFixCategory { catMinor, catMajor };
-enum TQVFixType { typBug, typEnhancement };
+enum TQVFixCategory { catMinor,
+                      catMajor };
+enum TQVFixType { typBug,
+                  typEnhancement };
 
 struct TQVFixInfo {
     WideString m_sCR;

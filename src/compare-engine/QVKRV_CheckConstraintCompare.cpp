@@ -8,15 +8,15 @@ namespace {
 
 // Parse states of the scanner.
 enum TCKState : std::uint8_t {
-    stExpectColumn = 0,     // expect a column (or NOT)
-    stAfterNot = 1,         // NOT was read, expect a column or a group
-    stOperator = 2,         // building the comparison operator
-    stAfterIs = 3,          // after IS, expect NOT or the value
-    stExpectValue = 4,      // expect the value
-    stExpectBoolean = 5,    // after a value: expect AND or OR
-    stAfterGroup = 6,       // after ")": expect AND or OR
-    stFunctionName = 7,     // the token before "(" names a function
-    stInFunction = 8,       // inside the parentheses of a function call
+    stExpectColumn = 0,   // expect a column (or NOT)
+    stAfterNot = 1,       // NOT was read, expect a column or a group
+    stOperator = 2,       // building the comparison operator
+    stAfterIs = 3,        // after IS, expect NOT or the value
+    stExpectValue = 4,    // expect the value
+    stExpectBoolean = 5,  // after a value: expect AND or OR
+    stAfterGroup = 6,     // after ")": expect AND or OR
+    stFunctionName = 7,   // the token before "(" names a function
+    stInFunction = 8,     // inside the parentheses of a function call
 };
 
 // Groups deeper than this are not scanned (see TCheckScanner::OpenParen).
@@ -227,58 +227,58 @@ void TCheckScanner::ProcessToken() {
     m_bPendingNot = false;
     if (m_kState == stAfterIs && !IsKeyword(m_wsToken, u"NOT")) m_kState = stExpectValue;
     switch (m_kState) {
-    case stExpectColumn:
-    case stAfterNot:
-        m_oAtom->SetFieldNameAsWideString(m_wsToken);
-        if (m_kState == stExpectColumn && !m_bTokenBracketed && m_kTokenQuoting == TQVCKValueQuoting::None &&
-            IsKeyword(m_wsToken, u"NOT")) {
-            m_kState = stAfterNot;
-            m_bPendingNot = true;
-        } else {
-            m_kState = stOperator;
-        }
-        break;
-    case stOperator: {
-        TQVCKCompareOp kOp = StringToCompareOp(m_wsToken);
-        if (kOp == ckcoUnknown) {
-            // IN, BETWEEN, LIKE and the like: not a shape this form knows.
-            SetError(u"Unknown comparison operator \"" + m_wsToken + u"\"");
+        case stExpectColumn:
+        case stAfterNot:
+            m_oAtom->SetFieldNameAsWideString(m_wsToken);
+            if (m_kState == stExpectColumn && !m_bTokenBracketed && m_kTokenQuoting == TQVCKValueQuoting::None &&
+                IsKeyword(m_wsToken, u"NOT")) {
+                m_kState = stAfterNot;
+                m_bPendingNot = true;
+            } else {
+                m_kState = stOperator;
+            }
+            break;
+        case stOperator: {
+            TQVCKCompareOp kOp = StringToCompareOp(m_wsToken);
+            if (kOp == ckcoUnknown) {
+                // IN, BETWEEN, LIKE and the like: not a shape this form knows.
+                SetError(u"Unknown comparison operator \"" + m_wsToken + u"\"");
+                break;
+            }
+            m_oAtom->SetCompareOp(kOp);
+            m_kState = kOp == ckcoIs ? stAfterIs : stExpectValue;
             break;
         }
-        m_oAtom->SetCompareOp(kOp);
-        m_kState = kOp == ckcoIs ? stAfterIs : stExpectValue;
-        break;
-    }
-    case stAfterIs:
-        if (m_oAtom->CompareOp() != ckcoIs)
-            throw EQVInternalError(u"ProcessToken: CompareOp is not ckcoIsNot, ord value " +
-                                   IntToWide(m_oAtom->CompareOp()));
-        m_oAtom->SetCompareOp(ckcoIsNot);
-        m_kState = stExpectValue;
-        break;
-    case stExpectValue:
-        if (m_kTokenQuoting == TQVCKValueQuoting::None && IsKeyword(m_wsToken, u"NULL"))
-            m_oAtom->SetValueAsWideString(u"NULL");
-        else
-            m_oAtom->SetValueAsWideString(m_wsToken);
-        m_oAtom->SetValueQuoting(m_kTokenQuoting);
-        m_oCurrent->push_back(std::move(m_oAtom));
-        m_oAtom = std::make_unique<TQVCKCompareAtom>();
-        m_kState = stExpectBoolean;
-        break;
-    case stExpectBoolean:
-    case stAfterGroup:
-        if (IsKeyword(m_wsToken, u"AND"))
-            m_oCurrent->push_back(std::make_unique<TQVCKBooleanAtom>(ckboAnd));
-        else if (IsKeyword(m_wsToken, u"OR"))
-            m_oCurrent->push_back(std::make_unique<TQVCKBooleanAtom>(ckboOr));
-        else
-            throw EQVInternalError(u"ProcessToken: Unexpected boolean op \"" + m_wsToken + u"\"");
-        m_kState = stExpectColumn;
-        break;
-    case stFunctionName:
-    case stInFunction:
-        break;
+        case stAfterIs:
+            if (m_oAtom->CompareOp() != ckcoIs)
+                throw EQVInternalError(u"ProcessToken: CompareOp is not ckcoIsNot, ord value " +
+                                       IntToWide(m_oAtom->CompareOp()));
+            m_oAtom->SetCompareOp(ckcoIsNot);
+            m_kState = stExpectValue;
+            break;
+        case stExpectValue:
+            if (m_kTokenQuoting == TQVCKValueQuoting::None && IsKeyword(m_wsToken, u"NULL"))
+                m_oAtom->SetValueAsWideString(u"NULL");
+            else
+                m_oAtom->SetValueAsWideString(m_wsToken);
+            m_oAtom->SetValueQuoting(m_kTokenQuoting);
+            m_oCurrent->push_back(std::move(m_oAtom));
+            m_oAtom = std::make_unique<TQVCKCompareAtom>();
+            m_kState = stExpectBoolean;
+            break;
+        case stExpectBoolean:
+        case stAfterGroup:
+            if (IsKeyword(m_wsToken, u"AND"))
+                m_oCurrent->push_back(std::make_unique<TQVCKBooleanAtom>(ckboAnd));
+            else if (IsKeyword(m_wsToken, u"OR"))
+                m_oCurrent->push_back(std::make_unique<TQVCKBooleanAtom>(ckboOr));
+            else
+                throw EQVInternalError(u"ProcessToken: Unexpected boolean op \"" + m_wsToken + u"\"");
+            m_kState = stExpectColumn;
+            break;
+        case stFunctionName:
+        case stInFunction:
+            break;
     }
     m_wsToken.clear();
     m_bTokenBracketed = false;
@@ -394,12 +394,12 @@ WideString CompareValueText(const TQVCKCompareAtom& p_oAtom) {
         return wsOut;
     };
     switch (p_oAtom.ValueQuoting()) {
-    case TQVCKValueQuoting::None:
-        return ws;
-    case TQVCKValueQuoting::Literal:
-        return u"'" + Doubled(u'\'') + u"'";
-    case TQVCKValueQuoting::Identifier:
-        return u"[" + Doubled(u']') + u"]";
+        case TQVCKValueQuoting::None:
+            return ws;
+        case TQVCKValueQuoting::Literal:
+            return u"'" + Doubled(u'\'') + u"'";
+        case TQVCKValueQuoting::Identifier:
+            return u"[" + Doubled(u']') + u"]";
     }
     return ws;
 }
@@ -414,9 +414,9 @@ bool IsWordChar(char16_t c) {
 // function or a type and is written as a bracketed upper-case name, so that [Status] and
 // status come out alike.
 bool IsConditionKeyword(const WideString& p_ws) {
-    static const char16_t* const kWords[] = {u"AND",  u"OR",   u"NOT",  u"IN",   u"IS",   u"NULL",
+    static const char16_t* const kWords[] = {u"AND", u"OR", u"NOT", u"IN", u"IS", u"NULL",
                                              u"BETWEEN", u"LIKE", u"ESCAPE", u"CASE", u"WHEN", u"THEN",
-                                             u"ELSE", u"END",  u"EXISTS", u"ALL", u"ANY",  u"SOME"};
+                                             u"ELSE", u"END", u"EXISTS", u"ALL", u"ANY", u"SOME"};
     for (const char16_t* k : kWords)
         if (SameText(p_ws, k)) return true;
     return false;
@@ -571,17 +571,17 @@ TQVCKCompareOp StringToCompareOp(const WideString& p_wsText) {
 
 WideString CompareOpToString(TQVCKCompareOp p_kOp) {
     switch (p_kOp) {
-    case ckcoEqual: return u"=";
-    case ckcoNotEqual: return u"<>";
-    case ckcoGreater: return u">";
-    case ckcoGreaterOrEqual: return u">=";
-    case ckcoLess: return u"<";
-    case ckcoLessOrEqual: return u"<=";
-    case ckcoIs: return u"IS";
-    case ckcoIsNot: return u"IS NOT";
-    case ckcoUnknown:
-    case ckcoNone:
-        break;
+        case ckcoEqual: return u"=";
+        case ckcoNotEqual: return u"<>";
+        case ckcoGreater: return u">";
+        case ckcoGreaterOrEqual: return u">=";
+        case ckcoLess: return u"<";
+        case ckcoLessOrEqual: return u"<=";
+        case ckcoIs: return u"IS";
+        case ckcoIsNot: return u"IS NOT";
+        case ckcoUnknown:
+        case ckcoNone:
+            break;
     }
     throw EQVInternalError(u"CompareOpToString encountered an invalid comparison operation with ordinal value of " +
                            IntToWide(p_kOp));
@@ -589,11 +589,11 @@ WideString CompareOpToString(TQVCKCompareOp p_kOp) {
 
 WideString BooleanOpToString(TQVCKBooleanOp p_kOp) {
     switch (p_kOp) {
-    case ckboAnd: return u"AND";
-    case ckboOr: return u"OR";
-    case ckboUnknown:
-    case ckboNone:
-        break;
+        case ckboAnd: return u"AND";
+        case ckboOr: return u"OR";
+        case ckboUnknown:
+        case ckboNone:
+            break;
     }
     throw EQVInternalError(u"BooleanOpToString encountered an invalid boolean operation with ordinal value of " +
                            IntToWide(p_kOp));

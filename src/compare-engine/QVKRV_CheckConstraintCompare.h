@@ -43,7 +43,9 @@ enum TQVStackObjectType : std::uint8_t {
 // How a value token was written. A string literal and a quoted identifier are different
 // things ('A' is text, "A" and [A] name a column under QUOTED_IDENTIFIER ON), so the
 // canonical text keeps the distinction.
-enum class TQVCKValueQuoting : std::uint8_t { None, Literal, Identifier };
+enum class TQVCKValueQuoting : std::uint8_t { None,
+                                              Literal,
+                                              Identifier };
 
 // One element of an atom list. The list owns its atoms; a group owns the atoms of its list.
 class TQVCKAtom {

@@ -17,75 +17,66 @@ enum TTypeCategory : int {
     tcUnknownOrUser = 6,
 };
 
-bool IsStringOrBinaryType(TQVSQLVarType p_kType)
-{
+bool IsStringOrBinaryType(TQVSQLVarType p_kType) {
     return p_kType == dbftVarchar || p_kType == dbftChar || p_kType == dbftUnicodeVarChar ||
            p_kType == dbftUnicodeChar || p_kType == dbftBinary || p_kType == dbftVarBinary;
 }
 
-bool IsUnicodeType(TQVSQLVarType p_kType)
-{
+bool IsUnicodeType(TQVSQLVarType p_kType) {
     return p_kType == dbftUnicodeVarChar || p_kType == dbftUnicodeChar || p_kType == dbftUnicodeText;
 }
 
-bool IsNonUnicodeCharType(TQVSQLVarType p_kType)
-{
+bool IsNonUnicodeCharType(TQVSQLVarType p_kType) {
     return p_kType == dbftVarchar || p_kType == dbftChar || p_kType == dbftText;
 }
 
 // Decimal digits before the point an exact number type can hold; 0 for other types.
-int IntegerDigits(const TQVSQLField& p_oField)
-{
+int IntegerDigits(const TQVSQLField& p_oField) {
     switch (p_oField.FieldType()) {
-    case dbftBit: return 1;
-    case dbftTinyInt: return 3;
-    case dbftSmallInt: return 5;
-    case dbftInteger: return 10;
-    case dbftBigInt: return 19;
-    case dbftSmallMoney: return 6;
-    case dbftMoney: return 15;
-    case dbftNumeric:
-    case dbftDecimal: return p_oField.Precision() - p_oField.Scale();
-    default: return 0;
+        case dbftBit: return 1;
+        case dbftTinyInt: return 3;
+        case dbftSmallInt: return 5;
+        case dbftInteger: return 10;
+        case dbftBigInt: return 19;
+        case dbftSmallMoney: return 6;
+        case dbftMoney: return 15;
+        case dbftNumeric:
+        case dbftDecimal: return p_oField.Precision() - p_oField.Scale();
+        default: return 0;
     }
 }
 
 // Decimals an exact number type keeps.
-int ScaleDigits(const TQVSQLField& p_oField)
-{
+int ScaleDigits(const TQVSQLField& p_oField) {
     switch (p_oField.FieldType()) {
-    case dbftSmallMoney:
-    case dbftMoney: return 4;
-    case dbftNumeric:
-    case dbftDecimal: return p_oField.Scale();
-    default: return 0;
+        case dbftSmallMoney:
+        case dbftMoney: return 4;
+        case dbftNumeric:
+        case dbftDecimal: return p_oField.Scale();
+        default: return 0;
     }
 }
 
-bool IsExactNumberType(TQVSQLVarType p_kType)
-{
+bool IsExactNumberType(TQVSQLVarType p_kType) {
     return p_kType == dbftBit || p_kType == dbftTinyInt || p_kType == dbftSmallInt || p_kType == dbftInteger ||
            p_kType == dbftBigInt || p_kType == dbftSmallMoney || p_kType == dbftMoney || p_kType == dbftNumeric ||
            p_kType == dbftDecimal;
 }
 
 // Fractional-second digits of time and datetime2; a size of 0 stands for the default 7.
-int FractionDigits(const TQVSQLField& p_oField)
-{
+int FractionDigits(const TQVSQLField& p_oField) {
     return p_oField.Size() >= 0 && p_oField.Size() <= 7 ? p_oField.Size() : 7;
 }
 
 }  // namespace
 
-bool IsColumnCopyable(const TQVSQLField* p_oField)
-{
+bool IsColumnCopyable(const TQVSQLField* p_oField) {
     // The server fills a GENERATED ALWAYS column itself and takes no value for it.
     return p_oField->FieldType() != dbftTimeStamp && !p_oField->Computed() && !p_oField->GeneratedAlways();
 }
 
 bool CanConvertFieldType(TQVSQLVarType p_kNewType, TQVSQLVarType p_kOldType, const WideString& p_wsOldTypeText,
-                         const WideString& p_wsNewTypeText)
-{
+                         const WideString& p_wsNewTypeText) {
     // Two unknown or user types share one enumeration value; only their texts tell them apart.
     if (p_kNewType == dbftUnknownOrUDDT && p_kOldType == dbftUnknownOrUDDT)
         return p_wsOldTypeText == p_wsNewTypeText;
@@ -110,8 +101,7 @@ bool CanConvertFieldType(TQVSQLVarType p_kNewType, TQVSQLVarType p_kOldType, con
     return l_bPair(tcCharacter, tcLongText);
 }
 
-bool IsLossyFieldConversion(const TQVSQLField* p_oNewField, const TQVSQLField* p_oOldField)
-{
+bool IsLossyFieldConversion(const TQVSQLField* p_oNewField, const TQVSQLField* p_oOldField) {
     const TQVSQLVarType l_kNew = p_oNewField->FieldType();
     const TQVSQLVarType l_kOld = p_oOldField->FieldType();
     if (!CanConvertFieldType(l_kNew, l_kOld, p_oOldField->FieldTypeWideString(), p_oNewField->FieldTypeWideString()))

@@ -156,70 +156,70 @@ void SetNodeFromStatus(TTreeViewCompareResultData& p_oItem, TItemEqualStatus s, 
     TItemEqualStatus kNode = iesDifferent;
     WideString wsText;
     switch (s) {
-    case iesDifferent:
-        wsText = u"Item differs.\r\n" + p_wsDiff;
-        break;
-    case iesEquivalent:
-        kNode = iesEquivalent;
-        wsText = u"Equivalent (for example, encryted vs unencrypted or comments differ)";
-        break;
-    case iesTypeEquivalent:
-    case iesCaseDiffers:
-    case iesSubItemsEquivalent:
-    case iesEqualNotKey:
-    case iesEqualButKey:
-    case iesEqualNotIdentity:
-    case iesEqualButIdentity:
-    case iesEqualNotNull:
-    case iesEqualButNull:
-        kNode = iesEquivalent;
-        wsText = ItemEqualStatusToDescription(s) + u"\r\n" + p_wsDiff;
-        break;
-    case iesEqual:
-        kNode = iesEqual;
-        if (p_wsDiff.empty()) {
-            // The text of nearly every object of a large comparison: one copy for all.
-            static const TQVTextHandle s_oExactMatch(u"Exact match.\r\n");
-            p_oItem.SetCompareStatus(kNode);
-            p_oItem.SetCompareResultText(s_oExactMatch);
-            return;
-        }
-        wsText = u"Exact match.\r\n" + p_wsDiff;
-        break;
-    case iesAllSubItemsDiffer:
-    case iesSomeSubItemsDiffer:
-        wsText = u"All or some of the sub-items differ. \r\n" + p_wsDiff;
-        break;
-    case iesSubItemsUnicodeEquiv:
-        kNode = iesUnicodeDiffers;
-        wsText = u"Sub-items differ by unicode type only.\r\n" + p_wsDiff;
-        break;
-    case iesTextExact:
-    case iesTextEquivalent:
-        wsText = u"SQL Text matches, " + wsL2 + u" don't.\r\n" + p_wsDiff;
-        break;
-    case iesOnlyExtPropDiffer:
-        kNode = iesOnlyExtPropDiffer;
-        wsText = u"Extended properties differ";
-        break;
-    case iesTextDiffers:
-        wsText = wsL1 + u" match, SQL text differs\r\n" + p_wsDiff;
-        break;
-    case iesTextCaseDiffers:
-        kNode = iesEquivalent;
-        wsText = wsL1 + u" and SQL text match (case differs).\r\n" + p_wsDiff;
-        break;
-    case iesNone:
-    case iesUnicodeDiffers:
-    case iesTypeDiffers:
-    case iesSizeDiffers:
-    case iesIndexDiffers:
-    case iesExtra:
-    case iesMissing:
-    case iesMadeEqual:
-    case iesMadeEqualOrFailed:
-        wsText = u"? Unknown compare status ?\r\n" + p_wsDiff;
-        break;
+        case iesDifferent:
+            wsText = u"Item differs.\r\n" + p_wsDiff;
+            break;
+        case iesEquivalent:
+            kNode = iesEquivalent;
+            wsText = u"Equivalent (for example, encryted vs unencrypted or comments differ)";
+            break;
+        case iesTypeEquivalent:
+        case iesCaseDiffers:
+        case iesSubItemsEquivalent:
+        case iesEqualNotKey:
+        case iesEqualButKey:
+        case iesEqualNotIdentity:
+        case iesEqualButIdentity:
+        case iesEqualNotNull:
+        case iesEqualButNull:
+            kNode = iesEquivalent;
+            wsText = ItemEqualStatusToDescription(s) + u"\r\n" + p_wsDiff;
+            break;
+        case iesEqual:
+            kNode = iesEqual;
+            if (p_wsDiff.empty()) {
+                // The text of nearly every object of a large comparison: one copy for all.
+                static const TQVTextHandle s_oExactMatch(u"Exact match.\r\n");
+                p_oItem.SetCompareStatus(kNode);
+                p_oItem.SetCompareResultText(s_oExactMatch);
+                return;
+            }
+            wsText = u"Exact match.\r\n" + p_wsDiff;
+            break;
+        case iesAllSubItemsDiffer:
+        case iesSomeSubItemsDiffer:
+            wsText = u"All or some of the sub-items differ. \r\n" + p_wsDiff;
+            break;
+        case iesSubItemsUnicodeEquiv:
+            kNode = iesUnicodeDiffers;
+            wsText = u"Sub-items differ by unicode type only.\r\n" + p_wsDiff;
+            break;
+        case iesTextExact:
+        case iesTextEquivalent:
+            wsText = u"SQL Text matches, " + wsL2 + u" don't.\r\n" + p_wsDiff;
+            break;
+        case iesOnlyExtPropDiffer:
+            kNode = iesOnlyExtPropDiffer;
+            wsText = u"Extended properties differ";
+            break;
+        case iesTextDiffers:
+            wsText = wsL1 + u" match, SQL text differs\r\n" + p_wsDiff;
+            break;
+        case iesTextCaseDiffers:
+            kNode = iesEquivalent;
+            wsText = wsL1 + u" and SQL text match (case differs).\r\n" + p_wsDiff;
+            break;
+        case iesNone:
+        case iesUnicodeDiffers:
+        case iesTypeDiffers:
+        case iesSizeDiffers:
+        case iesIndexDiffers:
+        case iesExtra:
+        case iesMissing:
+        case iesMadeEqual:
+        case iesMadeEqualOrFailed:
+            wsText = u"? Unknown compare status ?\r\n" + p_wsDiff;
+            break;
     }
     p_oItem.SetCompareStatus(kNode);
     p_oItem.SetCompareResultTextAsWideString(wsText);

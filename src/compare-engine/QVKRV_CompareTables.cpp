@@ -18,15 +18,15 @@ const WideString& Tgt() { return TargetCaption(); }
 // Statuses that still let a set of sub-items count as equivalent.
 bool IsEquivalentSubStatus(TItemEqualStatus p_kStatus) {
     switch (p_kStatus) {
-    case iesEquivalent:
-    case iesTypeEquivalent:
-    case iesCaseDiffers:
-    case iesEqualNotNull:
-    case iesEqualButNull:
-    case iesOnlyExtPropDiffer:
-        return true;
-    default:
-        return false;
+        case iesEquivalent:
+        case iesTypeEquivalent:
+        case iesCaseDiffers:
+        case iesEqualNotNull:
+        case iesEqualButNull:
+        case iesOnlyExtPropDiffer:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -88,9 +88,7 @@ void CompareFieldTypes(const TQVSQLField* f1, const TQVSQLField* f2, WideString&
         if (TQVSQLType::IsUnicodeTypeEquivalent(f1->FieldType(), f2->FieldType())) {
             // Appended, not replacing the lines before it: a size difference found
             // earlier stays visible, as it stays in the status.
-            FieldDiff(p_wsText, p_kStatus, iesUnicodeDiffers, FormatWide(u"Field type in %s is \"%s\", field type in %s is \"%s\".",
-                                  {Src(), SQLVarTypeToDisplayString(f1->FieldType()), Tgt(),
-                                   SQLVarTypeToDisplayString(f2->FieldType())}));
+            FieldDiff(p_wsText, p_kStatus, iesUnicodeDiffers, FormatWide(u"Field type in %s is \"%s\", field type in %s is \"%s\".", {Src(), SQLVarTypeToDisplayString(f1->FieldType()), Tgt(), SQLVarTypeToDisplayString(f2->FieldType())}));
         } else {
             FieldDiff(p_wsText, p_kStatus, iesTypeDiffers,
                       FormatWide(u"Field type in %s is \"%s\", field type in %s is \"%s\"",
@@ -417,39 +415,39 @@ TItemEqualStatus CompareTable(const TQVSQLTable* p_oTable1, const TQVSQLTable* p
 
     TItemEqualStatus kResult = iesSomeSubItemsDiffer;
     switch (f) {
-    case iesEqual:
-        if (c == iesEqual)
-            kResult = iesEqual;
-        else if (c == iesSubItemsEquivalent)
-            kResult = iesSubItemsEquivalent;
-        if (kResult == iesEqual && p_oTable2 != nullptr && p_oNames.Options().m_bFileGroupsInCompare &&
-            (p_oTable1->DeviceAsWideString() != p_oTable2->DeviceAsWideString() ||
-             p_oTable1->TextImageDeviceAsWideString() != p_oTable2->TextImageDeviceAsWideString()))
-            kResult = iesEquivalent;
-        if (kResult == iesEqual && p_oTable2 != nullptr && p_oTable1->NameEquivNotEqual(p_oTable2))
-            kResult = iesEquivalent;
-        if (p_oTable2 != nullptr && !SameText(p_oTable1->TableOptions(), p_oTable2->TableOptions())) {
-            kResult = iesDifferent;
-            AddCompareTextLine(p_wsCompareText,
-                               FormatWide(u"Table options are \"%s\" in %s and \"%s\" in %s",
-                                          {p_oTable1->TableOptions(), Src(),
-                                           p_oTable2->TableOptions(), Tgt()}));
-        }
-        if (p_oTable2 != nullptr && !SameClauseText(p_oTable1->PeriodText(), p_oTable2->PeriodText())) {
-            kResult = iesDifferent;
-            AddCompareTextLine(p_wsCompareText, FormatWide(u"Table period is \"%s\" in %s and \"%s\" in %s",
-                                                           {p_oTable1->PeriodText(), Src(), p_oTable2->PeriodText(), Tgt()}));
-        }
-        break;
-    case iesSubItemsEquivalent:
-        if (c == iesEqual || c == iesSubItemsEquivalent) kResult = iesSubItemsEquivalent;
-        break;
-    case iesSubItemsUnicodeEquiv:
-        if (c == iesEqual || c == iesSubItemsEquivalent || c == iesSubItemsUnicodeEquiv)
-            kResult = iesSubItemsUnicodeEquiv;
-        break;
-    default:
-        break;
+        case iesEqual:
+            if (c == iesEqual)
+                kResult = iesEqual;
+            else if (c == iesSubItemsEquivalent)
+                kResult = iesSubItemsEquivalent;
+            if (kResult == iesEqual && p_oTable2 != nullptr && p_oNames.Options().m_bFileGroupsInCompare &&
+                (p_oTable1->DeviceAsWideString() != p_oTable2->DeviceAsWideString() ||
+                 p_oTable1->TextImageDeviceAsWideString() != p_oTable2->TextImageDeviceAsWideString()))
+                kResult = iesEquivalent;
+            if (kResult == iesEqual && p_oTable2 != nullptr && p_oTable1->NameEquivNotEqual(p_oTable2))
+                kResult = iesEquivalent;
+            if (p_oTable2 != nullptr && !SameText(p_oTable1->TableOptions(), p_oTable2->TableOptions())) {
+                kResult = iesDifferent;
+                AddCompareTextLine(p_wsCompareText,
+                                   FormatWide(u"Table options are \"%s\" in %s and \"%s\" in %s",
+                                              {p_oTable1->TableOptions(), Src(),
+                                               p_oTable2->TableOptions(), Tgt()}));
+            }
+            if (p_oTable2 != nullptr && !SameClauseText(p_oTable1->PeriodText(), p_oTable2->PeriodText())) {
+                kResult = iesDifferent;
+                AddCompareTextLine(p_wsCompareText, FormatWide(u"Table period is \"%s\" in %s and \"%s\" in %s",
+                                                               {p_oTable1->PeriodText(), Src(), p_oTable2->PeriodText(), Tgt()}));
+            }
+            break;
+        case iesSubItemsEquivalent:
+            if (c == iesEqual || c == iesSubItemsEquivalent) kResult = iesSubItemsEquivalent;
+            break;
+        case iesSubItemsUnicodeEquiv:
+            if (c == iesEqual || c == iesSubItemsEquivalent || c == iesSubItemsUnicodeEquiv)
+                kResult = iesSubItemsUnicodeEquiv;
+            break;
+        default:
+            break;
     }
     KeepWorseStatus(kResult, i);
     // The table's own properties (its description): differing in nothing else, the table

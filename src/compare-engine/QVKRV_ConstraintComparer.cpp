@@ -136,15 +136,15 @@ void TQVConstraintComparer::UpdateSetFlags(TItemEqualStatus p_kStatus, bool& p_b
     if (p_kStatus == iesEqual) return;
     p_bAllEqual = false;
     switch (p_kStatus) {
-    case iesEquivalent:
-    case iesTypeEquivalent:
-    case iesCaseDiffers:
-    case iesEqualNotNull:
-    case iesEqualButNull:
-    case iesOnlyExtPropDiffer:
-        return;
-    default:
-        p_bAllEquivalent = false;
+        case iesEquivalent:
+        case iesTypeEquivalent:
+        case iesCaseDiffers:
+        case iesEqualNotNull:
+        case iesEqualButNull:
+        case iesOnlyExtPropDiffer:
+            return;
+        default:
+            p_bAllEquivalent = false;
     }
 }
 
@@ -154,10 +154,10 @@ TItemEqualStatus TQVConstraintComparer::CompareConstraints(const TQVSQLTableView
                                                            TCompareResultList& p_oCompareResults,
                                                            WideString& /*p_wsCompareText*/,
                                                            const TSourceTargetName& p_oNames) {
-    TQVNamedItemList oNamed;               // N: named items of object 2 not yet paired
-    TQVUnnamedItemList oTargetUnnamed;     // A
-    TQVUnnamedItemList oSourceUnnamed;     // B
-    TQVUnnamedItemList oSourceNamed;       // C
+    TQVNamedItemList oNamed;            // N: named items of object 2 not yet paired
+    TQVUnnamedItemList oTargetUnnamed;  // A
+    TQVUnnamedItemList oSourceUnnamed;  // B
+    TQVUnnamedItemList oSourceNamed;    // C
     WideString wsSummary;
     bool bAllEqual = true;
     bool bAllEquivalent = true;

@@ -10,7 +10,8 @@ namespace qv {
 
 namespace {
 
-enum class TPropertyStatement { Drop, Create };
+enum class TPropertyStatement { Drop,
+                                Create };
 
 void AddPropertyStatements(const TQVSQLObjectWithProperties* p_oObject, TQVSQLStatements& p_oSQL,
                            TSQLScripterBase* p_oSQLScripter, bool p_bWithChildren, TPropertyStatement p_kKind) {

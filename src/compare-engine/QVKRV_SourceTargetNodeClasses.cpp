@@ -19,14 +19,12 @@ namespace qv {
 
 namespace {
 
-WideString FullName(const TQVSQLTable* p_oTable)
-{
+WideString FullName(const TQVSQLTable* p_oTable) {
     return p_oTable->Name()->AsFullObjectNameWide();
 }
 
 // p_wsWanted trimmed and upper-cased.
-bool NodeNamed(const TTreeViewCompareResultData* p_oData, const WideString& p_wsWanted)
-{
+bool NodeNamed(const TTreeViewCompareResultData* p_oData, const WideString& p_wsWanted) {
     return p_oData != nullptr && p_oData->ItemObjectName() != nullptr &&
            UpperCase(TrimWide(p_oData->ItemObjectName()->AsFullObjectNameWide())) == p_wsWanted;
 }
@@ -34,8 +32,7 @@ bool NodeNamed(const TTreeViewCompareResultData* p_oData, const WideString& p_ws
 }  // namespace
 
 TTreeViewCompareResultData* FindChildNodeByObjectName(const TCompareNodeChildren& p_oParentNode,
-                                                      const WideString& p_wsName)
-{
+                                                      const WideString& p_wsName) {
     const WideString l_wsWanted = UpperCase(TrimWide(p_wsName));
     for (TTreeViewCompareResultData* l_oData : p_oParentNode)
         if (NodeNamed(l_oData, l_wsWanted))
@@ -45,8 +42,7 @@ TTreeViewCompareResultData* FindChildNodeByObjectName(const TCompareNodeChildren
 
 namespace {
 
-bool ScriptsATable(const TScriptOperation* p_oOperation)
-{
+bool ScriptsATable(const TScriptOperation* p_oOperation) {
     return p_oOperation != nullptr && dynamic_cast<TQVSQLTable*>(p_oOperation->ScriptedObjectRef()) != nullptr;
 }
 
@@ -55,8 +51,7 @@ bool ScriptsATable(const TScriptOperation* p_oOperation)
 // name.
 class TChildNodesByName {
 public:
-    explicit TChildNodesByName(const TCompareNodeChildren& p_oParentNode)
-    {
+    explicit TChildNodesByName(const TCompareNodeChildren& p_oParentNode) {
         for (TTreeViewCompareResultData* l_oData : p_oParentNode)
             if (l_oData != nullptr && l_oData->ItemObjectName() != nullptr)
                 m_oByName[UpperCase(TrimWide(l_oData->ItemObjectName()->AsFullObjectNameWide()))].push_back(l_oData);
@@ -65,8 +60,7 @@ public:
     // The child of that name whose operations script a table on either side; else the first
     // child of that name. A script that creates a table and drops it later keeps both
     // statements as nodes of one name, and the DROP's node holds no table.
-    TTreeViewCompareResultData* FindTableNode(const WideString& p_wsName) const
-    {
+    TTreeViewCompareResultData* FindTableNode(const WideString& p_wsName) const {
         auto l_it = m_oByName.find(UpperCase(TrimWide(p_wsName)));
         if (l_it == m_oByName.end())
             return nullptr;
@@ -82,8 +76,7 @@ private:
 
 }  // namespace
 
-void GetTableNamesInDependencyOrder(const TDBStructure& p_oDB, TQVStringList& p_oList)
-{
+void GetTableNamesInDependencyOrder(const TDBStructure& p_oDB, TQVStringList& p_oList) {
     TDependencyGraph l_oGraph;
     for (const auto& l_oTable : p_oDB.Tables()) {
         const WideString l_wsName = FullName(l_oTable.get());
@@ -102,8 +95,7 @@ void GetTableNamesInDependencyOrder(const TDBStructure& p_oDB, TQVStringList& p_
 // ---- TSourceTargetNodeList ------------------------------------------------------------------
 
 void TSourceTargetNodeList::PopulateFromTableNameList(const TCompareNodeChildren& p_oParentNode,
-                                                      const TQVStringList& p_oTableNameList)
-{
+                                                      const TQVStringList& p_oTableNameList) {
     const TChildNodesByName l_oChildren(p_oParentNode);
     for (int i = 0; i < p_oTableNameList.Count(); ++i) {
         const WideString l_wsName = p_oTableNameList.WideStrings(i);
@@ -136,8 +128,7 @@ void TSourceTargetNodeList::PopulateFromTableNameList(const TCompareNodeChildren
 }
 
 void TSourceTargetNodeList::GetWorkingDefaultValuesForTables(TSQLScripter* p_oScripter,
-                                                             const TSourceTargetName& p_oNames)
-{
+                                                             const TSourceTargetName& p_oNames) {
     IWorkingDefaultsProvider* l_oProvider = p_oNames.m_pWorkingDefaults;
     std::vector<std::pair<TQVSQLTable*, TQVSQLField*>> l_oNeeded;
     for (const auto& l_oItem : m_oList) {
@@ -164,8 +155,7 @@ void TSourceTargetNodeList::GetWorkingDefaultValuesForTables(TSQLScripter* p_oSc
         throw EAbort(u"User aborted operation - didn't supply working defaults");
 }
 
-void TSourceTargetNodeList::ClearWorkingDefaultValuesForTables()
-{
+void TSourceTargetNodeList::ClearWorkingDefaultValuesForTables() {
     for (const auto& l_oItem : m_oList) {
         if (l_oItem->TargetTable == nullptr || l_oItem->SourceTable == nullptr)
             continue;
@@ -177,8 +167,7 @@ void TSourceTargetNodeList::ClearWorkingDefaultValuesForTables()
 }
 
 void TSourceTargetNodeList::GetChangeScriptsForTables(const TSourceTargetName& p_oNames, bool& p_bConvertWarning,
-                                                      bool p_bDoNotPreserveData, TQVStringList* p_oRequiredFunctions)
-{
+                                                      bool p_bDoNotPreserveData, TQVStringList* p_oRequiredFunctions) {
     p_bConvertWarning = false;
     for (const auto& l_oItem : m_oList) {
         if (p_oRequiredFunctions != nullptr && l_oItem->SourceTable != nullptr) {
@@ -208,27 +197,23 @@ void TSourceTargetNodeList::GetChangeScriptsForTables(const TSourceTargetName& p
 namespace {
 
 // The pair stands on both sides and its script drops the old table.
-bool IsRebuilt(const TSourceTargetNodeItem& p_oItem)
-{
+bool IsRebuilt(const TSourceTargetNodeItem& p_oItem) {
     return p_oItem.Dropped && p_oItem.SourceTable != nullptr && p_oItem.TargetTable != nullptr;
 }
 
 // A new or rebuilt table: its own script creates every key it holds.
-bool CreatesOwnKeys(const TSourceTargetNodeItem& p_oItem)
-{
+bool CreatesOwnKeys(const TSourceTargetNodeItem& p_oItem) {
     return p_oItem.SourceTable != nullptr && (p_oItem.TargetTable == nullptr || IsRebuilt(p_oItem));
 }
 
-void AddKeyOnce(TTableKeyList& p_oKeys, TQVSQLTable* p_oTable, TQVSQLConstraint* p_oKey)
-{
+void AddKeyOnce(TTableKeyList& p_oKeys, TQVSQLTable* p_oTable, TQVSQLConstraint* p_oKey) {
     if (std::find(p_oKeys.m_oKeys.begin(), p_oKeys.m_oKeys.end(), p_oKey) != p_oKeys.m_oKeys.end())
         return;
     p_oKeys.m_oTables.push_back(p_oTable);
     p_oKeys.m_oKeys.push_back(p_oKey);
 }
 
-void RemoveKey(TTableKeyList& p_oKeys, const TQVSQLConstraint* p_oKey)
-{
+void RemoveKey(TTableKeyList& p_oKeys, const TQVSQLConstraint* p_oKey) {
     for (size_t i = p_oKeys.m_oKeys.size(); i-- > 0;)
         if (p_oKeys.m_oKeys[i] == p_oKey && i < p_oKeys.m_oTables.size()) {
             p_oKeys.m_oKeys.erase(p_oKeys.m_oKeys.begin() + static_cast<std::ptrdiff_t>(i));
@@ -237,8 +222,7 @@ void RemoveKey(TTableKeyList& p_oKeys, const TQVSQLConstraint* p_oKey)
 }
 
 // Every column the key is made of is a column of the table.
-bool HasKeyColumns(const TQVSQLConstraint& p_oKey, const TQVSQLTable& p_oTable)
-{
+bool HasKeyColumns(const TQVSQLConstraint& p_oKey, const TQVSQLTable& p_oTable) {
     for (int i = 0; i < p_oKey.PrimaryFieldListCount(); ++i)
         if (p_oTable.GetFieldByNameWide(p_oKey.GetPrimaryFieldNameWide(i)) == nullptr)
             return false;
@@ -248,8 +232,7 @@ bool HasKeyColumns(const TQVSQLConstraint& p_oKey, const TQVSQLTable& p_oTable)
 }  // namespace
 
 void TSourceTargetNodeList::CollectKeysReferencingDroppedTables(bool p_bFromTarget, TTableKeyList& p_oKeys,
-                                                               TQVReferencedTables p_kTables) const
-{
+                                                                TQVReferencedTables p_kTables) const {
     std::set<WideString> l_oSeen;
     // Built on the first table that needs it: one walk over the side's tables for all of them.
     std::unique_ptr<TQVForeignKeyReferences> l_oReferences;
@@ -289,8 +272,7 @@ void TSourceTargetNodeList::CollectKeysReferencingDroppedTables(bool p_bFromTarg
 }
 
 // A key whose referenced table the script drops without a replacement.
-bool TSourceTargetNodeList::ReferencesDroppedTable(const TQVSQLConstraint* p_oKey) const
-{
+bool TSourceTargetNodeList::ReferencesDroppedTable(const TQVSQLConstraint* p_oKey) const {
     const TQVSQLObjectName* l_oReferenced = p_oKey->GetReferenceObjectName();
     if (l_oReferenced == nullptr)
         return false;
@@ -302,8 +284,7 @@ bool TSourceTargetNodeList::ReferencesDroppedTable(const TQVSQLConstraint* p_oKe
 }
 
 void TSourceTargetNodeList::GetForeignKeysSQL(bool p_bDrop, const TSourceTargetName& p_oNames,
-                                              TQVSQLStatements& p_oSQL) const
-{
+                                              TQVSQLStatements& p_oSQL) const {
     p_oSQL.Clear();
     // The keys to a rebuilt table are dropped and added inside its rebuild.
     TTableKeyList l_oKeys;
@@ -325,21 +306,18 @@ void TSourceTargetNodeList::GetForeignKeysSQL(bool p_bDrop, const TSourceTargetN
 }
 
 void TSourceTargetNodeList::GetDropConstraintsSQLWide(const TSourceTargetName& p_oNames,
-                                                      TQVSQLStatements& p_oSQL) const
-{
+                                                      TQVSQLStatements& p_oSQL) const {
     GetForeignKeysSQL(true, p_oNames, p_oSQL);
 }
 
 void TSourceTargetNodeList::GetCreateConstraintsSQLWide(const TSourceTargetName& p_oNames,
-                                                        TQVSQLStatements& p_oSQL) const
-{
+                                                        TQVSQLStatements& p_oSQL) const {
     GetForeignKeysSQL(false, p_oNames, p_oSQL);
 }
 
 std::vector<TReferencingKeys> TSourceTargetNodeList::ReferencingKeysOfRebuilds(
     const std::vector<const TSourceTargetNodeItem*>& p_aOrder, TTableKeyList& p_oSourceKeys,
-    std::vector<TTableKeyList>& p_aLeftToRebuilds) const
-{
+    std::vector<TTableKeyList>& p_aLeftToRebuilds) const {
     std::vector<TReferencingKeys> l_aResult(p_aOrder.size());
     p_aLeftToRebuilds.assign(p_aOrder.size(), TTableKeyList());
     std::unordered_map<const TQVSQLTable*, size_t> l_oSourceAt, l_oTargetAt;
@@ -415,8 +393,7 @@ std::vector<TReferencingKeys> TSourceTargetNodeList::ReferencingKeysOfRebuilds(
 
 void TSourceTargetNodeList::GetAllChangeSQLWide(bool p_bReverseOrder, const TSourceTargetName& p_oNames,
                                                 bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                                                bool p_bDoNotPreserveData) const
-{
+                                                bool p_bDoNotPreserveData) const {
     DebugOut(u"getting all change sql for TSourceTargetNodeList");
     p_oSQL.Clear();
     p_bConvertWarning = false;
@@ -460,8 +437,7 @@ void TSourceTargetNodeList::GetAllChangeSQLWide(bool p_bReverseOrder, const TSou
     }
 }
 
-void TSourceTargetNodeList::GetDropTableList(std::vector<std::unique_ptr<TQVSQLTable>>& p_oDroppedTables) const
-{
+void TSourceTargetNodeList::GetDropTableList(std::vector<std::unique_ptr<TQVSQLTable>>& p_oDroppedTables) const {
     for (const auto& l_oItem : m_oList)
         if (l_oItem->Dropped && l_oItem->SourceTable != nullptr)
             p_oDroppedTables.push_back(l_oItem->SourceTable->CopyCreate());
@@ -469,51 +445,48 @@ void TSourceTargetNodeList::GetDropTableList(std::vector<std::unique_ptr<TQVSQLT
 
 // ---- TConsoleWorkingDefaults ----------------------------------------------------------------
 
-void TConsoleWorkingDefaults::AddField(TQVSQLTable* p_oTable, TQVSQLField* p_oField, TSQLScripter* p_oScripter)
-{
+void TConsoleWorkingDefaults::AddField(TQVSQLTable* p_oTable, TQVSQLField* p_oField, TSQLScripter* p_oScripter) {
     m_aoRows.push_back({p_oTable, p_oField, p_oField->GetFieldTypeTextWide(p_oScripter)});
 }
 
-Variant TConsoleWorkingDefaults::AutoDefaultFor(const TQVSQLField& p_oField)
-{
+Variant TConsoleWorkingDefaults::AutoDefaultFor(const TQVSQLField& p_oField) {
     switch (p_oField.FieldType()) {
-    case dbftVarchar:
-    case dbftChar:
-    case dbftText:
-    case dbftUnicodeVarChar:
-    case dbftUnicodeChar:
-    case dbftUnicodeText:
-    case dbftXml: return Variant::Wide(u"''");
-    case dbftSmallMoney:
-    case dbftMoney:
-    case dbftReal:
-    case dbftFloat:
-    case dbftNumeric:
-    case dbftDecimal:
-    case dbftBit:
-    case dbftTinyInt:
-    case dbftSmallInt:
-    case dbftInteger:
-    case dbftBigInt: return Variant::Integer(0);
-    case dbftDateTime2:
-    case dbftDateTime:
-    case dbftSmallDateTime: return Variant::Wide(u"'19000101'");
-    case dbftTime: return Variant::Wide(u"'00:00:00'");
-    case dbftUniqueIdentifier: return Variant::Wide(u"'00000000-0000-0000-0000-000000000000'");
-    case dbftBinary:
-    case dbftVarBinary:
-    case dbftImage: return Variant::Wide(u"0x");
-    case dbftUnknownOrUDDT:
-    case dbftCursorVarying:
-    case dbftTimeStamp:
-    case dbftTable:
-    case dbftInlineTable: return Variant::OfKind(varNull);
+        case dbftVarchar:
+        case dbftChar:
+        case dbftText:
+        case dbftUnicodeVarChar:
+        case dbftUnicodeChar:
+        case dbftUnicodeText:
+        case dbftXml: return Variant::Wide(u"''");
+        case dbftSmallMoney:
+        case dbftMoney:
+        case dbftReal:
+        case dbftFloat:
+        case dbftNumeric:
+        case dbftDecimal:
+        case dbftBit:
+        case dbftTinyInt:
+        case dbftSmallInt:
+        case dbftInteger:
+        case dbftBigInt: return Variant::Integer(0);
+        case dbftDateTime2:
+        case dbftDateTime:
+        case dbftSmallDateTime: return Variant::Wide(u"'19000101'");
+        case dbftTime: return Variant::Wide(u"'00:00:00'");
+        case dbftUniqueIdentifier: return Variant::Wide(u"'00000000-0000-0000-0000-000000000000'");
+        case dbftBinary:
+        case dbftVarBinary:
+        case dbftImage: return Variant::Wide(u"0x");
+        case dbftUnknownOrUDDT:
+        case dbftCursorVarying:
+        case dbftTimeStamp:
+        case dbftTable:
+        case dbftInlineTable: return Variant::OfKind(varNull);
     }
     return Variant::OfKind(varNull);
 }
 
-void TConsoleWorkingDefaults::SupplyAutoDefaults()
-{
+void TConsoleWorkingDefaults::SupplyAutoDefaults() {
     for (const TRow& l_oRow : m_aoRows) {
         Variant l_vValue = AutoDefaultFor(*l_oRow.m_oField);
         if (l_vValue.VarType() == varNull) {
@@ -526,8 +499,7 @@ void TConsoleWorkingDefaults::SupplyAutoDefaults()
 
 namespace {
 
-bool IsNumberText(const WideString& p_wsText)
-{
+bool IsNumberText(const WideString& p_wsText) {
     size_t i = (!p_wsText.empty() && (p_wsText[0] == u'-' || p_wsText[0] == u'+')) ? 1 : 0;
     bool l_bDigits = false, l_bPoint = false;
     for (; i < p_wsText.size(); ++i) {
@@ -541,8 +513,7 @@ bool IsNumberText(const WideString& p_wsText)
     return l_bDigits;
 }
 
-bool IsBinaryText(const WideString& p_wsText)
-{
+bool IsBinaryText(const WideString& p_wsText) {
     if (p_wsText.size() < 2 || p_wsText[0] != u'0' || (p_wsText[1] != u'x' && p_wsText[1] != u'X'))
         return false;
     for (size_t i = 2; i < p_wsText.size(); ++i)
@@ -553,31 +524,29 @@ bool IsBinaryText(const WideString& p_wsText)
 
 // The typed text as a value of the column's type: a number or binary constant as written, any
 // other value as a quoted literal, so what a person types never becomes SQL of its own.
-bool TypedTextToValue(const TQVSQLField& p_oField, const WideString& p_wsText, Variant& p_vValue)
-{
+bool TypedTextToValue(const TQVSQLField& p_oField, const WideString& p_wsText, Variant& p_vValue) {
     switch (GetSQLVarTypeCategory(p_oField.FieldType())) {
-    case 1:
-        if (!IsNumberText(p_wsText))
+        case 1:
+            if (!IsNumberText(p_wsText))
+                return false;
+            p_vValue = Variant::Wide(p_wsText);
+            return true;
+        case 3:
+            if (!IsBinaryText(p_wsText))
+                return false;
+            p_vValue = Variant::Wide(p_wsText);
+            return true;
+        case 6:
             return false;
-        p_vValue = Variant::Wide(p_wsText);
-        return true;
-    case 3:
-        if (!IsBinaryText(p_wsText))
-            return false;
-        p_vValue = Variant::Wide(p_wsText);
-        return true;
-    case 6:
-        return false;
-    default:
-        p_vValue = Variant::Wide(u"'" + EscapeSQLQuotes(p_wsText) + u"'");
-        return true;
+        default:
+            p_vValue = Variant::Wide(u"'" + EscapeSQLQuotes(p_wsText) + u"'");
+            return true;
     }
 }
 
 }  // namespace
 
-TModalResult TConsoleWorkingDefaults::ShowModal()
-{
+TModalResult TConsoleWorkingDefaults::ShowModal() {
     std::vector<Variant> l_avValues;
     WideString l_wsInvalid;
     for (const TRow& l_oRow : m_aoRows) {

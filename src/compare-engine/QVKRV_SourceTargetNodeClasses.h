@@ -86,7 +86,9 @@ public:
     // Which tables' referencing keys a collection takes: those of every table the script
     // drops, rebuilds or changes in place dropping keys; only those of the rebuilt tables
     // (their rebuilds drop and add them); or all but those.
-    enum TQVReferencedTables { rtAll, rtRebuilt, rtNotRebuilt };
+    enum TQVReferencedTables { rtAll,
+                               rtRebuilt,
+                               rtNotRebuilt };
     // The foreign keys (target side or source side) that reference a dropped or rebuilt
     // table, each once.
     void CollectKeysReferencingDroppedTables(bool p_bFromTarget, TTableKeyList& p_oKeys,

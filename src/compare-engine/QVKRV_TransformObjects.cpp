@@ -309,7 +309,6 @@ WideString TriggerDropSQL(const TQVSQLBaseObject* p_oObject, TSQLScripter* p_oSQ
            u" ON " + wsScope;
 }
 
-
 const TSimpleKind c_oSchemaKind = {
     [](const TQVSQLBaseObject* o, TSQLScripter* s) { return u"DROP SCHEMA " + N(o, s); },
     [](const TQVSQLBaseObject* o, TSQLScripter* s) {
@@ -345,13 +344,13 @@ WideString DefaultBindingObject(const TQVSQLUDDTRef& p_oRef, TSQLScripter* p_oSQ
 
 WideString RuleBindingObject(const TQVSQLRuleBinding& p_oBinding, TSQLScripter* p_oSQLScripter) {
     switch (p_oBinding.BindingType()) {
-    case rbtUDDT:
-        return ObjectNameToQuotedText(*p_oBinding.UDDTName(), p_oSQLScripter);
-    case rbtColumn:
-        return ObjectNameToQuotedText(*p_oBinding.TableName(), p_oSQLScripter) + u"." +
-               p_oSQLScripter->QuotedObjectNameWide(p_oBinding.ColumnNameAsWideString());
-    case rbtNone:
-        break;
+        case rbtUDDT:
+            return ObjectNameToQuotedText(*p_oBinding.UDDTName(), p_oSQLScripter);
+        case rbtColumn:
+            return ObjectNameToQuotedText(*p_oBinding.TableName(), p_oSQLScripter) + u"." +
+                   p_oSQLScripter->QuotedObjectNameWide(p_oBinding.ColumnNameAsWideString());
+        case rbtNone:
+            break;
     }
     throw EQVInternalError(
         FormatWide(u"Unexpected rule binding type, ord %d", {static_cast<int>(p_oBinding.BindingType())}));
@@ -549,8 +548,7 @@ void GetSchemaTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseOb
                   wsTargetOwner.empty() ? WideString(u"dbo") : wsTargetOwner))
         // CREATE SCHEMA without AUTHORIZATION gives the schema to dbo when dbo runs the script.
         p_oSQL.AddStatementAsBatch(u"ALTER AUTHORIZATION ON SCHEMA::" + AlwaysQuotedName(p_oSource, p_oSQLScripter) +
-                                       u" TO " + p_oSQLScripter->QuotedObjectNameWide(
-                                                     wsSourceOwner.empty() ? WideString(u"dbo") : wsSourceOwner),
+                                       u" TO " + p_oSQLScripter->QuotedObjectNameWide(wsSourceOwner.empty() ? WideString(u"dbo") : wsSourceOwner),
                                    sstAlter);
     PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, true, true, true);
 }
@@ -681,8 +679,7 @@ void GetRuleTransformSQL(const TQVSQLRule* p_oSource, const TQVSQLRule* p_oTarge
     if (p_oTarget == nullptr || !SameText(p_oSource->DefTextAsWideString(), p_oTarget->DefTextAsWideString())) {
         if (p_bDrop && p_oTarget != nullptr) DropRule();
         if (p_bCreate)
-            CreateFromText(p_oSource, u"CREATE RULE " + N(p_oSource, p_oSQLScripter) + u" AS " +
-                                          p_oSource->DefTextAsWideString(),
+            CreateFromText(p_oSource, u"CREATE RULE " + N(p_oSource, p_oSQLScripter) + u" AS " + p_oSource->DefTextAsWideString(),
                            p_oSQLScripter, p_oSQL);
     }
     if (p_bCreateBindings) GetRuleCreateBindingsSQL(p_oSource, p_oSQLScripter, p_oSQL);
@@ -803,10 +800,10 @@ void GetUDTTransformSQL(const TQVSQLUDDT* p_oSource, const TQVSQLUDDT* p_oTarget
 
 // ---- wrappers -----------------------------------------------------------------------------
 
-#define QV_WRAP(Name, Type, Worker, ...)                                                                 \
-    QV_TRANSFORM_WRAPPER(Name, Type) {                                                                   \
+#define QV_WRAP(Name, Type, Worker, ...)                                                                   \
+    QV_TRANSFORM_WRAPPER(Name, Type) {                                                                     \
         Worker(p_oSource, p_oTarget, p_oSQLScripter, p_bRequiresObjectDrop, p_oNames, __VA_ARGS__, p_oSQL, \
-               p_kCompareStatus);                                                                        \
+               p_kCompareStatus);                                                                          \
     }
 
 QV_WRAP(GetFunctionFullTransformSQL, TQVSQLBaseObject, GetFunctionTransformSQL, true, true, true)

@@ -76,37 +76,37 @@ void GetRuleCreateBindingsSQL(const TQVSQLRule* p_oRule, TSQLScripter* p_oSQLScr
 
 // ---- phase wrappers ---------------------------------------------------------------------
 // Each is its worker with the flags fixed (1 = on), in the worker's flag order.
-#define QV_TRANSFORM_WRAPPER(Name, Type)                                                                  \
-    void Name(const Type* p_oSource, const Type* p_oTarget, TSQLScripter* p_oSQLScripter,                 \
-              bool& p_bRequiresObjectDrop, const TSourceTargetName& p_oNames, TQVSQLStatements& p_oSQL,   \
+#define QV_TRANSFORM_WRAPPER(Name, Type)                                                                \
+    void Name(const Type* p_oSource, const Type* p_oTarget, TSQLScripter* p_oSQLScripter,               \
+              bool& p_bRequiresObjectDrop, const TSourceTargetName& p_oNames, TQVSQLStatements& p_oSQL, \
               TItemEqualStatus p_kCompareStatus)
 
-QV_TRANSFORM_WRAPPER(GetFunctionFullTransformSQL, TQVSQLBaseObject);  // 1,1,1
-QV_TRANSFORM_WRAPPER(GetFunctionDropSQL, TQVSQLBaseObject);           // 1,0,0
-QV_TRANSFORM_WRAPPER(GetFunctionCreateSQL, TQVSQLBaseObject);         // 0,1,0
-QV_TRANSFORM_WRAPPER(GetFunctionAlterSQL, TQVSQLBaseObject);          // 0,0,1
-QV_TRANSFORM_WRAPPER(GetTriggerFullTransformSQL, TQVSQLBaseObject);   // 1,1
-QV_TRANSFORM_WRAPPER(GetTriggerDropSQL, TQVSQLBaseObject);            // 1,0
-QV_TRANSFORM_WRAPPER(GetTriggerCreateSQL, TQVSQLBaseObject);          // 0,1
-QV_TRANSFORM_WRAPPER(GetDefaultDropBindingsPhaseSQL, TQVSQLDefault);    // 1,0,0,1,0
-QV_TRANSFORM_WRAPPER(GetDefaultCreateBindingsPhaseSQL, TQVSQLDefault);  // 0,1,0,1,0
-QV_TRANSFORM_WRAPPER(GetDefaultDropSQL, TQVSQLDefault);                 // 1,0,0,0,1
-QV_TRANSFORM_WRAPPER(GetDefaultCreateSQL, TQVSQLDefault);               // 0,1,0,0,1
-QV_TRANSFORM_WRAPPER(GetDefaultAlterSQL, TQVSQLDefault);                // 0,0,1,0,1
-QV_TRANSFORM_WRAPPER(GetDefaultFullTransformSQL, TQVSQLDefault);        // 1,1,1,1,1
-QV_TRANSFORM_WRAPPER(GetRuleDropBindingsPhaseSQL, TQVSQLRule);    // 1,0,0,0,0
-QV_TRANSFORM_WRAPPER(GetRuleCreateBindingsPhaseSQL, TQVSQLRule);  // 0,1,0,0,0
-QV_TRANSFORM_WRAPPER(GetRuleDropSQL, TQVSQLRule);                 // 0,0,1,0,0
-QV_TRANSFORM_WRAPPER(GetRuleCreateSQL, TQVSQLRule);               // 0,0,0,1,0
-QV_TRANSFORM_WRAPPER(GetRuleAlterSQL, TQVSQLRule);                // 0,0,0,0,1
-QV_TRANSFORM_WRAPPER(GetRuleFullTransformSQL, TQVSQLRule);        // 1,1,1,1,1
-QV_TRANSFORM_WRAPPER(GetUDTDropSQL, TQVSQLUDDT);           // 1,0,0
-QV_TRANSFORM_WRAPPER(GetUDTCreateSQL, TQVSQLUDDT);         // 0,1,0
-QV_TRANSFORM_WRAPPER(GetUDTAlterSQL, TQVSQLUDDT);          // 0,0,1
-QV_TRANSFORM_WRAPPER(GetUDTFullTransformSQL, TQVSQLUDDT);  // 1,1,1
-QV_TRANSFORM_WRAPPER(GetSchemaFullTransformSQL, TQVSQLBaseObject);  // 1,1
-QV_TRANSFORM_WRAPPER(GetSchemaDropSQL, TQVSQLBaseObject);           // 1,0
-QV_TRANSFORM_WRAPPER(GetSchemaCreateSQL, TQVSQLBaseObject);         // 0,1
+QV_TRANSFORM_WRAPPER(GetFunctionFullTransformSQL, TQVSQLBaseObject);       // 1,1,1
+QV_TRANSFORM_WRAPPER(GetFunctionDropSQL, TQVSQLBaseObject);                // 1,0,0
+QV_TRANSFORM_WRAPPER(GetFunctionCreateSQL, TQVSQLBaseObject);              // 0,1,0
+QV_TRANSFORM_WRAPPER(GetFunctionAlterSQL, TQVSQLBaseObject);               // 0,0,1
+QV_TRANSFORM_WRAPPER(GetTriggerFullTransformSQL, TQVSQLBaseObject);        // 1,1
+QV_TRANSFORM_WRAPPER(GetTriggerDropSQL, TQVSQLBaseObject);                 // 1,0
+QV_TRANSFORM_WRAPPER(GetTriggerCreateSQL, TQVSQLBaseObject);               // 0,1
+QV_TRANSFORM_WRAPPER(GetDefaultDropBindingsPhaseSQL, TQVSQLDefault);       // 1,0,0,1,0
+QV_TRANSFORM_WRAPPER(GetDefaultCreateBindingsPhaseSQL, TQVSQLDefault);     // 0,1,0,1,0
+QV_TRANSFORM_WRAPPER(GetDefaultDropSQL, TQVSQLDefault);                    // 1,0,0,0,1
+QV_TRANSFORM_WRAPPER(GetDefaultCreateSQL, TQVSQLDefault);                  // 0,1,0,0,1
+QV_TRANSFORM_WRAPPER(GetDefaultAlterSQL, TQVSQLDefault);                   // 0,0,1,0,1
+QV_TRANSFORM_WRAPPER(GetDefaultFullTransformSQL, TQVSQLDefault);           // 1,1,1,1,1
+QV_TRANSFORM_WRAPPER(GetRuleDropBindingsPhaseSQL, TQVSQLRule);             // 1,0,0,0,0
+QV_TRANSFORM_WRAPPER(GetRuleCreateBindingsPhaseSQL, TQVSQLRule);           // 0,1,0,0,0
+QV_TRANSFORM_WRAPPER(GetRuleDropSQL, TQVSQLRule);                          // 0,0,1,0,0
+QV_TRANSFORM_WRAPPER(GetRuleCreateSQL, TQVSQLRule);                        // 0,0,0,1,0
+QV_TRANSFORM_WRAPPER(GetRuleAlterSQL, TQVSQLRule);                         // 0,0,0,0,1
+QV_TRANSFORM_WRAPPER(GetRuleFullTransformSQL, TQVSQLRule);                 // 1,1,1,1,1
+QV_TRANSFORM_WRAPPER(GetUDTDropSQL, TQVSQLUDDT);                           // 1,0,0
+QV_TRANSFORM_WRAPPER(GetUDTCreateSQL, TQVSQLUDDT);                         // 0,1,0
+QV_TRANSFORM_WRAPPER(GetUDTAlterSQL, TQVSQLUDDT);                          // 0,0,1
+QV_TRANSFORM_WRAPPER(GetUDTFullTransformSQL, TQVSQLUDDT);                  // 1,1,1
+QV_TRANSFORM_WRAPPER(GetSchemaFullTransformSQL, TQVSQLBaseObject);         // 1,1
+QV_TRANSFORM_WRAPPER(GetSchemaDropSQL, TQVSQLBaseObject);                  // 1,0
+QV_TRANSFORM_WRAPPER(GetSchemaCreateSQL, TQVSQLBaseObject);                // 0,1
 QV_TRANSFORM_WRAPPER(GetXmlSchemaCollFullTransformSQL, TQVSQLBaseObject);  // 1,1
 QV_TRANSFORM_WRAPPER(GetXmlSchemaCollDropSQL, TQVSQLBaseObject);           // 1,0
 QV_TRANSFORM_WRAPPER(GetXmlSchemaCollCreateSQL, TQVSQLBaseObject);         // 0,1

@@ -101,10 +101,10 @@ void GetRoleMembersSQL(const TQVSQLRole* p_oRole, TSQLScripter* p_oSQLScripter, 
                                    sstCreate);
 }
 
-#define QV_ROLE_WRAP(Name, ...)                                                                             \
-    QV_TRANSFORM_WRAPPER(Name, TQVSQLRole) {                                                                \
+#define QV_ROLE_WRAP(Name, ...)                                                                                 \
+    QV_TRANSFORM_WRAPPER(Name, TQVSQLRole) {                                                                    \
         GetRoleTransformSQL(p_oSource, p_oTarget, p_oSQLScripter, p_bRequiresObjectDrop, p_oNames, __VA_ARGS__, \
-                            p_oSQL, p_kCompareStatus);                                                      \
+                            p_oSQL, p_kCompareStatus);                                                          \
     }
 // Flags: drop bindings, create bindings, drop, create, alter.
 QV_ROLE_WRAP(GetRoleDropSQL, false, false, true, false, false)

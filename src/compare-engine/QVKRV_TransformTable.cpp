@@ -27,16 +27,14 @@ namespace qv {
 
 namespace transform_table {
 
-const TQVSQLFullTextIndex* FullTextIndexOf(const TQVSQLTable* p_oTable)
-{
+const TQVSQLFullTextIndex* FullTextIndexOf(const TQVSQLTable* p_oTable) {
     for (int i = 0; i < p_oTable->GetIndexCount(); ++i)
         if (const auto* l_oIndex = dynamic_cast<const TQVSQLFullTextIndex*>(p_oTable->GetIndex(i)))
             return l_oIndex;
     return nullptr;
 }
 
-const TDBConstraint& ScriptableConstraint(const TQVSQLConstraint* p_oConstraint)
-{
+const TDBConstraint& ScriptableConstraint(const TQVSQLConstraint* p_oConstraint) {
     const auto* l_oConstraint = dynamic_cast<const TDBConstraint*>(p_oConstraint);
     if (l_oConstraint == nullptr)
         throw EQVInternalError(u"Constraint \"" + p_oConstraint->NameAsWideString() + u"\" cannot be scripted");
@@ -45,23 +43,20 @@ const TDBConstraint& ScriptableConstraint(const TQVSQLConstraint* p_oConstraint)
 
 void AddConstraintCreateSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTableViewBase* p_oTable,
                             TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL,
-                            const TSourceTargetName& p_oNames)
-{
+                            const TSourceTargetName& p_oNames) {
     ScriptableConstraint(p_oConstraint)
         .GetFullCreateSQLForTableOrViewWide(p_oTable, p_oSQLScripter, p_oSQL,
                                             p_oNames.Options().FileGroupsInStatements());
 }
 
 void AddConstraintDropSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTable* p_oTable,
-                          TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL)
-{
+                          TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL) {
     ScriptableConstraint(p_oConstraint).GetFullDropSQLForTableWide(p_oTable, p_oSQLScripter, p_oSQL);
 }
 
 // Pieces of at most 4000 characters: the longest literal the older releases read as one;
 // EXEC takes the joined pieces as one batch.
-WideString ExecOfModuleText(const WideString& p_wsText, TSQLScripter* p_oSQLScripter)
-{
+WideString ExecOfModuleText(const WideString& p_wsText, TSQLScripter* p_oSQLScripter) {
     constexpr std::size_t c_iPiece = 4000;
     WideString l_wsResult = u"EXEC(";
     for (std::size_t i = 0; i < p_wsText.size();) {
@@ -83,8 +78,7 @@ WideString ExecOfModuleText(const WideString& p_wsText, TSQLScripter* p_oSQLScri
 // (only the state or order differs) the orders the target has already are left, and those
 // the source lacks are set to None.
 std::vector<WideString> TriggerStateSQL(const TQVSQLTrigger& p_oSource, const TQVSQLTrigger* p_oTarget, bool p_bCreated,
-                                        TSQLScripter* p_oSQLScripter)
-{
+                                        TSQLScripter* p_oSQLScripter) {
     std::vector<WideString> l_aSQL;
     const WideString wsScope = DDLTriggerScope(&p_oSource);
     const WideString wsOn = !wsScope.empty() ? wsScope
@@ -96,9 +90,9 @@ std::vector<WideString> TriggerStateSQL(const TQVSQLTrigger& p_oSource, const TQ
     if (!wsOn.empty() && (p_oSource.Disabled() || (p_oTarget != nullptr && p_oTarget->Disabled())))
         l_aSQL.push_back(WideString(p_oSource.Disabled() ? u"DISABLE" : u"ENABLE") + u" TRIGGER " + wsName + u" ON " +
                          wsOn);
-    const WideString wsNamespace = wsScope.empty()            ? WideString()
+    const WideString wsNamespace = wsScope.empty()          ? WideString()
                                    : wsScope == u"DATABASE" ? WideString(u", @namespace = N'DATABASE'")
-                                                              : WideString(u", @namespace = N'SERVER'");
+                                                            : WideString(u", @namespace = N'SERVER'");
     auto SetOrder = [&](const WideString& p_wsType, const WideString& p_wsOrder) {
         l_aSQL.push_back(u"EXEC sp_settriggerorder @triggername = " + p_oSQLScripter->QuotedUnicodeText(wsName, true) +
                          u", @order = N'" + p_wsOrder + u"', @stmttype = " +
@@ -126,26 +120,22 @@ using transform_table::FullTextIndexOf;
 
 namespace {
 
-bool IsUnnamedCheck(const TQVSQLConstraint& p_oConstraint)
-{
+bool IsUnnamedCheck(const TQVSQLConstraint& p_oConstraint) {
     return p_oConstraint.ConstraintType() == dbctCheck && p_oConstraint.Unnamed();
 }
 
 // A CHECK added WITH NOCHECK or switched off is added after the rows are in, as the source
 // added it: inside CREATE TABLE the rows it does not hold to would make the copy fail, and
 // the switch needs the constraint's name.
-bool AddedAfterTheRows(const TQVSQLConstraint& p_oConstraint)
-{
+bool AddedAfterTheRows(const TQVSQLConstraint& p_oConstraint) {
     return p_oConstraint.NoCheck() || p_oConstraint.Disabled();
 }
 
-bool IsUnnamedCheckInBody(const TQVSQLConstraint& p_oConstraint)
-{
+bool IsUnnamedCheckInBody(const TQVSQLConstraint& p_oConstraint) {
     return IsUnnamedCheck(p_oConstraint) && !AddedAfterTheRows(p_oConstraint);
 }
 
-bool HasUnnamedCheckConstraint(const TQVSQLTable* p_oTable)
-{
+bool HasUnnamedCheckConstraint(const TQVSQLTable* p_oTable) {
     for (const auto& l_oConstraint : p_oTable->Constraints())
         if (IsUnnamedCheck(*l_oConstraint))
             return true;
@@ -153,8 +143,7 @@ bool HasUnnamedCheckConstraint(const TQVSQLTable* p_oTable)
 }
 
 // The target's constraints are exactly the source's unnamed CHECK constraints.
-bool UnnamedCheckConstraintsMatch(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget)
-{
+bool UnnamedCheckConstraintsMatch(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget) {
     std::vector<TQVSQLConstraint*> l_oUnnamed;
     for (const auto& l_oConstraint : p_oSource->Constraints())
         if (IsUnnamedCheck(*l_oConstraint))
@@ -171,8 +160,7 @@ bool UnnamedCheckConstraintsMatch(const TQVSQLTable* p_oSource, const TQVSQLTabl
 // A system type written by one of its synonyms (DEC, CHARACTER VARYING, DOUBLE PRECISION ...)
 // keeps that spelling, so that the script reads back as the same type text. The synonyms are
 // keywords: only letters and blanks are written unquoted.
-bool SynonymWritten(const TQVSQLField& p_oField)
-{
+bool SynonymWritten(const TQVSQLField& p_oField) {
     const WideString& l_wsStored = p_oField.StoredFieldTypeWideString();
     if (p_oField.FieldType() == dbftUnknownOrUDDT || l_wsStored.empty() ||
         SameText(l_wsStored, SQLVarTypeToDisplayString(p_oField.FieldType())))
@@ -186,8 +174,7 @@ bool SynonymWritten(const TQVSQLField& p_oField)
 // The type's name as a change script writes it, without its size: a system type by its
 // catalog name in brackets ([int], never the display name [Integer]), a user type or a type
 // the enumeration does not know by its owner and name as written.
-WideString TypeNameSQLText(const TQVSQLType& p_oType, TSQLScripter* p_oSQLScripter)
-{
+WideString TypeNameSQLText(const TQVSQLType& p_oType, TSQLScripter* p_oSQLScripter) {
     WideString l_wsOwner, l_wsType, l_wsSize;
     p_oType.GetFieldTypeTextPartsWide(l_wsOwner, l_wsType, l_wsSize);
     if (p_oType.FieldType() == dbftUnknownOrUDDT)
@@ -201,8 +188,7 @@ WideString TypeNameSQLText(const TQVSQLType& p_oType, TSQLScripter* p_oSQLScript
 // The expression of a computed column as it follows AS. The text holds the whitespace that
 // stood before the expression, and reads back the same only when written directly after AS;
 // a blank is put between them only where the two would otherwise run together.
-WideString ComputedExpressionText(const TQVSQLField& p_oField)
-{
+WideString ComputedExpressionText(const TQVSQLField& p_oField) {
     const WideString& l_wsText = p_oField.ComputedTextAsWideString();
     if (!l_wsText.empty() && (l_wsText[0] == u' ' || l_wsText[0] == u'\t' || l_wsText[0] == u'\r' ||
                               l_wsText[0] == u'\n' || l_wsText[0] == u'(' || l_wsText[0] == u'[' ||
@@ -213,16 +199,14 @@ WideString ComputedExpressionText(const TQVSQLField& p_oField)
 
 // The column a CHECK constraint was declared on: a CHECK written in a column definition has
 // that column as its only key column; a table-level CHECK has none.
-const TQVSQLField* CheckColumnOf(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstraint)
-{
+const TQVSQLField* CheckColumnOf(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstraint) {
     if (p_oConstraint.ConstraintType() != dbctCheck || p_oConstraint.PrimaryFieldListCount() != 1)
         return nullptr;
     return p_oTable->GetFieldByNameWide(p_oConstraint.GetPrimaryFieldNameWide(0));
 }
 
 // "[CONSTRAINT name ]CHECK [NOT FOR REPLICATION ](condition)".
-WideString CheckClause(const TQVSQLConstraint& p_oConstraint, TSQLScripter* p_oSQLScripter)
-{
+WideString CheckClause(const TQVSQLConstraint& p_oConstraint, TSQLScripter* p_oSQLScripter) {
     WideString l_wsClause;
     if (!p_oConstraint.Unnamed())
         l_wsClause = u"CONSTRAINT " + p_oSQLScripter->QuotedObjectNameWide(p_oConstraint.NameAsWideString()) + u' ';
@@ -232,8 +216,7 @@ WideString CheckClause(const TQVSQLConstraint& p_oConstraint, TSQLScripter* p_oS
 
 // A memory-optimised table is created with its keys and indexes: the server adds none of a
 // durable one later, and takes no CREATE INDEX on it.
-bool IsKeyInBody(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstraint)
-{
+bool IsKeyInBody(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstraint) {
     const TQVSQLConstraintType l_kType = p_oConstraint.ConstraintType();
     return (l_kType == dbctPrimaryKey || l_kType == dbctUnique || l_kType == dbctIndex) &&
            p_oTable->MemoryOptimized();
@@ -244,29 +227,25 @@ bool IsKeyInBody(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstra
 // checks are written there.
 // A system-versioned table is created with its primary key: the server turns versioning on
 // only for a table that has one.
-bool IsVersioningKey(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstraint)
-{
+bool IsVersioningKey(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstraint) {
     return p_oConstraint.ConstraintType() == dbctPrimaryKey && !p_oTable->SystemVersioningOption().empty();
 }
 
 bool WrittenInCreateTable(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstraint,
-                          bool p_bNamedColumnChecks)
-{
+                          bool p_bNamedColumnChecks) {
     return IsUnnamedCheckInBody(p_oConstraint) || IsKeyInBody(p_oTable, p_oConstraint) ||
            IsVersioningKey(p_oTable, p_oConstraint) ||
            (p_bNamedColumnChecks && CheckColumnOf(p_oTable, p_oConstraint) != nullptr &&
             !AddedAfterTheRows(p_oConstraint));
 }
 
-bool FileGroupsInUse(const TSourceTargetName& p_oNames)
-{
+bool FileGroupsInUse(const TSourceTargetName& p_oNames) {
     return p_oNames.Options().FileGroupsInStatements();
 }
 
 // " ON [fg]", or " ON [scheme]([column])" for a partition scheme; empty without a device.
 WideString StorageClause(const WideString& p_wsDevice, const WideString& p_wsPartitionColumn,
-                         TSQLScripter* p_oSQLScripter)
-{
+                         TSQLScripter* p_oSQLScripter) {
     if (p_wsDevice.empty())
         return WideString();
     WideString l_wsClause = u" ON " + p_oSQLScripter->QuotedIdentifierWide(p_wsDevice);
@@ -277,29 +256,25 @@ WideString StorageClause(const WideString& p_wsDevice, const WideString& p_wsPar
 
 // A column whose values the server keeps apart from the rows (TEXTIMAGE_ON): text, ntext,
 // image, xml, a (max) type, or a type this program does not know (a large CLR type).
-bool HasLargeValueColumn(const TQVSQLTable* p_oTable)
-{
+bool HasLargeValueColumn(const TQVSQLTable* p_oTable) {
     return std::any_of(p_oTable->Fields().begin(), p_oTable->Fields().end(), [](const auto& p_oField) {
         const TQVSQLVarType l_kType = p_oField->FieldType();
         return !p_oField->Computed() && (l_kType == dbftText || l_kType == dbftUnicodeText || l_kType == dbftImage ||
-                                          l_kType == dbftXml || l_kType == dbftUnknownOrUDDT || p_oField->MaxSize());
+                                         l_kType == dbftXml || l_kType == dbftUnknownOrUDDT || p_oField->MaxSize());
     });
 }
 
-bool HasFileStreamColumn(const TQVSQLTable* p_oTable)
-{
+bool HasFileStreamColumn(const TQVSQLTable* p_oTable) {
     return std::any_of(p_oTable->Fields().begin(), p_oTable->Fields().end(), [](const auto& p_oField) {
         return UpperCase(p_oField->ColumnClausesText()).find(u"FILESTREAM") != WideString::npos;
     });
 }
 
-bool HasNamedDefault(const TQVSQLField& p_oField)
-{
+bool HasNamedDefault(const TQVSQLField& p_oField) {
     return !p_oField.UnnamedDefault() && p_oField.DefaultValue().VarType() != varNull;
 }
 
-bool ColumnsRequireRebuild(const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
-{
+bool ColumnsRequireRebuild(const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget) {
     if (p_oSource.NameAsWideString() != p_oTarget.NameAsWideString() ||
         p_oSource.NullType() != p_oTarget.NullType() || p_oSource.Key() != p_oTarget.Key() ||
         p_oSource.Identity() != p_oTarget.Identity())
@@ -329,15 +304,13 @@ bool ColumnsRequireRebuild(const TQVSQLField& p_oSource, const TQVSQLField& p_oT
                                      p_oSource.IdentityIncrement() != p_oTarget.IdentityIncrement()));
 }
 
-WideString QuotedName(const TQVSQLObjectName* p_oName, TSQLScripter* p_oSQLScripter)
-{
+WideString QuotedName(const TQVSQLObjectName* p_oName, TSQLScripter* p_oSQLScripter) {
     return ObjectNameToQuotedText(*p_oName, p_oSQLScripter);
 }
 
 // The working value of a column that becomes NOT NULL: its default, else the working
 // default; a column without either cannot be filled.
-WideString NotNullFillValue(const TQVSQLField& p_oField, TSQLScripter* p_oSQLScripter)
-{
+WideString NotNullFillValue(const TQVSQLField& p_oField, TSQLScripter* p_oSQLScripter) {
     const Variant& l_vValue =
         p_oField.DefaultValue().VarType() != varNull ? p_oField.DefaultValue() : p_oField.WorkingDefaultValue();
     WideString l_wsText;
@@ -348,16 +321,14 @@ WideString NotNullFillValue(const TQVSQLField& p_oField, TSQLScripter* p_oSQLScr
     return l_wsText;
 }
 
-bool BecomesNotNull(const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
-{
+bool BecomesNotNull(const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget) {
     return p_oSource.NullType() == dbntNotNull && !p_oSource.Identity() && p_oTarget.NullType() != dbntNotNull;
 }
 
 // The copy lists this column: not computed, not timestamp, and not an identity column new
 // to the table (the server numbers those rows itself).
 // "START" or "END" for a column GENERATED ALWAYS AS ROW START (END), else empty.
-WideString PeriodColumnKind(const TQVSQLField& p_oField)
-{
+WideString PeriodColumnKind(const TQVSQLField& p_oField) {
     const WideString l_wsClauses = UpperCase(p_oField.ColumnClausesText());
     if (l_wsClauses.find(u"AS ROW START") != WideString::npos)
         return u"START";
@@ -368,16 +339,14 @@ WideString PeriodColumnKind(const TQVSQLField& p_oField)
 
 // A period column of a system-versioned table that both sides hold as the same end of the
 // period: a rebuild copies its values, so that the rows keep their periods.
-bool IsCarriedPeriodColumn(const TQVSQLField& p_oSource, const TQVSQLTable* p_oTarget)
-{
+bool IsCarriedPeriodColumn(const TQVSQLField& p_oSource, const TQVSQLTable* p_oTarget) {
     const TQVSQLField* l_oTarget = p_oTarget->GetFieldByNameWide(p_oSource.NameAsWideString());
     const WideString l_wsKind = PeriodColumnKind(p_oSource);
     return l_oTarget != nullptr && !l_wsKind.empty() && PeriodColumnKind(*l_oTarget) == l_wsKind;
 }
 
 // The source and the target both hold a period, on columns of the same names.
-bool CarriesPeriod(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget)
-{
+bool CarriesPeriod(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget) {
     if (p_oSource->PeriodText().empty() || p_oTarget->PeriodText().empty())
         return false;
     int l_iCarried = 0;
@@ -392,8 +361,7 @@ bool CarriesPeriod(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget)
 
 // p_oSourceTable: the table of p_oSource. The period columns are copied where the rebuild
 // carries the period (CarriesPeriod); other GENERATED ALWAYS columns are the server's.
-bool IsCopiedColumn(const TQVSQLField& p_oSource, const TQVSQLTable* p_oSourceTable, const TQVSQLTable* p_oTarget)
-{
+bool IsCopiedColumn(const TQVSQLField& p_oSource, const TQVSQLTable* p_oSourceTable, const TQVSQLTable* p_oTarget) {
     if (!IsColumnCopyable(&p_oSource))
         return !PeriodColumnKind(p_oSource).empty() && !p_oSource.Computed() && CarriesPeriod(p_oSourceTable, p_oTarget);
     return !p_oSource.Identity() || p_oTarget->GetFieldByNameWide(p_oSource.NameAsWideString()) != nullptr;
@@ -403,16 +371,14 @@ bool IsCopiedColumn(const TQVSQLField& p_oSource, const TQVSQLTable* p_oSourceTa
 
 namespace transform_table {
 
-bool ColumnChanged(const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
-{
+bool ColumnChanged(const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget) {
     return ColumnsRequireRebuild(p_oSource, p_oTarget);
 }
 
 namespace {
 
 // The text names the column (a word or a delimited name of its own, ignoring case).
-bool NamesColumn(const WideString& p_wsText, const WideString& p_wsColumn)
-{
+bool NamesColumn(const WideString& p_wsText, const WideString& p_wsColumn) {
     const WideString l_wsText = UpperCase(p_wsText), l_wsColumn = UpperCase(p_wsColumn);
     auto IsNameChar = [](char16_t c) {
         return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'@' || c == u'#' ||
@@ -426,8 +392,7 @@ bool NamesColumn(const WideString& p_wsText, const WideString& p_wsColumn)
     return false;
 }
 
-bool UsedByTable(const TQVSQLTable& p_oTable, const WideString& p_wsColumn)
-{
+bool UsedByTable(const TQVSQLTable& p_oTable, const WideString& p_wsColumn) {
     for (const auto& l_oConstraint : p_oTable.Constraints()) {
         for (const auto* l_pList : {&l_oConstraint->PrimaryFieldList(), &l_oConstraint->IncludeFieldList()})
             for (const auto& l_oField : *l_pList)
@@ -447,16 +412,14 @@ bool UsedByTable(const TQVSQLTable& p_oTable, const WideString& p_wsColumn)
     return false;
 }
 
-bool HasDefault(const TQVSQLField& p_oField)
-{
+bool HasDefault(const TQVSQLField& p_oField) {
     return p_oField.DefaultValue().VarType() != varNull && p_oField.DefaultValue().VarType() != varEmpty;
 }
 
 }  // namespace
 
 bool ColumnAlteredInPlace(const TQVSQLTable& p_oSourceTable, const TQVSQLTable& p_oTargetTable,
-                          const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
-{
+                          const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget) {
     if (p_oSourceTable.SystemVersioningOption().empty() || p_oTargetTable.SystemVersioningOption().empty())
         return false;
     for (const TQVSQLField* l_oField : {&p_oSource, &p_oTarget})
@@ -483,8 +446,7 @@ namespace {
 
 // DEFAULT NEXT VALUE FOR s FOR c reads the sequence's FOR as the column's: a default of the
 // next value of a sequence stands in parentheses, as the server writes it.
-bool IsNextValueFor(const WideString& p_wsText)
-{
+bool IsNextValueFor(const WideString& p_wsText) {
     const WideString l_wsTrimmed = TrimWide(p_wsText);
     return l_wsTrimmed.size() > 14 && SameText(WideStringView(l_wsTrimmed).substr(0, 4), u"NEXT") &&
            IsWhiteChar(l_wsTrimmed[4]);
@@ -492,16 +454,14 @@ bool IsNextValueFor(const WideString& p_wsText)
 
 }  // namespace
 
-WideString DefaultValueLiteralText(const TQVSQLField*, const Variant& p_vValue)
-{
+WideString DefaultValueLiteralText(const TQVSQLField*, const Variant& p_vValue) {
     if (p_vValue.VarType() == varDate)
         return u'\'' + VariantToStr(p_vValue) + u'\'';
     const WideString l_wsText = VariantToStr(p_vValue);
     return IsNextValueFor(l_wsText) ? u"(" + TrimWide(l_wsText) + u")" : l_wsText;
 }
 
-WideString GetFieldDefaultText(const TQVSQLField* p_oField, bool p_bKeepParentheses)
-{
+WideString GetFieldDefaultText(const TQVSQLField* p_oField, bool p_bKeepParentheses) {
     WideString l_wsText = DefaultValueLiteralText(p_oField, p_oField->DefaultValue());
     if (!p_bKeepParentheses && !IsNextValueFor(VariantToStr(p_oField->DefaultValue())))
         StripOuterParentheses(l_wsText);
@@ -509,8 +469,7 @@ WideString GetFieldDefaultText(const TQVSQLField* p_oField, bool p_bKeepParenthe
 }
 
 WideString GetDefaultConstraintClause(const TQVSQLTable* p_oTable, const TQVSQLField* p_oField,
-                                      TSQLScripter* p_oSQLScripter)
-{
+                                      TSQLScripter* p_oSQLScripter) {
     (void)p_oTable;
     return u"CONSTRAINT " + p_oSQLScripter->QuotedObjectNameWide(p_oField->DefaultNameAsWideString()) +
            u" DEFAULT " + DefaultValueLiteralText(p_oField, p_oField->DefaultValue()) + u" FOR " +
@@ -518,8 +477,7 @@ WideString GetDefaultConstraintClause(const TQVSQLTable* p_oTable, const TQVSQLF
 }
 
 WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_oSQLScripter,
-                                  bool p_bIncludeUnnamedDefault)
-{
+                                  bool p_bIncludeUnnamedDefault) {
     WideString l_wsResult = p_oSQLScripter->QuotedObjectNameWide(p_oField->NameAsWideString());
     if (p_oField->Computed()) {
         l_wsResult += u" AS" + ComputedExpressionText(*p_oField);
@@ -575,8 +533,7 @@ WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_o
 }
 
 WideString GetTableTypeBodySQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
-                               const TSourceTargetName& p_oNames)
-{
+                               const TSourceTargetName& p_oNames) {
     std::vector<WideString> l_aItems;
     for (const auto& l_oField : p_oTable->Fields()) {
         WideString l_wsItem = GetColumnDefinitionSQL(l_oField.get(), p_oSQLScripter, true);
@@ -608,8 +565,7 @@ namespace {
 void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oCreateSQL,
                     TQVSQLSimpleStatements& p_oDefaultsSQL, bool& p_bHasIdentity, bool p_bNamedColumnChecks,
                     const TSourceTargetName& p_oNames, bool p_bWithSystemVersioning = true,
-                    const TQVSQLTable* p_oStorageOf = nullptr)
-{
+                    const TQVSQLTable* p_oStorageOf = nullptr) {
     p_oCreateSQL.Clear();
     p_oDefaultsSQL.Clear();
     p_oCreateSQL.AddStatement(u"CREATE TABLE %s", sstCreate);
@@ -690,16 +646,14 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
 
 void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
                        TQVSQLSimpleStatements& p_oCreateSQL, TQVSQLSimpleStatements& p_oDefaultsSQL,
-                       bool& p_bHasIdentity, const TSourceTargetName& p_oNames)
-{
+                       bool& p_bHasIdentity, const TSourceTargetName& p_oNames) {
     CreateTableSQL(p_oTable, p_oSQLScripter, p_oCreateSQL, p_oDefaultsSQL, p_bHasIdentity, false, p_oNames);
 }
 
 // ---- the rebuild decision -----------------------------------------------------------------
 
 bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
-                          const TSourceTargetName& p_oNames)
-{
+                          const TSourceTargetName& p_oNames) {
     if (p_oSource->GetFieldCount() < p_oTarget->GetFieldCount())
         return true;
     // Options such as MEMORY_OPTIMIZED are given when a table is created, not changed later;
@@ -749,8 +703,7 @@ namespace {
 
 // The statement's lines, one of which reads GO: written into a script, it would end the batch
 // there.
-bool HoldsBatchSeparatorLine(const WideString& p_wsText)
-{
+bool HoldsBatchSeparatorLine(const WideString& p_wsText) {
     std::size_t l_iStart = 0;
     while (l_iStart <= p_wsText.size()) {
         std::size_t l_iEnd = p_wsText.find_first_of(u"\r\n", l_iStart);
@@ -764,8 +717,7 @@ bool HoldsBatchSeparatorLine(const WideString& p_wsText)
 }
 
 // The table's statements the comparison does not hold (bindings left out), each trimmed.
-std::vector<WideString> NotHeldStatements(const TQVSQLTable* p_oTable)
-{
+std::vector<WideString> NotHeldStatements(const TQVSQLTable* p_oTable) {
     std::vector<WideString> l_aTexts;
     for (const TQVSQLTable::TStatement& l_oStatement : p_oTable->Statements())
         if (!l_oStatement.m_bBinding)
@@ -774,16 +726,14 @@ std::vector<WideString> NotHeldStatements(const TQVSQLTable* p_oTable)
 }
 
 // A statement's first line, for a message.
-WideString FirstLineOf(const WideString& p_wsText)
-{
+WideString FirstLineOf(const WideString& p_wsText) {
     return TrimWide(p_wsText.substr(0, p_wsText.find_first_of(u"\r\n")));
 }
 
 }  // namespace
 
 WideString TableRebuildRefusal(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
-                               const TSourceTargetName& p_oNames)
-{
+                               const TSourceTargetName& p_oNames) {
     if (p_oSource == nullptr || p_oTarget == nullptr || !TableRequiresRebuild(p_oSource, p_oTarget, p_oNames))
         return WideString();
     // The rebuild writes the source's statements again: alike on both sides, the target keeps
@@ -808,8 +758,7 @@ WideString TableRebuildRefusal(const TQVSQLTable* p_oSource, const TQVSQLTable* 
 }
 
 WideString TableChangeRefusal(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
-                              const TSourceTargetName& p_oNames)
-{
+                              const TSourceTargetName& p_oNames) {
     if (p_oSource == nullptr || p_oTarget == nullptr || !TableRequiresRebuild(p_oSource, p_oTarget, p_oNames))
         return WideString();
     if (!(p_oSource->MemoryOptimized() || p_oTarget->MemoryOptimized()))
@@ -822,8 +771,7 @@ WideString TableChangeRefusal(const TQVSQLTable* p_oSource, const TQVSQLTable* p
 
 WideString GetTableDataCopySQL(bool& p_bConvertWarning, const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
                                const WideString& p_wsTempTableName, const WideString& p_wsOldTableName,
-                               TSQLScripter* p_oSQLScripter)
-{
+                               TSQLScripter* p_oSQLScripter) {
     WideString l_wsColumns;
     WideString l_wsValues;
     for (const auto& l_oSourceField : p_oSource->Fields()) {
@@ -886,8 +834,7 @@ namespace {
 // A system-versioned table (and its history table) cannot be dropped or replaced while its
 // versioning is on. Guarded, so that it does nothing where versioning is off already.
 void AddSystemVersioningOffSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL,
-                               TQVSQLStatementType p_kType)
-{
+                               TQVSQLStatementType p_kType) {
     if (p_oTable->SystemVersioningOption().empty())
         return;
     const WideString l_wsName = QuotedName(p_oTable->Name(), p_oSQLScripter);
@@ -899,8 +846,7 @@ void AddSystemVersioningOffSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQL
 }
 
 // SYSTEM_VERSIONING = ON (HISTORY_TABLE = ...) of the source, given back after the rebuild.
-void AddSystemVersioningOnSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL)
-{
+void AddSystemVersioningOnSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL) {
     const WideString l_wsOption = p_oTable->SystemVersioningOption();
     if (l_wsOption.empty())
         return;
@@ -943,8 +889,7 @@ const WideString c_wsAnsiNullsBack =
 
 // Text put on a comment line: a line break inside a name would end the comment there and
 // turn the rest of the name into SQL.
-WideString CommentText(const WideString& p_wsText)
-{
+WideString CommentText(const WideString& p_wsText) {
     WideString l_wsResult = p_wsText;
     for (char16_t& c : l_wsResult)
         if (c < u' ' || c == u'\u2028' || c == u'\u2029')
@@ -953,8 +898,7 @@ WideString CommentText(const WideString& p_wsText)
 }
 
 // COUNT_BIG counts past 2^31 rows; the releases before SQL Server 2000 have only COUNT.
-WideString RowCountSQL(const WideString& p_wsTable, TSQLScripter* p_oSQLScripter)
-{
+WideString RowCountSQL(const WideString& p_wsTable, TSQLScripter* p_oSQLScripter) {
     const TMSSQLVersion& l_kVersion = p_oSQLScripter->Version();
     const bool l_bOld = l_kVersion.IsLegacy() && (l_kVersion.LegacyValue() == sv65 || l_kVersion.LegacyValue() == sv70);
     return u"(SELECT " + WideString(l_bOld ? u"COUNT(*)" : u"COUNT_BIG(*)") + u" FROM " + p_wsTable + u")";
@@ -967,28 +911,38 @@ WideString RowCountSQL(const WideString& p_wsTable, TSQLScripter* p_oSQLScripter
 // which no row was ever inserted, gives its first row the reseed value itself, so it is
 // reseeded one increment on. An old table that never handed out a number leaves the new one
 // at its seed.
-WideString IdentityCarrySQL(const WideString& p_wsOld, const WideString& p_wsNew, TSQLScripter* p_oSQLScripter)
-{
+WideString IdentityCarrySQL(const WideString& p_wsOld, const WideString& p_wsNew, TSQLScripter* p_oSQLScripter) {
     const WideString l_wsOld = p_oSQLScripter->QuotedUnicodeText(p_wsOld, true);
     const WideString l_wsNew = p_oSQLScripter->QuotedUnicodeText(p_wsNew, true);
     return u"IF @@TRANCOUNT > 0\r\nBEGIN\r\n"
            u"  DECLARE @qv_identity numeric(38, 0)\r\n"
            u"  SELECT @qv_identity = CONVERT(numeric(38, 0), last_value) FROM sys.identity_columns"
-           u" WHERE object_id = object_id(" + l_wsOld + u")\r\n"
+           u" WHERE object_id = object_id(" +
+           l_wsOld +
+           u")\r\n"
            u"  IF @qv_identity IS NOT NULL\r\n  BEGIN\r\n"
-           u"    IF NOT EXISTS (SELECT * FROM " + p_wsNew + u")\r\n"
-           u"      SET @qv_identity = @qv_identity + IDENT_INCR(" + l_wsNew + u")\r\n"
-           u"    ELSE IF (IDENT_INCR(" + l_wsNew + u") > 0 AND @qv_identity < IDENT_CURRENT(" + l_wsNew +
-           u")) OR (IDENT_INCR(" + l_wsNew + u") < 0 AND @qv_identity > IDENT_CURRENT(" + l_wsNew + u"))\r\n"
-           u"      SET @qv_identity = IDENT_CURRENT(" + l_wsNew + u")\r\n"
-           u"    DBCC CHECKIDENT (" + l_wsNew + u", RESEED, @qv_identity) WITH NO_INFOMSGS\r\n"
+           u"    IF NOT EXISTS (SELECT * FROM " +
+           p_wsNew +
+           u")\r\n"
+           u"      SET @qv_identity = @qv_identity + IDENT_INCR(" +
+           l_wsNew +
+           u")\r\n"
+           u"    ELSE IF (IDENT_INCR(" +
+           l_wsNew + u") > 0 AND @qv_identity < IDENT_CURRENT(" + l_wsNew +
+           u")) OR (IDENT_INCR(" + l_wsNew + u") < 0 AND @qv_identity > IDENT_CURRENT(" + l_wsNew +
+           u"))\r\n"
+           u"      SET @qv_identity = IDENT_CURRENT(" +
+           l_wsNew +
+           u")\r\n"
+           u"    DBCC CHECKIDENT (" +
+           l_wsNew +
+           u", RESEED, @qv_identity) WITH NO_INFOMSGS\r\n"
            u"  END\r\nEND";
 }
 
 // One batch of the rebuild that runs only while the rebuild's transaction is open: after a
 // failed copy rolled it back, the statement is read but does nothing.
-void AddBatchWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p_oBatch)
-{
+void AddBatchWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p_oBatch) {
     if (p_oBatch.IsEmpty())
         return;
     TQVSQLSimpleStatements l_oGuarded;
@@ -1001,8 +955,7 @@ void AddBatchWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p
 
 // A constraint's statements (its ADD, then the switch that turns it off) each in a batch of
 // its own, each run only while the rebuild's transaction is open.
-void AddEachWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p_oStatements)
-{
+void AddEachWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p_oStatements) {
     for (int i = 0; i < p_oStatements.Count(); ++i) {
         TQVSQLSimpleStatements l_oOne;
         l_oOne.AddStatement(p_oStatements.Items(i), sstAddConstraints);
@@ -1017,8 +970,7 @@ WideString OnOff(bool p_bValue) { return p_bValue ? u"ON" : u"OFF"; }
 // created, so both are set in the batch first (ON where the script did not say): SET
 // QUOTED_IDENTIFIER acts while the batch is parsed, so the EXEC'd text is read under it, and
 // SET ANSI_NULLS runs before the EXEC. Returns whether a setting was turned OFF.
-bool AddTriggerWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLTrigger& p_oTrigger, TSQLScripter* p_oSQLScripter)
-{
+bool AddTriggerWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLTrigger& p_oTrigger, TSQLScripter* p_oSQLScripter) {
     const bool l_bAnsiNulls = p_oTrigger.AnsiNulls().value_or(true);
     const bool l_bQuoted = p_oTrigger.QuotedIdentifier().value_or(true);
     p_oSQL.NewBatch();
@@ -1040,8 +992,7 @@ bool AddTriggerWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLTrigger& p_oTrigg
 }  // namespace
 
 TTableTriggerList RebuiltTableTriggers(const TDBStructure& p_oSourceDB, const TDBStructure& p_oTargetDB,
-                                       const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget)
-{
+                                       const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget) {
     TTableTriggerList l_aResult;
     if (p_oSource == nullptr || p_oTarget == nullptr)
         return l_aResult;
@@ -1061,8 +1012,7 @@ TTableTriggerList RebuiltTableTriggers(const TDBStructure& p_oSourceDB, const TD
     return l_aResult;
 }
 
-std::vector<TQVDroppedWithRows> DroppedWithRows(const TQVSQLSimpleStatements& p_oSQL)
-{
+std::vector<TQVDroppedWithRows> DroppedWithRows(const TQVSQLSimpleStatements& p_oSQL) {
     static const WideString c_wsStart = u"-- Column ";
     static const WideString c_wsEnd = u" is dropped with its data";
     static const WideString c_wsDropTable = u"DROP TABLE ";
@@ -1081,8 +1031,7 @@ std::vector<TQVDroppedWithRows> DroppedWithRows(const TQVSQLSimpleStatements& p_
     return l_aDropped;
 }
 
-WideString DroppedWithRowsHead(const std::vector<TQVDroppedWithRows>& p_aDropped)
-{
+WideString DroppedWithRowsHead(const std::vector<TQVDroppedWithRows>& p_aDropped) {
     if (p_aDropped.empty())
         return {};
     WideString l_wsHead;
@@ -1096,8 +1045,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
                         const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
                         const TSourceTargetName& p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
                         bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys,
-                        const TTableTriggerList* p_oTriggers)
-{
+                        const TTableTriggerList* p_oTriggers) {
     (void)p_oTargetKeys;
     p_oSQL.Clear();
     const WideString l_wsSource = QuotedName(p_oSource->Name(), p_oSQLScripter);
@@ -1209,9 +1157,11 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         const WideString l_wsMessage = u"The rows of " + l_wsSource +
                                        u" were not all copied: its rebuild is rolled back and the table is left as it was.";
         p_oSQL.AddStatement(u"IF @qv_copy_error <> 0 OR " + RowCountSQL(l_wsTemp, p_oSQLScripter) + u" <> " +
-                                RowCountSQL(l_wsSource, p_oSQLScripter) + u"\r\nBEGIN\r\n"
+                                RowCountSQL(l_wsSource, p_oSQLScripter) +
+                                u"\r\nBEGIN\r\n"
                                 u"  ROLLBACK TRANSACTION\r\n"
-                                u"  RAISERROR(" + p_oSQLScripter->QuotedUnicodeText(EscapeRaiseErrorText(l_wsMessage), true) +
+                                u"  RAISERROR(" +
+                                p_oSQLScripter->QuotedUnicodeText(EscapeRaiseErrorText(l_wsMessage), true) +
                                 u", 16, 1)\r\nEND",
                             sstDataTransfer);
         if (l_bIdentityInsert && l_bCarryIdentity)
@@ -1353,8 +1303,7 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
                           const TTableKeyList* p_oSourceKeys, const TSourceTargetName& p_oNames,
                           TDroppedKeyList* p_oDroppedKeys, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
                           bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys,
-                          const TTableTriggerList* p_oTriggers)
-{
+                          const TTableTriggerList* p_oTriggers) {
     p_bRequiresObjectDrop = false;
     p_bConvertWarning = false;
     if (p_oSource == nullptr && p_oTarget == nullptr)
@@ -1422,8 +1371,7 @@ void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable*
                                 TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
                                 const TSourceTargetName& p_oNames, TDroppedKeyList* p_oDroppedKeys,
                                 bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData,
-                                const TReferencingKeys* p_oReferencingKeys, const TTableTriggerList* p_oTriggers)
-{
+                                const TReferencingKeys* p_oReferencingKeys, const TTableTriggerList* p_oTriggers) {
     GetTableTransformSQL(p_oSource, p_oTarget, p_oSQLScripter, p_bRequiresObjectDrop, nullptr, nullptr, p_oNames,
                          p_oDroppedKeys, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData, p_oReferencingKeys,
                          p_oTriggers);
@@ -1431,8 +1379,7 @@ void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable*
 
 // ---- full-text index ----------------------------------------------------------------------
 
-WideString GetFullTextIndexColumnText(const TQVSQLIndexColumn* p_oColumn, TSQLScripterBase* p_oSQLScripter)
-{
+WideString GetFullTextIndexColumnText(const TQVSQLIndexColumn* p_oColumn, TSQLScripterBase* p_oSQLScripter) {
     WideString l_wsText = p_oSQLScripter->QuotedObjectNameWide(p_oColumn->ColumnName());
     if (const auto* l_oColumn = dynamic_cast<const TQVSQLFullTextIndexColumn*>(p_oColumn)) {
         if (!l_oColumn->TypeColumnName().empty())
@@ -1444,8 +1391,7 @@ WideString GetFullTextIndexColumnText(const TQVSQLIndexColumn* p_oColumn, TSQLSc
 }
 
 void GetFullTextIndexCreateSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
-                               TQVSQLSimpleStatements& p_oSQL)
-{
+                               TQVSQLSimpleStatements& p_oSQL) {
     const auto* l_oIndex = dynamic_cast<const TQVSQLFullTextIndex*>(p_oIndex);
     if (l_oIndex == nullptr)
         return;
@@ -1486,8 +1432,7 @@ void GetFullTextIndexCreateSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p
 }
 
 void GetFullTextIndexDropSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
-                             TQVSQLSimpleStatements& p_oSQL)
-{
+                             TQVSQLSimpleStatements& p_oSQL) {
     if (dynamic_cast<const TQVSQLFullTextIndex*>(p_oIndex) == nullptr)
         return;
     p_oSQL.AddStatement(u"DROP FULLTEXT INDEX ON " + ObjectNameToQuotedText(*p_oTable->Name(), p_oSQLScripter),
@@ -1495,14 +1440,12 @@ void GetFullTextIndexDropSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p_o
 }
 
 void GetFullTextIndexRecreateSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p_oTable,
-                                 TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL)
-{
+                                 TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL) {
     GetFullTextIndexDropSQL(p_oIndex, p_oTable, p_oSQLScripter, p_oSQL);
     GetFullTextIndexCreateSQL(p_oIndex, p_oTable, p_oSQLScripter, p_oSQL);
 }
 
-bool IsConstraintInKeyList(const TTableKeyList* p_oKeys, const TQVSQLTable* p_oTable, const WideString& p_wsName)
-{
+bool IsConstraintInKeyList(const TTableKeyList* p_oKeys, const TQVSQLTable* p_oTable, const WideString& p_wsName) {
     if (p_oKeys == nullptr)
         return false;
     for (size_t i = 0; i < p_oKeys->m_oTables.size() && i < p_oKeys->m_oKeys.size(); ++i)

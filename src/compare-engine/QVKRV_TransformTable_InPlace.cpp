@@ -38,20 +38,17 @@ struct TAlterContext {
     std::unordered_set<WideString> m_oDroppedNames{};
 };
 
-WideString QuotedColumn(const TAlterContext& p_oCtx, const TQVSQLField& p_oField)
-{
+WideString QuotedColumn(const TAlterContext& p_oCtx, const TQVSQLField& p_oField) {
     return p_oCtx.m_oSQLScripter->QuotedObjectNameWide(p_oField.NameAsWideString());
 }
 
-void AddAsBatch(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p_oStatements)
-{
+void AddAsBatch(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p_oStatements) {
     p_oSQL.NewBatch();
     p_oSQL.AddStatements(p_oStatements);
     p_oSQL.NewBatch();
 }
 
-void GetAddColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oField)
-{
+void GetAddColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oField) {
     TQVSQLStatements& l_oAdds = p_oCtx.m_oAdds;
     l_oAdds.NewBatch();
     l_oAdds.AddStatement(u"ALTER TABLE " + p_oCtx.m_wsTable + u" ADD " +
@@ -71,15 +68,13 @@ void GetAddColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oField)
     l_oAdds.NewBatch();
 }
 
-WideString DropUnnamedDefaultSQL(const TAlterContext& p_oCtx, const TQVSQLField& p_oField)
-{
+WideString DropUnnamedDefaultSQL(const TAlterContext& p_oCtx, const TQVSQLField& p_oField) {
     return transform_table::DropUnnamedDefaultSQL(p_oCtx.m_wsTable, p_oField, p_oCtx.m_oSQLScripter);
 }
 
 // The drops, adds and updates that make the target's properties the source's.
 void GetPropertyChangesSQL(TAlterContext& p_oCtx, const TQVSQLExtendedPropertyList& p_oSource,
-                           const TQVSQLExtendedPropertyList& p_oTarget)
-{
+                           const TQVSQLExtendedPropertyList& p_oTarget) {
     TQVSQLStatements l_oCreate, l_oAlter, l_oDrop;
     GetPropertyListChanges(p_oSource, p_oTarget, l_oCreate, l_oAlter, l_oDrop, p_oCtx.m_oSQLScripter);
     p_oCtx.m_oDrops.AddStatements(l_oDrop);
@@ -90,8 +85,7 @@ void GetPropertyChangesSQL(TAlterContext& p_oCtx, const TQVSQLExtendedPropertyLi
 // The table's own properties, those of its keys, checks and indexes among them (the reader
 // keeps these with the table). A constraint or index the change drops takes its properties
 // with it: those of the target are no longer there, and the source's are added again.
-void GetTablePropertyChangesSQL(TAlterContext& p_oCtx)
-{
+void GetTablePropertyChangesSQL(TAlterContext& p_oCtx) {
     TQVSQLExtendedPropertyList l_oStanding;
     for (const auto& l_oProperty : p_oCtx.m_oTarget->PropertyList()) {
         const WideString l_wsLevel = LowerCase(l_oProperty->Level2TypeAsString());
@@ -103,8 +97,7 @@ void GetTablePropertyChangesSQL(TAlterContext& p_oCtx)
     GetPropertyChangesSQL(p_oCtx, p_oCtx.m_oSource->PropertyList(), l_oStanding);
 }
 
-void GetAlterColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
-{
+void GetAlterColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget) {
     // Only a column of a system-versioned table reaches here changed (the server carries
     // ALTER COLUMN to the history table); every other such change rebuilds the table.
     if (transform_table::ColumnChanged(p_oSource, p_oTarget))
@@ -150,8 +143,7 @@ void GetAlterColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oSource, cons
                                            sstDropConstraints);
 }
 
-void GetAlterColumnsSQL(TAlterContext& p_oCtx)
-{
+void GetAlterColumnsSQL(TAlterContext& p_oCtx) {
     for (const auto& l_oField : p_oCtx.m_oSource->Fields()) {
         const TQVSQLField* l_oTargetField = p_oCtx.m_oTarget->GetFieldByNameWide(l_oField->NameAsWideString());
         if (l_oTargetField == nullptr)
@@ -161,22 +153,19 @@ void GetAlterColumnsSQL(TAlterContext& p_oCtx)
     }
 }
 
-bool IsKeyOrIndex(const TQVSQLConstraint& p_oConstraint)
-{
+bool IsKeyOrIndex(const TQVSQLConstraint& p_oConstraint) {
     return p_oConstraint.ConstraintType() == dbctPrimaryKey || p_oConstraint.ConstraintType() == dbctUnique ||
            p_oConstraint.ConstraintType() == dbctIndex;
 }
 
-void AddDrop(TAlterContext& p_oCtx, const TQVSQLConstraint* p_oConstraint, const TQVSQLTable* p_oTable)
-{
+void AddDrop(TAlterContext& p_oCtx, const TQVSQLConstraint* p_oConstraint, const TQVSQLTable* p_oTable) {
     p_oCtx.m_oDroppedNames.insert(LowerCase(p_oConstraint->NameAsWideString()));
     TQVSQLSimpleStatements l_oSQL;
     AddConstraintDropSQL(p_oConstraint, p_oTable, p_oCtx.m_oSQLScripter, l_oSQL);
     AddAsBatch(p_oCtx.m_oDrops, l_oSQL);
 }
 
-void AddCreate(TAlterContext& p_oCtx, const TQVSQLConstraint* p_oConstraint)
-{
+void AddCreate(TAlterContext& p_oCtx, const TQVSQLConstraint* p_oConstraint) {
     TQVSQLSimpleStatements l_oSQL;
     AddConstraintCreateSQL(p_oConstraint, p_oCtx.m_oSource, p_oCtx.m_oSQLScripter, l_oSQL, p_oCtx.m_oNames);
     AddAsBatch(p_oCtx.m_oAdds, l_oSQL);
@@ -186,13 +175,11 @@ void AddCreate(TAlterContext& p_oCtx, const TQVSQLConstraint* p_oConstraint)
 // it, looked up in constant time: a table of many constraints is altered in linear time.
 class TConstraintsByName {
 public:
-    explicit TConstraintsByName(const TQVSQLTable& p_oTable)
-    {
+    explicit TConstraintsByName(const TQVSQLTable& p_oTable) {
         for (const auto& l_oConstraint : p_oTable.Constraints())
             m_oByName.emplace(l_oConstraint->NameAsWideString(), l_oConstraint.get());
     }
-    const TQVSQLConstraint* Find(const WideString& p_wsName) const
-    {
+    const TQVSQLConstraint* Find(const WideString& p_wsName) const {
         const auto l_it = m_oByName.find(p_wsName);
         return l_it == m_oByName.end() ? nullptr : l_it->second;
     }
@@ -205,8 +192,7 @@ private:
 // IsConstraintInKeyList asks for them one by one.
 class TKeyNamesOfTable {
 public:
-    TKeyNamesOfTable(const TTableKeyList* p_oKeys, const TQVSQLTable* p_oTable)
-    {
+    TKeyNamesOfTable(const TTableKeyList* p_oKeys, const TQVSQLTable* p_oTable) {
         if (p_oKeys == nullptr)
             return;
         for (size_t i = 0; i < p_oKeys->m_oTables.size() && i < p_oKeys->m_oKeys.size(); ++i)
@@ -216,8 +202,7 @@ public:
     bool Holds(const WideString& p_wsName) const { return !m_oNames.empty() && m_oNames.count(Folded(p_wsName)) > 0; }
 
 private:
-    static WideString Folded(WideString p_ws)
-    {
+    static WideString Folded(WideString p_ws) {
         for (char16_t& c : p_ws)
             c = FoldCaseChar(c);
         return p_ws;
@@ -227,9 +212,8 @@ private:
 
 // A FOREIGN KEY or CHECK switched off or on as the source has it: switched on, the rows are
 // checked only when the source's constraint is trusted.
-void AddStateChange(TAlterContext& p_oCtx, const TQVSQLConstraint& p_oConstraint)
-{
-    const WideString l_wsVerb = p_oConstraint.Disabled() ? u" NOCHECK"
+void AddStateChange(TAlterContext& p_oCtx, const TQVSQLConstraint& p_oConstraint) {
+    const WideString l_wsVerb = p_oConstraint.Disabled()  ? u" NOCHECK"
                                 : p_oConstraint.NoCheck() ? u" CHECK"
                                                           : u" WITH CHECK CHECK";
     p_oCtx.m_oUpdates.AddStatementAsBatch(
@@ -238,8 +222,7 @@ void AddStateChange(TAlterContext& p_oCtx, const TQVSQLConstraint& p_oConstraint
         sstAlter);
 }
 
-void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
-{
+void GetAlterConstraintsSQL(TAlterContext& p_oCtx) {
     const TConstraintsByName l_oTargetConstraints(*p_oCtx.m_oTarget);
     const TKeyNamesOfTable l_oTargetKeys(p_oCtx.m_oTargetKeys, p_oCtx.m_oTarget);
     const TKeyNamesOfTable l_oSourceKeys(p_oCtx.m_oSourceKeys, p_oCtx.m_oTarget);
@@ -278,8 +261,7 @@ void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
     }
 }
 
-void GetDropRemovedConstraintsSQL(TAlterContext& p_oCtx)
-{
+void GetDropRemovedConstraintsSQL(TAlterContext& p_oCtx) {
     const TConstraintsByName l_oSourceConstraints(*p_oCtx.m_oSource);
     const TKeyNamesOfTable l_oTargetKeys(p_oCtx.m_oTargetKeys, p_oCtx.m_oTarget);
     for (const auto& l_oConstraint : p_oCtx.m_oTarget->Constraints()) {
@@ -293,8 +275,7 @@ void GetDropRemovedConstraintsSQL(TAlterContext& p_oCtx)
 // The statements of p_oFrom, batch by batch, each run only while the change's transaction
 // is open (a block, so that DECLARE and the statements after it stay together); comments
 // stay as they are.
-void AddWhileOpen(TQVSQLStatements& p_oInto, const TQVSQLStatements& p_oFrom)
-{
+void AddWhileOpen(TQVSQLStatements& p_oInto, const TQVSQLStatements& p_oFrom) {
     for (int b = 0; b < p_oFrom.BatchCount(); ++b) {
         const TQVSQLBatch& l_oBatch = p_oFrom.GetBatch(b);
         WideString l_wsBlock;
@@ -321,8 +302,7 @@ void AddWhileOpen(TQVSQLStatements& p_oInto, const TQVSQLStatements& p_oFrom)
 namespace transform_table {
 
 WideString DropUnnamedDefaultSQL(const WideString& p_wsQuotedTable, const TQVSQLField& p_oField,
-                                 TSQLScripter* p_oSQLScripter)
-{
+                                 TSQLScripter* p_oSQLScripter) {
     const WideString l_wsTableLiteral = p_oSQLScripter->QuotedTextWide(p_wsQuotedTable, true);
     const WideString l_wsColumnLiteral = p_oSQLScripter->QuotedTextWide(p_oField.NameAsWideString(), true);
     const WideString l_wsDrop = u"ALTER TABLE " + p_wsQuotedTable + u" DROP CONSTRAINT ";
@@ -330,9 +310,13 @@ WideString DropUnnamedDefaultSQL(const WideString& p_wsQuotedTable, const TQVSQL
     // statement is put together in a variable first.
     return u"DECLARE @qv_default sysname, @qv_sql nvarchar(4000)\r\n"
            u"SELECT @qv_default = o.name FROM sysobjects o JOIN syscolumns c ON c.cdefault = o.id "
-           u"WHERE c.id = object_id(" + l_wsTableLiteral + u") AND c.name = " + l_wsColumnLiteral + u"\r\n"
+           u"WHERE c.id = object_id(" +
+           l_wsTableLiteral + u") AND c.name = " + l_wsColumnLiteral +
+           u"\r\n"
            u"IF @qv_default IS NOT NULL\r\nBEGIN\r\n"
-           u"    SET @qv_sql = " + p_oSQLScripter->QuotedUnicodeText(l_wsDrop, true) + u" + QUOTENAME(@qv_default)\r\n"
+           u"    SET @qv_sql = " +
+           p_oSQLScripter->QuotedUnicodeText(l_wsDrop, true) +
+           u" + QUOTENAME(@qv_default)\r\n"
            u"    EXEC(@qv_sql)\r\nEND";
 }
 
@@ -341,13 +325,9 @@ WideString DropUnnamedDefaultSQL(const WideString& p_wsQuotedTable, const TQVSQL
 void GetTableTransformAlterSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
                                TSQLScripter* p_oSQLScripter, const TTableKeyList* p_oTargetKeys,
                                const TTableKeyList* p_oSourceKeys, const TSourceTargetName& p_oNames,
-                               TDroppedKeyList* p_oDroppedKeys, TQVSQLStatements& p_oSQL)
-{
+                               TDroppedKeyList* p_oDroppedKeys, TQVSQLStatements& p_oSQL) {
     p_oSQL.Clear();
-    TAlterContext l_oCtx{p_oSource,     p_oTarget, p_oSQLScripter,
-                         p_oTargetKeys, p_oSourceKeys, p_oNames,
-                         p_oDroppedKeys, ObjectNameToQuotedText(*p_oSource->Name(), p_oSQLScripter),
-                         {}, {}, {}};
+    TAlterContext l_oCtx{p_oSource, p_oTarget, p_oSQLScripter, p_oTargetKeys, p_oSourceKeys, p_oNames, p_oDroppedKeys, ObjectNameToQuotedText(*p_oSource->Name(), p_oSQLScripter), {}, {}, {}};
     GetAlterColumnsSQL(l_oCtx);
     GetAlterConstraintsSQL(l_oCtx);
     GetDropRemovedConstraintsSQL(l_oCtx);

@@ -8,7 +8,9 @@
 
 namespace qv {
 
-enum TCheckedState { csChecked, csUnchecked, csUnknown };
+enum TCheckedState { csChecked,
+                     csUnchecked,
+                     csUnknown };
 
 constexpr int kCheckBoxSize = 13;
 
@@ -19,7 +21,9 @@ const std::vector<TQVPolyline>& CheckBoxWindowLines();
 // The glyph's lines in the window-text colour: a bold check mark, a question mark, nothing.
 const std::vector<TQVPolyline>& CheckBoxGlyphLines(TCheckedState p_kState);
 
-enum TQVTextLayout { tlTop, tlCenter, tlBottom };
+enum TQVTextLayout { tlTop,
+                     tlCenter,
+                     tlBottom };
 // The caption's rectangle in a control of p_iWidth x p_iHeight, its text p_iTextHeight
 // pixels high.
 TQVRect CheckBoxCaptionRect(int p_iWidth, int p_iHeight, TQVTextLayout p_kLayout, int p_iTextHeight);

@@ -8,9 +8,27 @@
 
 namespace qv {
 
-enum TEffectDirection { edNone, edUp, edUpRight, edRight, edDownRight, edDown, edDownLeft, edLeft, edUpLeft };
-enum TEffectStyle { esNone, esCustom, esRaised, esSunken, esShadow, esFlying };
-enum TColourScheme { csCustom, csText, csWindows, csEmbossed, csGold, csSteel };
+enum TEffectDirection { edNone,
+                        edUp,
+                        edUpRight,
+                        edRight,
+                        edDownRight,
+                        edDown,
+                        edDownLeft,
+                        edLeft,
+                        edUpLeft };
+enum TEffectStyle { esNone,
+                    esCustom,
+                    esRaised,
+                    esSunken,
+                    esShadow,
+                    esFlying };
+enum TColourScheme { csCustom,
+                     csText,
+                     csWindows,
+                     csEmbossed,
+                     csGold,
+                     csSteel };
 
 struct TEffectStep {
     int X = 0, Y = 0;  // y grows downwards

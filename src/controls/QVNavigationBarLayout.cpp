@@ -121,7 +121,7 @@ bool NavBarDropIcon(TQVNavigationBarSections& p_oSections, int p_iClickSection, 
     oSource.DeleteIcon(iFrom + 1);
     // Removing the icon shifted the later ones of the same section up by one.
     const int iNumber = (bSame && p_iClickItem < p_iDivider) ? p_iDivider + oTarget.TopIconIndex()
-                                                            : p_iDivider + 1 + oTarget.TopIconIndex();
+                                                             : p_iDivider + 1 + oTarget.TopIconIndex();
     // A drop past the end of the list appends.
     oTarget.InsertIcon(std::min(iNumber, oTarget.Count() + 1), std::move(oCopy));
     return true;

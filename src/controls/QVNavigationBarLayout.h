@@ -9,8 +9,11 @@
 
 namespace qv {
 
-enum TQVNavBarScrollType { nbstNone = 0, nbstTrail = 1, nbstSmooth = 2 };
-enum TQVNavBarSelectStyle { nbssFullButton = 0, nbssIconBorder = 1 };
+enum TQVNavBarScrollType { nbstNone = 0,
+                           nbstTrail = 1,
+                           nbstSmooth = 2 };
+enum TQVNavBarSelectStyle { nbssFullButton = 0,
+                            nbssIconBorder = 1 };
 
 // A rectangle (left, top, right, bottom); right and bottom lie just outside it.
 struct TQVRect {
@@ -58,7 +61,11 @@ TQVNavBarBodyRange NavBarBodyRange(const TQVNavBarMetrics& p_kMetrics, int p_iBo
 TQVRect NavBarDownArrowRect(int p_iX, int p_iY, int p_iW, int p_iH);
 TQVRect NavBarUpArrowRect(int p_iX, int p_iY, int p_iW);
 
-enum TQVNavBarHitKind { nbhNothing, nbhTitleBar, nbhIcon, nbhGap, nbhPastLast };
+enum TQVNavBarHitKind { nbhNothing,
+                        nbhTitleBar,
+                        nbhIcon,
+                        nbhGap,
+                        nbhPastLast };
 struct TQVNavBarHit {
     TQVNavBarHitKind Kind = nbhNothing;
     // title bar: 0-based section; icon: shown position; gap: the shown icon above it (-1

@@ -5,7 +5,9 @@
 
 namespace qv {
 
-enum TQVVerLabelDisplayFormat { ldfDefault, ldfIncludeRevision, ldfShowOnlyVersion };
+enum TQVVerLabelDisplayFormat { ldfDefault,
+                                ldfIncludeRevision,
+                                ldfShowOnlyVersion };
 
 struct TQVFileVersion {
     int Major = 0, Minor = 0, Release = 0, Build = 0;

@@ -189,8 +189,9 @@ bool TQVEditDocument::DeleteAtCursor() {
             bool bNew = false;
             TQVInsertUndoTask& oFiller = UndoTaskOfKind<TQVInsertUndoTask>(bNew);
             if (!bNew)
-                throw EAssertionFailed(u"When deleting in the whitespace area at the end of a line the insert of spacing "
-                                       u"text shouldn't result in bOpChanged = False");
+                throw EAssertionFailed(
+                    u"When deleting in the whitespace area at the end of a line the insert of spacing "
+                    u"text shouldn't result in bOpChanged = False");
             oFiller.m_iInsertCol = Length(wsText);
             oFiller.m_iInsertRow = iRow;
             oFiller.m_iCursorCol = d;
@@ -233,8 +234,9 @@ bool TQVEditDocument::DeleteAtCursor() {
         bool bNewInsert = false;
         TQVInsertUndoTask& oSpaces = UndoTaskOfKind<TQVInsertUndoTask>(bNewInsert);
         if (!bNewInsert)
-            throw EAssertionFailed(u"When deleting in a tab character the delete undo op followed by an insert of spaces "
-                                   u"should result in an bOpChanged = true, not false");
+            throw EAssertionFailed(
+                u"When deleting in a tab character the delete undo op followed by an insert of spaces "
+                u"should result in an bOpChanged = true, not false");
         oSpaces.m_iInsertCol = a;
         oSpaces.m_iInsertRow = iRow;
         oSpaces.m_iCursorCol = d;

@@ -12,7 +12,8 @@ TQVFontMetrics MeasureFont(const TQVTextMeasure& p_oMeasure) {
     TQVFontMetrics oMetrics;
     oMetrics.m_iSpaceWidth = p_oMeasure.TextWidth(u" ");
     const double dAverage = (p_oMeasure.TextWidth(u" ") + p_oMeasure.TextWidth(u"A") + p_oMeasure.TextWidth(u"a") +
-                             p_oMeasure.TextWidth(u"x")) / 4.0;
+                             p_oMeasure.TextWidth(u"x")) /
+                            4.0;
     oMetrics.m_iAvgCharWidth = std::max(1, static_cast<int>(std::nearbyint(dAverage)));
     oMetrics.m_iLineHeight = std::max(1, p_oMeasure.TextHeight(kLineHeightSample));
     return oMetrics;
@@ -80,8 +81,16 @@ void AddRegion(TQVTextRegionStyleList& p_oRegions, int p_iStart, int p_iEnd, con
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 bool IsDelimiter(char16_t c) {
     switch (c) {
-        case u'.': case u'(': case u')': case u',': case u'[': case u']':
-        case u'+': case u'-': case u'*': case u'/':
+        case u'.':
+        case u'(':
+        case u')':
+        case u',':
+        case u'[':
+        case u']':
+        case u'+':
+        case u'-':
+        case u'*':
+        case u'/':
             return true;
         default:
             return false;
@@ -153,8 +162,7 @@ TQVHiliteParseState ColourLine(TQVTextRegionStyleList& p_oRegions, const TQVEdit
         const int iTo = pCurrent ? pCurrent->m_iStartCol - 1 : iLength;
         AddStateRegion(p_oRegions, p_kState, iLength, pPrevious, pCurrent);
         if (p_kState == TQVHiliteParseState::hpsFreeText && iTo >= iFrom)
-            HighlightWords(p_oRegions, WideStringView(p_wsText).substr(static_cast<std::size_t>(iFrom - 1),
-                                                                     static_cast<std::size_t>(iTo - iFrom + 1)),
+            HighlightWords(p_oRegions, WideStringView(p_wsText).substr(static_cast<std::size_t>(iFrom - 1), static_cast<std::size_t>(iTo - iFrom + 1)),
                            iFrom);
         p_kState = pCurrent ? pCurrent->ToParseState() : FreeAfterLineComment(p_kState);
     }

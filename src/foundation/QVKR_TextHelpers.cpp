@@ -19,12 +19,8 @@ struct CodeRange {
 };
 
 // The code units 32 .. 247 that do not count as identifier characters.
-constexpr CodeRange kNotFirst[] = {{33, 34},   {37, 64},   {91, 94},   {96, 96},   {123, 130}, {132, 137},
-                                   {139, 139}, {141, 141}, {143, 158}, {160, 169}, {171, 180}, {182, 185},
-                                   {187, 191}, {215, 215}, {223, 223}, {247, 247}};
-constexpr CodeRange kNotFurther[] = {{33, 34},   {37, 47},   {58, 63},   {91, 94},   {96, 96},   {123, 130},
-                                     {132, 137}, {139, 139}, {141, 141}, {143, 158}, {160, 169}, {171, 180},
-                                     {182, 182}, {184, 185}, {187, 191}, {215, 215}, {223, 223}, {247, 247}};
+constexpr CodeRange kNotFirst[] = {{33, 34}, {37, 64}, {91, 94}, {96, 96}, {123, 130}, {132, 137}, {139, 139}, {141, 141}, {143, 158}, {160, 169}, {171, 180}, {182, 185}, {187, 191}, {215, 215}, {223, 223}, {247, 247}};
+constexpr CodeRange kNotFurther[] = {{33, 34}, {37, 47}, {58, 63}, {91, 94}, {96, 96}, {123, 130}, {132, 137}, {139, 139}, {141, 141}, {143, 158}, {160, 169}, {171, 180}, {182, 182}, {184, 185}, {187, 191}, {215, 215}, {223, 223}, {247, 247}};
 
 template <size_t N>
 constexpr std::array<bool, 256> MakeTable(const CodeRange (&p_aRanges)[N]) {
@@ -87,9 +83,12 @@ size_t EnclosingPairCount(WideStringView p_wsText) {
             if (c == cCloser) cCloser = 0;  // a doubled quote closes and reopens at once
             continue;
         }
-        if (c == u'\'' || c == u'"') cCloser = c;
-        else if (c == u'[') cCloser = u']';
-        else if (c == u'(') ++iDepth;
+        if (c == u'\'' || c == u'"')
+            cCloser = c;
+        else if (c == u'[')
+            cCloser = u']';
+        else if (c == u'(')
+            ++iDepth;
         else if (c == u')' && iDepth > 0) {
             --iDepth;
             if (iDepth < iLeading && aClose[iDepth] == n) aClose[iDepth] = i;
@@ -158,9 +157,12 @@ int CharCodeSum(WideStringView p_wsText) {
 WideString EscapeForFileName(WideStringView p_wsText) {
     WideString wsResult;
     for (char16_t c : p_wsText) {
-        if (c == u'_') wsResult += u"__";
-        else if (c == u'\\') wsResult += u"_b";
-        else wsResult += c;
+        if (c == u'_')
+            wsResult += u"__";
+        else if (c == u'\\')
+            wsResult += u"_b";
+        else
+            wsResult += c;
     }
     return wsResult;
 }

@@ -30,7 +30,7 @@ int HexCharToInt(char16_t p_cChar);
 int HexToWord(WideStringView p_wsText);
 
 // ---- Booleans and variants -----------------------------------------------------------------
-WideString BooleanToStr(bool p_bValue);    // "TRUE" / "FALSE"
+WideString BooleanToStr(bool p_bValue);      // "TRUE" / "FALSE"
 bool StrToBoolean(WideStringView p_wsText);  // exactly "TRUE"
 // The variant as text; kinds without a text raise EConvertError.
 WideString VariantToStr(const Variant& p_vValue);

@@ -137,11 +137,11 @@ TQVTextFile::Encoding TQVTextFile::FileEncoding() const {
 
 WideString TQVTextFile::EncodingDescription() const {
     switch (FileEncoding()) {
-    case Encoding::Utf16LE: return u"UTF-16 little-endian (byte-order mark FF FE)";
-    case Encoding::Utf16BE: return u"UTF-16 big-endian (byte-order mark FE FF)";
-    case Encoding::Utf8:
-        return m_bHasMark ? u"UTF-8 (byte-order mark EF BB BF)" : u"UTF-8 without a byte-order mark";
-    case Encoding::Ansi: break;
+        case Encoding::Utf16LE: return u"UTF-16 little-endian (byte-order mark FF FE)";
+        case Encoding::Utf16BE: return u"UTF-16 big-endian (byte-order mark FE FF)";
+        case Encoding::Utf8:
+            return m_bHasMark ? u"UTF-8 (byte-order mark EF BB BF)" : u"UTF-8 without a byte-order mark";
+        case Encoding::Ansi: break;
     }
     return m_bNonAsciiBytes ? u"the 8-bit code page Windows-1252 (its bytes are not valid UTF-8)" : WideString();
 }
@@ -236,7 +236,8 @@ std::streamsize TQVTextFileBuf::showmanyc() {
 TQVTextFileBuf::pos_type TQVTextFileBuf::seekoff(off_type p_iOffset, std::ios::seekdir p_kDir,
                                                  std::ios::openmode p_kMode) {
     if (!m_bInMemory) return std::filebuf::seekoff(p_iOffset, p_kDir, p_kMode);
-    const off_type iBase = p_kDir == std::ios::beg ? 0 : p_kDir == std::ios::cur ? gptr() - eback() : egptr() - eback();
+    const off_type iBase = p_kDir == std::ios::beg ? 0 : p_kDir == std::ios::cur ? gptr() - eback()
+                                                                                 : egptr() - eback();
     return seekpos(pos_type(iBase + p_iOffset), p_kMode);
 }
 
@@ -374,14 +375,22 @@ public:
                 continue;
             }
             if (b < 0x80) continue;
-            if (b >= 0xC2 && b <= 0xDF) Expect(1, 0x80, 0xBF);
-            else if (b == 0xE0) Expect(2, 0xA0, 0xBF);
-            else if (b == 0xED) Expect(2, 0x80, 0x9F);
-            else if (b >= 0xE1 && b <= 0xEF) Expect(2, 0x80, 0xBF);
-            else if (b == 0xF0) Expect(3, 0x90, 0xBF);
-            else if (b >= 0xF1 && b <= 0xF3) Expect(3, 0x80, 0xBF);
-            else if (b == 0xF4) Expect(3, 0x80, 0x8F);
-            else m_bValid = false;
+            if (b >= 0xC2 && b <= 0xDF)
+                Expect(1, 0x80, 0xBF);
+            else if (b == 0xE0)
+                Expect(2, 0xA0, 0xBF);
+            else if (b == 0xED)
+                Expect(2, 0x80, 0x9F);
+            else if (b >= 0xE1 && b <= 0xEF)
+                Expect(2, 0x80, 0xBF);
+            else if (b == 0xF0)
+                Expect(3, 0x90, 0xBF);
+            else if (b >= 0xF1 && b <= 0xF3)
+                Expect(3, 0x80, 0xBF);
+            else if (b == 0xF4)
+                Expect(3, 0x80, 0x8F);
+            else
+                m_bValid = false;
         }
     }
 
@@ -574,8 +583,10 @@ void TQVTextFile::PutBytes(const std::string& p_sBytes) {
 
 void TQVTextFile::WriteMarkIfFirst() {
     if (!m_bDataReadOrWritten) {
-        if (m_bFileIsUnicode) PutBytes(m_bBigEndian ? "\xFE\xFF" : "\xFF\xFE");
-        else if (m_bFileIsUtf8) PutBytes("\xEF\xBB\xBF");
+        if (m_bFileIsUnicode)
+            PutBytes(m_bBigEndian ? "\xFE\xFF" : "\xFF\xFE");
+        else if (m_bFileIsUtf8)
+            PutBytes("\xEF\xBB\xBF");
     }
     m_bDataReadOrWritten = true;
 }
@@ -648,8 +659,10 @@ bool TQVTextFile::ReadUnit(char16_t& p_cUnit) {
         if (lo == std::char_traits<char>::eof()) return false;
         int hi = NextByte();
         // An odd last byte stands alone as a unit with high byte 0.
-        if (hi == std::char_traits<char>::eof()) hi = 0;
-        else if (m_bBigEndian) std::swap(lo, hi);
+        if (hi == std::char_traits<char>::eof())
+            hi = 0;
+        else if (m_bBigEndian)
+            std::swap(lo, hi);
         p_cUnit = static_cast<char16_t>(lo | hi << 8);
         return true;
     }
@@ -666,7 +679,10 @@ bool TQVTextFile::ReadUnit(char16_t& p_cUnit) {
     }
     const int b = NextByte();
     if (b == std::char_traits<char>::eof()) return false;
-    int iFollow = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    int iFollow = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1
+                             : (b & 0xF0) == 0xE0   ? 2
+                             : (b & 0xF8) == 0xF0   ? 3
+                                                    : -1;
     if (iFollow <= 0) {
         p_cUnit = iFollow == 0 ? static_cast<char16_t>(b) : u'\uFFFD';
         return true;

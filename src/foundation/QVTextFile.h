@@ -99,8 +99,7 @@ public:
     // is read once from its start to its end, and what was read lives on in the lines made
     // of it, so a large script is not held twice. Reading again from before them (a seek, a
     // putback) is refused.
-    void GiveBackReadBytes()
-    {
+    void GiveBackReadBytes() {
         if (m_bInMemory && gptr() - m_pKept >= c_iGiveBackStep)
             GiveBackReadBytesNow();
     }
@@ -127,7 +126,10 @@ private:
 
 class TQVTextFile : public TQVCustomLineReaderWriter {
 public:
-    enum class Encoding { Ansi, Utf16LE, Utf8, Utf16BE };
+    enum class Encoding { Ansi,
+                          Utf16LE,
+                          Utf8,
+                          Utf16BE };
 
     TQVTextFile();
     ~TQVTextFile() override;
@@ -204,7 +206,7 @@ private:
     int NextByte() { return m_oText->sbumpc(); }
 
     std::unique_ptr<TQVTextFileBuf> m_oText;  // reading and appending
-    std::unique_ptr<TQVNewFile> m_oNewFile;  // writing a new file
+    std::unique_ptr<TQVNewFile> m_oNewFile;   // writing a new file
     WideString m_sFileName;
     bool m_bFileIsUnicode = false;
     bool m_bUnicodeSet = false;
@@ -218,7 +220,7 @@ private:
     std::string m_sAsciiHeld;  // ASCII written while the file may still become UTF-8
     int m_iLineNumber = 1;
     char16_t m_cPendingLowSurrogate = 0;  // second unit of a 4-byte UTF-8 sequence
-    int m_iPushedUnit = -1;  // a unit read after a lone CR, read again first
+    int m_iPushedUnit = -1;               // a unit read after a lone CR, read again first
     // The unit of each 8-bit byte, and whether the bytes below 128 are their own units.
     const std::array<char16_t, 256>* m_pAnsiUnits = nullptr;
     bool m_bAsciiUnitsSame = false;

@@ -98,7 +98,7 @@ private:
     TDependencyGraphNode* FindNode(const WideString& p_wsName) const;
     std::vector<TDependencyGraphNode*> SortedNodes();
 
-    TQVStringList m_oNodeList;  // every name, with its node as the item's object
+    TQVStringList m_oNodeList;                                        // every name, with its node as the item's object
     std::unordered_map<WideString, TDependencyGraphNode*> m_oByName;  // case-folded name
     TDependencyNodeList m_oDependencyNodeList;
 };

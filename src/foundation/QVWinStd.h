@@ -71,7 +71,9 @@ int GetColorsSupported();
 int ColorClassOfBitsPerPixel(int p_iBitsPerPixel);
 
 // ---- system family and version -----------------------------------------------------------
-enum TWindowsFamilyVersion { wfvUnknown, wfvWindows9x, wfvWindowsNT };
+enum TWindowsFamilyVersion { wfvUnknown,
+                             wfvWindows9x,
+                             wfvWindowsNT };
 enum TWindowsBaseVersion {
     wbvUnknown,
     wbvWindows95,

@@ -16,15 +16,13 @@ template <class T>
 class TQVWordTable {
 public:
     TQVWordTable() = default;
-    TQVWordTable(std::initializer_list<std::pair<WideStringView, T>> p_aEntries)
-    {
+    TQVWordTable(std::initializer_list<std::pair<WideStringView, T>> p_aEntries) {
         for (const auto& oEntry : p_aEntries)
             Add(oEntry.first, oEntry.second);
     }
 
     // A later entry for a word already held never wins over the earlier one.
-    void Add(WideStringView p_wsWord, const T& p_oValue)
-    {
+    void Add(WideStringView p_wsWord, const T& p_oValue) {
         TEntry oEntry{FoldCase(p_wsWord), p_oValue};
         const auto it = std::upper_bound(m_aEntries.begin(), m_aEntries.end(), oEntry,
                                          [](const TEntry& a, const TEntry& b) { return a.m_wsFolded < b.m_wsFolded; });
@@ -33,8 +31,7 @@ public:
     }
 
     // The value of the word's entry, or null when the table does not hold the word.
-    const T* Find(WideStringView p_wsWord) const
-    {
+    const T* Find(WideStringView p_wsWord) const {
         if (p_wsWord.empty() || p_wsWord.size() > m_iLongest || p_wsWord.size() > c_iMaxWord)
             return nullptr;
         char16_t aFolded[c_iMaxWord];

@@ -69,9 +69,12 @@ struct TCommonButton {
     int m_iId;
 };
 constexpr TCommonButton kCommonButtons[] = {
-    {TDCBF_OK_BUTTON, IDOK},         {TDCBF_YES_BUTTON, IDYES},
-    {TDCBF_NO_BUTTON, IDNO},         {TDCBF_CANCEL_BUTTON, IDCANCEL},
-    {TDCBF_RETRY_BUTTON, IDRETRY},   {TDCBF_CLOSE_BUTTON, IDCLOSE},
+    {TDCBF_OK_BUTTON, IDOK},
+    {TDCBF_YES_BUTTON, IDYES},
+    {TDCBF_NO_BUTTON, IDNO},
+    {TDCBF_CANCEL_BUTTON, IDCANCEL},
+    {TDCBF_RETRY_BUTTON, IDRETRY},
+    {TDCBF_CLOSE_BUTTON, IDCLOSE},
 };
 
 // A request with its texts cut to what a task dialog is given.

@@ -16,12 +16,26 @@
 namespace qv {
 
 // Message kinds of the message dialog.
-enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgType { mtWarning,
+                   mtError,
+                   mtInformation,
+                   mtConfirmation,
+                   mtCustom };
 
 // Buttons a caller may ask for.
 enum TMsgDlgBtn {
-    mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll,
-    mbHelp, mbClose,
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose,
 };
 
 // A set of buttons.
@@ -88,8 +102,8 @@ struct TQVTaskDialogRequest {
     WideString m_wsTitle;
     WideString m_wsInstruction;
     WideString m_wsText;
-    int m_iCommonButtons = 0;  // TDCBF_* flags; none (and no custom button) means a lone OK button
-    int m_iIcon = 0;           // TD_*_ICON
+    int m_iCommonButtons = 0;                       // TDCBF_* flags; none (and no custom button) means a lone OK button
+    int m_iIcon = 0;                                // TD_*_ICON
     std::vector<TQVCustomButton> m_aCustomButtons;  // shown beside the common buttons
 };
 

@@ -150,21 +150,33 @@ void RegisterDesktopFileType(const std::string& p_sExtension, const std::string&
     WriteWholeFile(sPackage,
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                    "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                   "  <mime-type type=\"" + XmlEscape(p_sMimeType) + "\">\n"
-                   "    <comment>" + XmlEscape(p_sDescription) + "</comment>\n"
-                   "    <glob pattern=\"*." + XmlEscape(p_sExtension) + "\"/>\n"
-                   "  </mime-type>\n"
-                   "</mime-info>\n");
+                   "  <mime-type type=\"" +
+                       XmlEscape(p_sMimeType) +
+                       "\">\n"
+                       "    <comment>" +
+                       XmlEscape(p_sDescription) +
+                       "</comment>\n"
+                       "    <glob pattern=\"*." +
+                       XmlEscape(p_sExtension) +
+                       "\"/>\n"
+                       "  </mime-type>\n"
+                       "</mime-info>\n");
     RunOrFail({"xdg-mime", "install", "--mode", "user", "--novendor", sPackage}, "the MIME type");
 
     const std::string sEntryFile = p_sEntryName + ".desktop";
     WriteWholeFile(sDataHome + "/applications/" + sEntryFile,
                    "[Desktop Entry]\n"
                    "Type=Application\n"
-                   "Name=" + DesktopString(p_sDescription) + "\n"
-                   "Exec=" + DesktopExecValue(p_sProgram) + "\n"
-                   "MimeType=" + p_sMimeType + ";\n"
-                   "NoDisplay=true\n");
+                   "Name=" +
+                       DesktopString(p_sDescription) +
+                       "\n"
+                       "Exec=" +
+                       DesktopExecValue(p_sProgram) +
+                       "\n"
+                       "MimeType=" +
+                       p_sMimeType +
+                       ";\n"
+                       "NoDisplay=true\n");
     RunOrFail({"xdg-mime", "default", sEntryFile, p_sMimeType}, "the default program");
 }
 

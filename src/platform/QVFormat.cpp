@@ -65,8 +65,10 @@ WideString FormatWide(WideStringView p_wsFormat, std::initializer_list<FormatArg
         bool bLeft = false;
         char16_t cFill = u' ';
         for (; i < n && (p_wsFormat[i] == u'-' || p_wsFormat[i] == u'0'); ++i) {
-            if (p_wsFormat[i] == u'-') bLeft = true;
-            else cFill = u'0';
+            if (p_wsFormat[i] == u'-')
+                bLeft = true;
+            else
+                cFill = u'0';
         }
         int iWidth = 0;
         for (; i < n && p_wsFormat[i] >= u'0' && p_wsFormat[i] <= u'9'; ++i) iWidth = iWidth * 10 + (p_wsFormat[i] - u'0');
@@ -88,23 +90,33 @@ WideString FormatWide(WideStringView p_wsFormat, std::initializer_list<FormatArg
                 break;
             case u'd':
             case u'u':
-                if (oArg.GetKind() == FormatArg::Kind::Int) wsPiece = IntToWide(oArg.Int());
-                else if (oArg.GetKind() == FormatArg::Kind::UInt) wsPiece = UIntToWide(oArg.UInt());
-                else FormatError(p_wsFormat);
+                if (oArg.GetKind() == FormatArg::Kind::Int)
+                    wsPiece = IntToWide(oArg.Int());
+                else if (oArg.GetKind() == FormatArg::Kind::UInt)
+                    wsPiece = UIntToWide(oArg.UInt());
+                else
+                    FormatError(p_wsFormat);
                 break;
             case u'x':
             case u'X':
-                if (oArg.GetKind() == FormatArg::Kind::Int) wsPiece = ToHex(static_cast<unsigned long long>(oArg.Int()), p_wsFormat[i] == u'X');
-                else if (oArg.GetKind() == FormatArg::Kind::UInt) wsPiece = ToHex(oArg.UInt(), p_wsFormat[i] == u'X');
-                else FormatError(p_wsFormat);
+                if (oArg.GetKind() == FormatArg::Kind::Int)
+                    wsPiece = ToHex(static_cast<unsigned long long>(oArg.Int()), p_wsFormat[i] == u'X');
+                else if (oArg.GetKind() == FormatArg::Kind::UInt)
+                    wsPiece = ToHex(oArg.UInt(), p_wsFormat[i] == u'X');
+                else
+                    FormatError(p_wsFormat);
                 break;
             case u'f':
             case u'g': {
                 double dValue = 0;
-                if (oArg.GetKind() == FormatArg::Kind::Float) dValue = oArg.Float();
-                else if (oArg.GetKind() == FormatArg::Kind::Int) dValue = static_cast<double>(oArg.Int());
-                else if (oArg.GetKind() == FormatArg::Kind::UInt) dValue = static_cast<double>(oArg.UInt());
-                else FormatError(p_wsFormat);
+                if (oArg.GetKind() == FormatArg::Kind::Float)
+                    dValue = oArg.Float();
+                else if (oArg.GetKind() == FormatArg::Kind::Int)
+                    dValue = static_cast<double>(oArg.Int());
+                else if (oArg.GetKind() == FormatArg::Kind::UInt)
+                    dValue = static_cast<double>(oArg.UInt());
+                else
+                    FormatError(p_wsFormat);
                 std::string sSpec = "%." + std::to_string(iPrecision < 0 ? (p_wsFormat[i] == u'f' ? 2 : 15) : iPrecision) +
                                     (p_wsFormat[i] == u'f' ? "f" : "g");
                 wsPiece = FormatNumber(sSpec.c_str(), dValue);

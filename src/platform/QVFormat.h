@@ -15,7 +15,10 @@ namespace qv {
 // One argument of FormatWide: a text, a signed or unsigned integer, or a floating value.
 class FormatArg {
 public:
-    enum class Kind { Text, Int, UInt, Float };
+    enum class Kind { Text,
+                      Int,
+                      UInt,
+                      Float };
 
     FormatArg(WideStringView p_wsValue) : m_kKind(Kind::Text), m_wsText(p_wsValue) {}
     FormatArg(const WideString& p_wsValue) : m_kKind(Kind::Text), m_wsText(p_wsValue) {}

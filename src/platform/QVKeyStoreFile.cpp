@@ -195,7 +195,7 @@ TKeyStoreKey& TKeyStoreHive::CreateKey(WideStringView p_wsPath, bool& p_bCreated
     std::vector<WideString> oNames = SplitKeyPath(p_wsPath);
     p_bCreated = false;
     TKeyStoreKey* pKey = &m_oKeys.begin()->second;  // the root sorts first
-    WideString wsPath;  // the path as first written, so existing keys keep their spelling
+    WideString wsPath;                              // the path as first written, so existing keys keep their spelling
     for (const WideString& wsName : oNames) {
         if (HasLineBreak(wsName))
             Fail("Invalid registry key name \"" + WideToUtf8(wsName) + "\": line break");

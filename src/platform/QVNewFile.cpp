@@ -166,8 +166,10 @@ TTargetKind TargetKindOf(const std::string& p_sGiven) {
     const bool bLink = ::lstat(p_sGiven.c_str(), &oLink) == 0 && S_ISLNK(oLink.st_mode);
     o.m_sName = bLink ? ResolvedFileName(p_sGiven) : p_sGiven;
     o.m_bExists = ::stat(o.m_sName.c_str(), &o.m_oStat) == 0;
-    if (!o.m_bExists && errno != ENOENT) o.m_iError = errno;
-    else if (o.m_bExists && S_ISDIR(o.m_oStat.st_mode)) o.m_iError = EISDIR;
+    if (!o.m_bExists && errno != ENOENT)
+        o.m_iError = errno;
+    else if (o.m_bExists && S_ISDIR(o.m_oStat.st_mode))
+        o.m_iError = EISDIR;
     o.m_bDirect = (o.m_bExists && !S_ISREG(o.m_oStat.st_mode)) || IsMagicName(o.m_sName);
     return o;
 }
@@ -223,7 +225,8 @@ std::string AbsoluteFileName(std::string_view p_sFileName) {
 }
 
 bool IsSameFile(const std::string& p_sA, const std::string& p_sB) {
-    struct stat oA {}, oB {};
+    struct stat oA {
+    }, oB{};
     const bool bA = ::stat(p_sA.c_str(), &oA) == 0, bB = ::stat(p_sB.c_str(), &oB) == 0;
     if (bA && bB) return oA.st_dev == oB.st_dev && oA.st_ino == oB.st_ino;
     return !bA && !bB && ResolvedFileName(p_sA) == ResolvedFileName(p_sB);
@@ -305,8 +308,10 @@ void TQVNewFile::WriteDirectly() {
     int iFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
     struct stat oTarget {};
     const bool bRegular = ::stat(m_sName.c_str(), &oTarget) == 0 && S_ISREG(oTarget.st_mode);
-    if (bRegular) iFlags |= O_APPEND;  // a file reached through /proc: the shell opened it already
-    else iFlags |= O_NONBLOCK;
+    if (bRegular)
+        iFlags |= O_APPEND;  // a file reached through /proc: the shell opened it already
+    else
+        iFlags |= O_NONBLOCK;
     const auto oDeadline = [] {
         timespec o{};
         ::clock_gettime(CLOCK_MONOTONIC, &o);
@@ -467,8 +472,10 @@ void TQVNewFile::Discard() noexcept {
     if (m_iFd >= 0) ::close(m_iFd);
     m_iFd = -1;
     if (!m_sTempName.empty()) {
-        if (m_iFolderFd >= 0) ::unlinkat(m_iFolderFd, m_sTempBase.c_str(), 0);
-        else ::unlink(m_sTempName.c_str());
+        if (m_iFolderFd >= 0)
+            ::unlinkat(m_iFolderFd, m_sTempBase.c_str(), 0);
+        else
+            ::unlink(m_sTempName.c_str());
     }
     m_sTempName.clear();
     if (m_iFolderFd >= 0) ::close(m_iFolderFd);

@@ -71,13 +71,13 @@ private:
     [[noreturn]] void Fail(const char16_t* p_wsWhat, const WideString& p_wsReason);
 
     bool m_bOpen = false;
-    int m_iFd = -1;  // the temporary file; -1 for a name written directly
+    int m_iFd = -1;        // the temporary file; -1 for a name written directly
     int m_iFolderFd = -1;  // the folder of the name, opened once; -1 for a name written directly
     WideString m_wsFileName;
-    std::string m_sName;      // the name on disk, links followed
-    std::string m_sBaseName;  // its last part, in m_iFolderFd
-    std::string m_sTempName;  // empty when written directly
-    std::string m_sTempBase;  // its last part
+    std::string m_sName;                // the name on disk, links followed
+    std::string m_sBaseName;            // its last part, in m_iFolderFd
+    std::string m_sTempName;            // empty when written directly
+    std::string m_sTempBase;            // its last part
     unsigned long long m_iWritten = 0;  // bytes written to the temporary file
     int m_iSignalSlot = -1;
     unsigned m_iModeToKeep = 0;  // the replaced file's permissions; 0: none replaced

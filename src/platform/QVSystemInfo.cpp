@@ -23,8 +23,10 @@ int NextNumber(const std::string& p_sText, size_t& p_iPos) {
         iValue = iValue * 10 + (p_sText[p_iPos++] - '0');
         bAny = true;
     }
-    if (bAny && p_iPos < p_sText.size() && p_sText[p_iPos] == '.') ++p_iPos;
-    else p_iPos = p_sText.size();
+    if (bAny && p_iPos < p_sText.size() && p_sText[p_iPos] == '.')
+        ++p_iPos;
+    else
+        p_iPos = p_sText.size();
     return iValue;
 }
 

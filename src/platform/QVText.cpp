@@ -17,10 +17,38 @@ namespace {
 
 // Windows-1252 bytes 80 to 9F; the undefined ones map to the same control code.
 constexpr char16_t kAnsiHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC,
+    0x0081,
+    0x201A,
+    0x0192,
+    0x201E,
+    0x2026,
+    0x2020,
+    0x2021,
+    0x02C6,
+    0x2030,
+    0x0160,
+    0x2039,
+    0x0152,
+    0x008D,
+    0x017D,
+    0x008F,
+    0x0090,
+    0x2018,
+    0x2019,
+    0x201C,
+    0x201D,
+    0x2022,
+    0x2013,
+    0x2014,
+    0x02DC,
+    0x2122,
+    0x0161,
+    0x203A,
+    0x0153,
+    0x009D,
+    0x017E,
+    0x0178,
 };
 
 char16_t Lookup(const casetables::CasePair* p_pTable, std::size_t p_iCount, char16_t p_c) {
@@ -80,15 +108,27 @@ WideString DecodeUtf8(std::string_view p_sText, bool p_bKeepBytes) {
         }
         int extra = 0;
         char32_t c = 0;
-        if ((b & 0xE0) == 0xC0) { extra = 1; c = b & 0x1F; }
-        else if ((b & 0xF0) == 0xE0) { extra = 2; c = b & 0x0F; }
-        else if ((b & 0xF8) == 0xF0) { extra = 3; c = b & 0x07; }
-        else { Malformed(b); ++i; continue; }
+        if ((b & 0xE0) == 0xC0) {
+            extra = 1;
+            c = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            extra = 2;
+            c = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            extra = 3;
+            c = b & 0x07;
+        } else {
+            Malformed(b);
+            ++i;
+            continue;
+        }
         bool ok = i + extra < n;
         for (int k = 1; ok && k <= extra; ++k) {
             unsigned char cb = static_cast<unsigned char>(p_sText[i + k]);
-            if ((cb & 0xC0) != 0x80) ok = false;
-            else c = (c << 6) | (cb & 0x3F);
+            if ((cb & 0xC0) != 0x80)
+                ok = false;
+            else
+                c = (c << 6) | (cb & 0x3F);
         }
         static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
         if (!ok || c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {

@@ -10,7 +10,12 @@ namespace qv {
 namespace {
 
 constexpr const char16_t* c_awsLegacyNames[] = {
-    u"svUnknown", u"svNone", u"sv65", u"sv70", u"sv2000", u"sv2005",
+    u"svUnknown",
+    u"svNone",
+    u"sv65",
+    u"sv70",
+    u"sv2000",
+    u"sv2005",
 };
 
 }  // namespace
@@ -123,7 +128,7 @@ void TMSSQLVersions::FromString(WideStringView p_wsText) {
         std::size_t sep = p_wsText.find(u';', start);
         TMSSQLVersion version;
         version.FromString(p_wsText.substr(start, sep == WideStringView::npos ? WideStringView::npos
-                                                                               : sep - start));
+                                                                              : sep - start));
         m_akSet.push_back(version);
         if (sep == WideStringView::npos) break;
         start = sep + 1;

@@ -24,19 +24,17 @@
 #include "QVText.h"
 
 // Typed deep copy through the virtual copy of the hierarchy root. Used inside a class body.
-#define QV_SCHEMA_COPY_CREATE(Class, Root)                                                    \
-public:                                                                                       \
-    std::unique_ptr<Class> CopyCreate() const                                                 \
-    {                                                                                         \
-        return std::unique_ptr<Class>(static_cast<Class*>(CopyCreateVirtual().release()));    \
-    }                                                                                         \
-                                                                                              \
-protected:                                                                                    \
-    std::unique_ptr<Root> CopyCreateVirtual() const override                                  \
-    {                                                                                         \
-        return std::unique_ptr<Root>(new Class(*this));                                       \
-    }                                                                                         \
-                                                                                              \
+#define QV_SCHEMA_COPY_CREATE(Class, Root)                                                 \
+public:                                                                                    \
+    std::unique_ptr<Class> CopyCreate() const {                                            \
+        return std::unique_ptr<Class>(static_cast<Class*>(CopyCreateVirtual().release())); \
+    }                                                                                      \
+                                                                                           \
+protected:                                                                                 \
+    std::unique_ptr<Root> CopyCreateVirtual() const override {                             \
+        return std::unique_ptr<Root>(new Class(*this));                                    \
+    }                                                                                      \
+                                                                                           \
 public:
 
 namespace qv {
@@ -50,8 +48,7 @@ class TSQLScripterBase;
 
 // Deep copy of p_oSource (its dynamic type); a null source raises EQVCopyConstructFailure.
 template <class T>
-std::unique_ptr<T> CopyCreateFrom(const T* p_oSource)
-{
+std::unique_ptr<T> CopyCreateFrom(const T* p_oSource) {
     if (p_oSource == nullptr)
         RaiseCopyConstructFailure();
     return p_oSource->CopyCreate();
@@ -74,8 +71,7 @@ public:
 
     // Most objects have no properties: the list is made when first asked for to change.
     const TQVSQLExtendedPropertyList& PropertyList() const { return m_oPropertyList ? *m_oPropertyList : NoProperties(); }
-    TQVSQLExtendedPropertyList& PropertyList()
-    {
+    TQVSQLExtendedPropertyList& PropertyList() {
         if (!m_oPropertyList)
             m_oPropertyList = std::make_unique<TQVSQLExtendedPropertyList>();
         return *m_oPropertyList;
@@ -182,8 +178,7 @@ public:
     void Assign(const TQVSQLObjectWithProperties* p_oObj) override;
 
     const WideString& NameAsWideString() const { return m_wsName; }
-    void SetNameAsWideString(const WideString& p_wsName)
-    {
+    void SetNameAsWideString(const WideString& p_wsName) {
         if (!m_wsName.empty() && m_wsName != p_wsName)
             NoteNameChange();
         m_wsName = p_wsName;
@@ -219,15 +214,13 @@ public:
     TQVSimpleNameIndex() = default;
     // A copy starts empty and fills on its first lookup.
     TQVSimpleNameIndex(const TQVSimpleNameIndex&) {}
-    TQVSimpleNameIndex& operator=(const TQVSimpleNameIndex&)
-    {
+    TQVSimpleNameIndex& operator=(const TQVSimpleNameIndex&) {
         Clear();
         return *this;
     }
 
     template <class T>
-    T* Find(const std::vector<std::unique_ptr<T>>& p_oList, const WideString& p_wsName) const
-    {
+    T* Find(const std::vector<std::unique_ptr<T>>& p_oList, const WideString& p_wsName) const {
         auto bMatches = [&](std::size_t i) {
             return p_oList[i] && SameText(p_oList[i]->NameAsWideString(), p_wsName);
         };

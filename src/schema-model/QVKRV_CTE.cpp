@@ -3,8 +3,7 @@
 
 namespace qv {
 
-void TQVSQLCTE::Assign(const TQVSQLCTE* p_oSource)
-{
+void TQVSQLCTE::Assign(const TQVSQLCTE* p_oSource) {
     if (p_oSource == nullptr || p_oSource == this)
         return;
     m_oColumns.Clear();

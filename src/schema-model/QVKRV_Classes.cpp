@@ -17,15 +17,13 @@ namespace qv {
 namespace {
 
 template <class TList>
-void CheckListIndex(const TList& p_oList, int p_iIndex)
-{
+void CheckListIndex(const TList& p_oList, int p_iIndex) {
     if (p_iIndex < 0 || static_cast<std::size_t>(p_iIndex) >= p_oList.size())
         throw EQVIndexOutOfBounds(IndexOutOfBoundsText(p_iIndex, static_cast<long long>(p_oList.size()) - 1));
 }
 
 template <class T>
-std::vector<std::unique_ptr<T>> CopyList(const std::vector<std::unique_ptr<T>>& p_oSource)
-{
+std::vector<std::unique_ptr<T>> CopyList(const std::vector<std::unique_ptr<T>>& p_oSource) {
     std::vector<std::unique_ptr<T>> oResult;
     oResult.reserve(p_oSource.size());
     for (const auto& oItem : p_oSource)
@@ -35,8 +33,7 @@ std::vector<std::unique_ptr<T>> CopyList(const std::vector<std::unique_ptr<T>>& 
 
 // The object part of an operation's name equals the object's, ignoring case (exactly with
 // p_bExactCase).
-bool OperationNamesObject(const TScriptOperation& p_oOperation, const TQVSQLObjectName& p_oName, bool p_bExactCase = false)
-{
+bool OperationNamesObject(const TScriptOperation& p_oOperation, const TQVSQLObjectName& p_oName, bool p_bExactCase = false) {
     const TQVSQLObjectName* oOpName = p_oOperation.SQLObjectName();
     if (oOpName == nullptr)
         return false;
@@ -44,28 +41,24 @@ bool OperationNamesObject(const TScriptOperation& p_oOperation, const TQVSQLObje
                         : SameText(oOpName->ObjectNameAsWideString(), p_oName.ObjectNameAsWideString());
 }
 
-bool NamesSameObject(TNameCompareResult p_kResult)
-{
+bool NamesSameObject(TNameCompareResult p_kResult) {
     return p_kResult == ncrEquivalent || p_kResult == ncrCaseDiffers || p_kResult == ncrExact;
 }
 
 // A level whose unquoted type is p_wsType (ignoring case) is present.
-bool HasLevelType(const TQVSQLExtendedProperty& p_oProp, const WideString& p_wsType)
-{
+bool HasLevelType(const TQVSQLExtendedProperty& p_oProp, const WideString& p_wsType) {
     return SameText(p_oProp.Level0TypeAsString(), p_wsType) || SameText(p_oProp.Level1TypeAsString(), p_wsType) ||
            SameText(p_oProp.Level2TypeAsString(), p_wsType);
 }
 
-WideString CatalogKey(const TQVSQLFullTextCatalog& p_oCatalog)
-{
+WideString CatalogKey(const TQVSQLFullTextCatalog& p_oCatalog) {
     return p_oCatalog.Name() != nullptr ? p_oCatalog.Name()->AsFullObjectNameWide() : WideString();
 }
 
 // Pairs each object of a source list with its copy at the same position.
 template <class T>
 void MapCopies(const std::vector<std::unique_ptr<T>>& p_oSource, const std::vector<std::unique_ptr<T>>& p_oCopy,
-               std::unordered_map<const void*, TQVSQLBaseObject*>& p_oMap)
-{
+               std::unordered_map<const void*, TQVSQLBaseObject*>& p_oMap) {
     for (std::size_t i = 0; i < p_oSource.size() && i < p_oCopy.size(); ++i)
         p_oMap[p_oSource[i].get()] = p_oCopy[i].get();
 }
@@ -74,8 +67,7 @@ void MapCopies(const std::vector<std::unique_ptr<T>>& p_oSource, const std::vect
 
 // ---- verbatim statements ----------------------------------------------------------------
 
-WideString TDBUnknownObject::GetMadeUpNameWide() const
-{
+WideString TDBUnknownObject::GetMadeUpNameWide() const {
     return TruncateWithEllipsis(TrimLineBreaksWide(m_wsVerbatimText), 30);
 }
 
@@ -98,23 +90,20 @@ TDBStructure::TDBStructure(const TDBStructure& p_oSource)
       m_oSQLScripter(p_oSource.m_oSQLScripter),
       m_bContainsUnicodeChars(p_oSource.m_bContainsUnicodeChars),
       m_bDisabledConstraintsFound(p_oSource.m_bDisabledConstraintsFound),
-      m_kFullTextDatabase(p_oSource.m_kFullTextDatabase)
-{
+      m_kFullTextDatabase(p_oSource.m_kFullTextDatabase) {
     m_oExtendedPropsIndex.AddStrings(p_oSource.m_oExtendedPropsIndex);
     m_oExtendedPropKeys = p_oSource.m_oExtendedPropKeys;
     RepointCopiedOperations(p_oSource);
 }
 
-std::unique_ptr<TQVSQLDatabase> TDBStructure::CopyCreateVirtual() const
-{
+std::unique_ptr<TQVSQLDatabase> TDBStructure::CopyCreateVirtual() const {
     return std::unique_ptr<TQVSQLDatabase>(new TDBStructure(*this));
 }
 
 // A copied operation would still point at the source's schema object; it is pointed at the
 // copy's counterpart instead (same list, same position), so freeing the source leaves the
 // copy intact. An object this structure does not hold is not referred to by the copy.
-void TDBStructure::RepointCopiedOperations(const TDBStructure& p_oSource)
-{
+void TDBStructure::RepointCopiedOperations(const TDBStructure& p_oSource) {
     std::unordered_map<const void*, TQVSQLBaseObject*> oMap;
     MapCopies(p_oSource.m_oTables, m_oTables, oMap);
     MapCopies(p_oSource.m_oStoredProcs, m_oStoredProcs, oMap);
@@ -139,49 +128,43 @@ void TDBStructure::RepointCopiedOperations(const TDBStructure& p_oSource)
     }
 }
 
-WideString TDBStructure::FullTextDatabaseAsString() const
-{
+WideString TDBStructure::FullTextDatabaseAsString() const {
     switch (m_kFullTextDatabase) {
-    case ftoNone: return u"None";
-    case ftoEnabled: return u"Enabled";
-    case ftoDisabled: return u"Disabled";
-    case ftoUnknown: return u"(unknown)";
+        case ftoNone: return u"None";
+        case ftoEnabled: return u"Enabled";
+        case ftoDisabled: return u"Disabled";
+        case ftoUnknown: return u"(unknown)";
     }
     return u"(unknown)";
 }
 
 // ---- operations -------------------------------------------------------------------------
 
-TScriptOperation* TDBStructure::AddOperation(std::unique_ptr<TScriptOperation> p_oOperation)
-{
+TScriptOperation* TDBStructure::AddOperation(std::unique_ptr<TScriptOperation> p_oOperation) {
     m_oOperations.push_back(std::move(p_oOperation));
     m_bOperationAdded = true;
     return m_oOperations.back().get();
 }
 
-TScriptOperation* TDBStructure::GetOperation(int p_iIndex) const
-{
+TScriptOperation* TDBStructure::GetOperation(int p_iIndex) const {
     CheckListIndex(m_oOperations, p_iIndex);
     return m_oOperations[static_cast<std::size_t>(p_iIndex)].get();
 }
 
-TScriptOperation* TDBStructure::GetLastOperation() const
-{
+TScriptOperation* TDBStructure::GetLastOperation() const {
     if (m_oOperations.empty())
         throw EQVInvalidForEmptyList(u"GetLastOperation: the operation list is empty");
     return m_oOperations.back().get();
 }
 
-void TDBStructure::RemoveLastOperation()
-{
+void TDBStructure::RemoveLastOperation() {
     if (m_oOperations.empty())
         throw EQVInvalidForEmptyList(u"RemoveLastOperation: the operation list is empty");
     m_oOperations.pop_back();
     ++m_iOperationRemovals;
 }
 
-TScriptOperation* TDBStructure::GetCreateOperationOf(const TQVSQLBaseObject* p_oObject) const
-{
+TScriptOperation* TDBStructure::GetCreateOperationOf(const TQVSQLBaseObject* p_oObject) const {
     if (p_oObject == nullptr)
         return nullptr;
     if (m_iCreatesRemovals != m_iOperationRemovals || m_iCreatesIndexed > m_oOperations.size()) {
@@ -207,8 +190,7 @@ TScriptOperation* TDBStructure::GetCreateOperationOf(const TQVSQLBaseObject* p_o
 }
 
 TScriptOperation* TDBStructure::GetOperationForObject(const TQVSQLBaseObject* p_oScriptObject,
-                                                      TScriptOperationType p_kOpType, bool p_bSearchForward) const
-{
+                                                      TScriptOperationType p_kOpType, bool p_bSearchForward) const {
     if (p_oScriptObject == nullptr || p_oScriptObject->Name() == nullptr)
         return nullptr;
     const TQVSQLObjectName& oName = *p_oScriptObject->Name();
@@ -223,8 +205,7 @@ TScriptOperation* TDBStructure::GetOperationForObject(const TQVSQLBaseObject* p_
     return it != m_oOperations.rend() ? it->get() : nullptr;
 }
 
-bool TDBStructure::ReplaceEarlierModule(const TQVSQLBaseObject* p_oLater)
-{
+bool TDBStructure::ReplaceEarlierModule(const TQVSQLBaseObject* p_oLater) {
     const TQVSQLBaseObject* oEarlier = FindEarlierModule(p_oLater);
     if (oEarlier == nullptr)
         return false;
@@ -239,8 +220,7 @@ bool TDBStructure::ReplaceEarlierModule(const TQVSQLBaseObject* p_oLater)
 }
 
 TScriptOperation* TDBStructure::GetLastCreateOf(TScriptOperationTargetType p_kTargetType,
-                                                const TQVSQLObjectName* p_oName) const
-{
+                                                const TQVSQLObjectName* p_oName) const {
     if (p_oName == nullptr)
         return nullptr;
     for (auto it = m_oOperations.rbegin(); it != m_oOperations.rend(); ++it) {
@@ -253,8 +233,7 @@ TScriptOperation* TDBStructure::GetLastCreateOf(TScriptOperationTargetType p_kTa
     return nullptr;
 }
 
-void TDBStructure::RemoveCreateAndObject(TScriptOperation* p_oCreate)
-{
+void TDBStructure::RemoveCreateAndObject(TScriptOperation* p_oCreate) {
     if (p_oCreate == nullptr)
         return;
     std::vector<const TQVSQLBaseObject*> aObjects = {p_oCreate->GetScriptedObjectRef()};
@@ -273,8 +252,7 @@ void TDBStructure::RemoveCreateAndObject(TScriptOperation* p_oCreate)
     }
 }
 
-void TDBStructure::RemoveDropForObject(const TQVSQLBaseObject* p_oScriptObject)
-{
+void TDBStructure::RemoveDropForObject(const TQVSQLBaseObject* p_oScriptObject) {
     if (p_oScriptObject == nullptr || p_oScriptObject->Name() == nullptr)
         return;
     const TQVSQLObjectName& oName = *p_oScriptObject->Name();
@@ -291,8 +269,7 @@ void TDBStructure::RemoveDropForObject(const TQVSQLBaseObject* p_oScriptObject)
 // "CREATE PROCEDURE X" keeps both, since the procedure does not replace the view. Operations
 // that can pair share their kind and their object part ignoring case, so each is looked for
 // only among those with the same PairingKey.
-void TDBStructure::AssociateDropsAndCreates()
-{
+void TDBStructure::AssociateDropsAndCreates() {
     auto PairingKey = [](const TScriptOperation& p_oOperation, WideString& p_wsKey) {
         p_wsKey.assign(1, static_cast<char16_t>(p_oOperation.OperationTargetType()));
         if (p_oOperation.SQLObjectName() != nullptr)
@@ -371,8 +348,7 @@ void TDBStructure::AssociateDropsAndCreates()
     }
 }
 
-void TDBStructure::GetSortedScriptObjectList(TQVStringList& p_oScriptObjectList) const
-{
+void TDBStructure::GetSortedScriptObjectList(TQVStringList& p_oScriptObjectList) const {
     p_oScriptObjectList.SetSorted(true);
     for (std::size_t i = 0; i < m_oOperations.size(); ++i) {
         const WideString wsKey = GetScriptOperationSortKey(*m_oOperations[i]);
@@ -382,8 +358,7 @@ void TDBStructure::GetSortedScriptObjectList(TQVStringList& p_oScriptObjectList)
 
 // ---- extended properties --------------------------------------------------------------
 
-bool TDBStructure::AddExtendedProperty(std::unique_ptr<TQVSQLExtendedProperty> p_oProp)
-{
+bool TDBStructure::AddExtendedProperty(std::unique_ptr<TQVSQLExtendedProperty> p_oProp) {
     if (!p_oProp)
         return false;
     const WideString wsKey = p_oProp->ToKeyString();
@@ -397,22 +372,19 @@ bool TDBStructure::AddExtendedProperty(std::unique_ptr<TQVSQLExtendedProperty> p
     return true;
 }
 
-TQVSQLExtendedProperty* TDBStructure::GetExtendedProperty(int p_iIdx) const
-{
+TQVSQLExtendedProperty* TDBStructure::GetExtendedProperty(int p_iIdx) const {
     CheckListIndex(m_oExtendedProps, p_iIdx);
     return m_oExtendedProps[static_cast<std::size_t>(p_iIdx)].get();
 }
 
 std::unique_ptr<TQVSQLExtendedProperty> TDBStructure::SetExtendedProperty(
-    int p_iIdx, std::unique_ptr<TQVSQLExtendedProperty> p_oValue)
-{
+    int p_iIdx, std::unique_ptr<TQVSQLExtendedProperty> p_oValue) {
     CheckListIndex(m_oExtendedProps, p_iIdx);
     std::swap(m_oExtendedProps[static_cast<std::size_t>(p_iIdx)], p_oValue);
     return p_oValue;
 }
 
-std::unique_ptr<TQVSQLExtendedProperty> TDBStructure::RemoveExtendedPropertyByIndex(int p_iIndex)
-{
+std::unique_ptr<TQVSQLExtendedProperty> TDBStructure::RemoveExtendedPropertyByIndex(int p_iIndex) {
     CheckListIndex(m_oExtendedProps, p_iIndex);
     auto it = m_oExtendedProps.begin() + p_iIndex;
     std::unique_ptr<TQVSQLExtendedProperty> oRemoved = std::move(*it);
@@ -420,8 +392,7 @@ std::unique_ptr<TQVSQLExtendedProperty> TDBStructure::RemoveExtendedPropertyByIn
     return oRemoved;
 }
 
-bool TDBStructure::IsDatabaseProperty(const TQVSQLExtendedProperty& p_oProp)
-{
+bool TDBStructure::IsDatabaseProperty(const TQVSQLExtendedProperty& p_oProp) {
     return p_oProp.Level0TypeAsString().empty() && p_oProp.Level0NameAsString().empty() &&
            p_oProp.Level1TypeAsString().empty() && p_oProp.Level1NameAsString().empty() &&
            p_oProp.Level2TypeAsString().empty() && p_oProp.Level2NameAsString().empty();
@@ -429,7 +400,9 @@ bool TDBStructure::IsDatabaseProperty(const TQVSQLExtendedProperty& p_oProp)
 
 namespace {
 
-enum TTargetOwner { toUserOrSchema, toSchemaLevel, toNone };
+enum TTargetOwner { toUserOrSchema,
+                    toSchemaLevel,
+                    toNone };
 
 // One kind of property target, in the order the kinds are tried: the first level type that
 // is present decides. A sub-level (a table's column, a procedure's parameter) narrows the
@@ -444,17 +417,14 @@ struct TPropertyTargetKind {
 
 // A lookup by name of the database, as a target finder.
 template <auto p_pLookup>
-TQVSQLBaseObject* Find(const TDBStructure& p_oDB, const TQVSQLObjectName* p_oName)
-{
+TQVSQLBaseObject* Find(const TDBStructure& p_oDB, const TQVSQLObjectName* p_oName) {
     return (p_oDB.*p_pLookup)(p_oName);
 }
 
-TQVSQLObjectWithProperties* FindColumn(TQVSQLBaseObject* p_oTable, const WideString& p_wsName)
-{
+TQVSQLObjectWithProperties* FindColumn(TQVSQLBaseObject* p_oTable, const WideString& p_wsName) {
     return static_cast<TQVSQLTable*>(p_oTable)->GetFieldByNameWide(p_wsName);
 }
-TQVSQLObjectWithProperties* FindParameter(TQVSQLBaseObject* p_oProc, const WideString& p_wsName)
-{
+TQVSQLObjectWithProperties* FindParameter(TQVSQLBaseObject* p_oProc, const WideString& p_wsName) {
     return static_cast<TQVSQLStoredProc*>(p_oProc)->GetParamByNameWide(p_wsName);
 }
 
@@ -474,8 +444,7 @@ const TPropertyTargetKind c_aPropertyTargetKinds[] = {
 }  // namespace
 
 TQVSQLObjectWithProperties* TDBStructure::FetchPropertyTarget(const TQVSQLExtendedProperty& p_oProp,
-                                                              TQVStringList& p_oErrors) const
-{
+                                                              TQVStringList& p_oErrors) const {
     if (HasLevelType(p_oProp, u"type"))
         return GetUDDTByNameWide(p_oProp.GetNameForType(u"type"));
 
@@ -487,9 +456,9 @@ TQVSQLObjectWithProperties* TDBStructure::FetchPropertyTarget(const TQVSQLExtend
             continue;
         TQVSQLObjectName oName(p_oProp.GetNameForType(k.m_wsType));
         switch (k.m_kOwner) {
-        case toUserOrSchema: oName.SetOwnerNameAsWideString(wsOwner); break;
-        case toSchemaLevel: oName.SetOwnerNameAsWideString(p_oProp.GetNameForType(u"schema")); break;
-        case toNone: break;
+            case toUserOrSchema: oName.SetOwnerNameAsWideString(wsOwner); break;
+            case toSchemaLevel: oName.SetOwnerNameAsWideString(p_oProp.GetNameForType(u"schema")); break;
+            case toNone: break;
         }
         TQVSQLBaseObject* oTarget = k.m_pFind(*this, &oName);
         if (oTarget == nullptr) {
@@ -507,32 +476,27 @@ TQVSQLObjectWithProperties* TDBStructure::FetchPropertyTarget(const TQVSQLExtend
 
 // ---- verbatim statements and full text ----------------------------------------------------
 
-TDBUnknownObject* TDBStructure::AddUnknown(std::unique_ptr<TDBUnknownObject> p_oObject)
-{
+TDBUnknownObject* TDBStructure::AddUnknown(std::unique_ptr<TDBUnknownObject> p_oObject) {
     m_oUnknownObjects.push_back(std::move(p_oObject));
     return m_oUnknownObjects.back().get();
 }
 
-TDBUnsupportedObject* TDBStructure::AddUnsupported(std::unique_ptr<TDBUnsupportedObject> p_oObject)
-{
+TDBUnsupportedObject* TDBStructure::AddUnsupported(std::unique_ptr<TDBUnsupportedObject> p_oObject) {
     m_oUnsupportedObjects.push_back(std::move(p_oObject));
     return m_oUnsupportedObjects.back().get();
 }
 
-TQVSQLFullTextCatalog* TDBStructure::AddFullTextCatalog(std::unique_ptr<TQVSQLFullTextCatalog> p_oFullTextCatalog)
-{
+TQVSQLFullTextCatalog* TDBStructure::AddFullTextCatalog(std::unique_ptr<TQVSQLFullTextCatalog> p_oFullTextCatalog) {
     m_oFullTextCatalogs.push_back(std::move(p_oFullTextCatalog));
     return m_oFullTextCatalogs.back().get();
 }
 
-TDBUnknownObject* TDBStructure::GetUnknown(int p_iIndex) const
-{
+TDBUnknownObject* TDBStructure::GetUnknown(int p_iIndex) const {
     CheckListIndex(m_oUnknownObjects, p_iIndex);
     return m_oUnknownObjects[static_cast<std::size_t>(p_iIndex)].get();
 }
 
-TDBUnsupportedObject* TDBStructure::GetUnsupported(int p_iIndex) const
-{
+TDBUnsupportedObject* TDBStructure::GetUnsupported(int p_iIndex) const {
     CheckListIndex(m_oUnsupportedObjects, p_iIndex);
     return m_oUnsupportedObjects[static_cast<std::size_t>(p_iIndex)].get();
 }
@@ -540,8 +504,7 @@ TDBUnsupportedObject* TDBStructure::GetUnsupported(int p_iIndex) const
 // ---- dependencies ---------------------------------------------------------------------------
 
 void TDBStructure::GetTriggersThatRefTable(const TQVSQLTable* p_oTable,
-                                           std::vector<TQVSQLTrigger*>& p_oTriggerRefList) const
-{
+                                           std::vector<TQVSQLTrigger*>& p_oTriggerRefList) const {
     p_oTriggerRefList.clear();
     if (p_oTable == nullptr)
         return;
@@ -554,8 +517,7 @@ namespace {
 
 // The foreign keys of the dependent tables that name p_oTable, each with its table.
 void AddKeysNamingTable(const std::vector<TQVSQLTable*>& p_oDependents, const TQVSQLTable& p_oTable,
-                        std::vector<TQVSQLTable*>& p_oTableList, std::vector<TQVSQLConstraint*>& p_oConstraintList)
-{
+                        std::vector<TQVSQLTable*>& p_oTableList, std::vector<TQVSQLConstraint*>& p_oConstraintList) {
     for (TQVSQLTable* oTable : p_oDependents) {
         for (const auto& oConstraint : oTable->Constraints()) {
             if (oConstraint->ConstraintType() != dbctForeignKey)
@@ -568,16 +530,14 @@ void AddKeysNamingTable(const std::vector<TQVSQLTable*>& p_oDependents, const TQ
     }
 }
 
-WideString ObjectPartOf(const TQVSQLBaseObject& p_oObject)
-{
+WideString ObjectPartOf(const TQVSQLBaseObject& p_oObject) {
     return p_oObject.Name() ? p_oObject.Name()->ObjectNameAsWideString() : WideString();
 }
 
 }  // namespace
 
 void TDBStructure::GetFKsThatRefTable(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTableList,
-                                      std::vector<TQVSQLConstraint*>& p_oConstraintList) const
-{
+                                      std::vector<TQVSQLConstraint*>& p_oConstraintList) const {
     if (p_oTable == nullptr)
         return;
     std::vector<TQVSQLTable*> oDependents;
@@ -585,8 +545,7 @@ void TDBStructure::GetFKsThatRefTable(const TQVSQLTable* p_oTable, std::vector<T
     AddKeysNamingTable(oDependents, *p_oTable, p_oTableList, p_oConstraintList);
 }
 
-TQVForeignKeyReferences::TQVForeignKeyReferences(const TDBStructure& p_oDB)
-{
+TQVForeignKeyReferences::TQVForeignKeyReferences(const TDBStructure& p_oDB) {
     for (const auto& oTable : p_oDB.Tables())
         for (const auto& oConstraint : oTable->Constraints())
             if (oConstraint->ConstraintType() == dbctForeignKey && oConstraint->GetReferenceObjectName() != nullptr)
@@ -596,8 +555,7 @@ TQVForeignKeyReferences::TQVForeignKeyReferences(const TDBStructure& p_oDB)
 
 // As GetDependentTables on a fresh list, then the keys as TDBStructure::GetFKsThatRefTable.
 void TQVForeignKeyReferences::GetFKsThatRefTable(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTableList,
-                                                 std::vector<TQVSQLConstraint*>& p_oConstraintList) const
-{
+                                                 std::vector<TQVSQLConstraint*>& p_oConstraintList) const {
     if (p_oTable == nullptr)
         return;
     auto it = m_oReferrers.find(FoldCase(ObjectPartOf(*p_oTable)));
@@ -619,8 +577,7 @@ void TDBStructureCompare::CompareStructures(const TDBStructure* p_oSrcDBStructur
                                             const TDBStructure* p_oDestDBStructure, TQVStringList& p_oMissingList,
                                             TQVStringList& p_oExtraList, TQVStringList& p_oModifiedList,
                                             TQVStringList& p_oModifiedTargetList,
-                                            TTreeViewCompareResultData& p_oRootNodeResultData) const
-{
+                                            TTreeViewCompareResultData& p_oRootNodeResultData) const {
     p_oRootNodeResultData.SetCompareStatus(iesEqual);
     if (p_oSrcDBStructure == nullptr || p_oDestDBStructure == nullptr)
         return;

@@ -80,8 +80,7 @@ public:
 
     // Deep copy of everything; each copied operation refers to the copy's own counterpart of
     // its scripted object, so the copy stays valid when the source is freed.
-    std::unique_ptr<TDBStructure> CopyCreate() const
-    {
+    std::unique_ptr<TDBStructure> CopyCreate() const {
         return std::unique_ptr<TDBStructure>(static_cast<TDBStructure*>(CopyCreateVirtual().release()));
     }
 
@@ -188,8 +187,7 @@ public:
     TDBUnknownObject* GetUnknown(int p_iIndex) const;
     int GetUnsupportedCount() const { return static_cast<int>(m_oUnsupportedObjects.size()); }
     TDBUnsupportedObject* GetUnsupported(int p_iIndex) const;
-    const std::vector<std::unique_ptr<TQVSQLFullTextCatalog>>& FullTextCatalogs() const
-    {
+    const std::vector<std::unique_ptr<TQVSQLFullTextCatalog>>& FullTextCatalogs() const {
         return m_oFullTextCatalogs;
     }
 

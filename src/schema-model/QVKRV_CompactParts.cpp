@@ -8,8 +8,7 @@
 
 namespace qv {
 
-WideString TQVSharedText::Get() const
-{
+WideString TQVSharedText::Get() const {
     if (m_pBlock == nullptr)
         return {};
     WideString wsText(m_pBlock->m_iLength, u'\0');
@@ -21,8 +20,7 @@ WideString TQVSharedText::Get() const
     return wsText;
 }
 
-void TQVSharedText::Set(WideStringView p_wsText)
-{
+void TQVSharedText::Set(WideStringView p_wsText) {
     Release();
     if (p_wsText.empty())
         return;
@@ -45,13 +43,11 @@ namespace {
 
 // The characters a grown block has room for: its length rounded up to a power of two. The
 // room of a block only grows with its length, so it never comes out smaller than before.
-std::size_t RoomFor(std::size_t p_iLength)
-{
+std::size_t RoomFor(std::size_t p_iLength) {
     return std::bit_ceil(std::max<std::size_t>(p_iLength, 64));
 }
 
-bool FitsOneByte(WideStringView p_wsText)
-{
+bool FitsOneByte(WideStringView p_wsText) {
     for (char16_t c : p_wsText)
         if (c > 255)
             return false;
@@ -60,8 +56,7 @@ bool FitsOneByte(WideStringView p_wsText)
 
 }  // namespace
 
-void TQVSharedText::Append(WideStringView p_wsText)
-{
+void TQVSharedText::Append(WideStringView p_wsText) {
     if (p_wsText.empty())
         return;
     const std::size_t iOld = m_pBlock != nullptr ? m_pBlock->m_iLength : 0;
@@ -101,8 +96,7 @@ void TQVSharedText::Append(WideStringView p_wsText)
     m_pBlock = pBlock;
 }
 
-void TQVSharedText::Release() noexcept
-{
+void TQVSharedText::Release() noexcept {
     TBlock* pBlock = m_pBlock;
     m_pBlock = nullptr;
     if (pBlock == nullptr || pBlock->m_iHolders.fetch_sub(1, std::memory_order_acq_rel) != 1)

@@ -24,14 +24,12 @@ public:
     explicit TQVSharedText(WideStringView p_wsText) { Set(p_wsText); }
     TQVSharedText(const TQVSharedText& p_oOther) noexcept : m_pBlock(p_oOther.m_pBlock) { Hold(); }
     TQVSharedText(TQVSharedText&& p_oOther) noexcept : m_pBlock(p_oOther.m_pBlock) { p_oOther.m_pBlock = nullptr; }
-    TQVSharedText& operator=(const TQVSharedText& p_oOther) noexcept
-    {
+    TQVSharedText& operator=(const TQVSharedText& p_oOther) noexcept {
         TQVSharedText oCopy(p_oOther);
         std::swap(m_pBlock, oCopy.m_pBlock);
         return *this;
     }
-    TQVSharedText& operator=(TQVSharedText&& p_oOther) noexcept
-    {
+    TQVSharedText& operator=(TQVSharedText&& p_oOther) noexcept {
         std::swap(m_pBlock, p_oOther.m_pBlock);
         return *this;
     }
@@ -53,8 +51,7 @@ private:
         bool m_bRoom = false;  // made by Append: room for RoomFor(m_iLength) characters
         std::size_t m_iLength;
     };
-    void Hold() const
-    {
+    void Hold() const {
         if (m_pBlock != nullptr)
             m_pBlock->m_iHolders.fetch_add(1, std::memory_order_relaxed);
     }
@@ -77,8 +74,7 @@ public:
     // script set them before its CREATE (or ALTER); empty where the script did not say.
     const std::optional<bool>& QuotedIdentifier() const { return m_oQuotedIdentifier; }
     const std::optional<bool>& AnsiNulls() const { return m_oAnsiNulls; }
-    void SetCreationSettings(std::optional<bool> p_oQuotedIdentifier, std::optional<bool> p_oAnsiNulls)
-    {
+    void SetCreationSettings(std::optional<bool> p_oQuotedIdentifier, std::optional<bool> p_oAnsiNulls) {
         m_oQuotedIdentifier = p_oQuotedIdentifier;
         m_oAnsiNulls = p_oAnsiNulls;
     }
@@ -96,8 +92,7 @@ class TQVCopiedPtr {
 public:
     TQVCopiedPtr() = default;
     TQVCopiedPtr(const TQVCopiedPtr& p_oOther) : m_p(p_oOther.m_p ? std::make_unique<T>(*p_oOther.m_p) : nullptr) {}
-    TQVCopiedPtr& operator=(const TQVCopiedPtr& p_oOther)
-    {
+    TQVCopiedPtr& operator=(const TQVCopiedPtr& p_oOther) {
         if (this != &p_oOther)
             m_p = p_oOther.m_p ? std::make_unique<T>(*p_oOther.m_p) : nullptr;
         return *this;
@@ -111,8 +106,7 @@ public:
     explicit operator bool() const { return m_p != nullptr; }
     void reset() { m_p.reset(); }
     // Makes a default object when there is none; gives the object.
-    T& make()
-    {
+    T& make() {
         if (!m_p)
             m_p = std::make_unique<T>();
         return *m_p;
@@ -131,8 +125,7 @@ template <class T>
 class TQVRarePart {
 public:
     const T& Get() const { return m_pPart ? *m_pPart : EmptyValue(); }
-    void Set(const T& p_oValue)
-    {
+    void Set(const T& p_oValue) {
         if (IsEmptyValue(p_oValue))
             m_pPart.reset();
         else if (m_pPart)
@@ -149,32 +142,27 @@ private:
 };
 
 template <>
-inline const WideString& TQVRarePart<WideString>::EmptyValue()
-{
+inline const WideString& TQVRarePart<WideString>::EmptyValue() {
     static const WideString s_wsEmpty;
     return s_wsEmpty;
 }
 template <>
-inline bool TQVRarePart<WideString>::IsEmptyValue(const WideString& p_wsValue)
-{
+inline bool TQVRarePart<WideString>::IsEmptyValue(const WideString& p_wsValue) {
     return p_wsValue.empty();
 }
 
 // The empty value of a default is Null; only a Null with nothing else set counts as unset.
-inline bool IsUnsetVariant(const Variant& p_vValue)
-{
+inline bool IsUnsetVariant(const Variant& p_vValue) {
     return p_vValue.m_iVarType == varNull && p_vValue.m_iInt == 0 && p_vValue.m_dFloat == 0.0 &&
            !std::signbit(p_vValue.m_dFloat) && p_vValue.m_wsText.empty() && p_vValue.m_sText.empty();
 }
 template <>
-inline const Variant& TQVRarePart<Variant>::EmptyValue()
-{
+inline const Variant& TQVRarePart<Variant>::EmptyValue() {
     static const Variant s_vNull = Variant::OfKind(varNull);
     return s_vNull;
 }
 template <>
-inline bool TQVRarePart<Variant>::IsEmptyValue(const Variant& p_vValue)
-{
+inline bool TQVRarePart<Variant>::IsEmptyValue(const Variant& p_vValue) {
     return IsUnsetVariant(p_vValue);
 }
 
@@ -192,8 +180,7 @@ public:
     // Changes one part: p_fChange gets the group (made when absent), which is freed again
     // when the change leaves every part unset.
     template <class F>
-    void Change(F&& p_fChange)
-    {
+    void Change(F&& p_fChange) {
         if (!m_pGroup) {
             // Most changes of an absent group set an empty value: tried on a group of the
             // stack first, so that those make nothing.
@@ -209,8 +196,7 @@ public:
     }
 
 private:
-    static const T& Default()
-    {
+    static const T& Default() {
         static const T s_oDefault;
         return s_oDefault;
     }

@@ -169,7 +169,10 @@ public:
     TQVSQLObjectName* ItemObjectName() const;
 
 private:
-    enum TQVNodeItemKind : std::int8_t { nikNone, nikOperation, nikObject, nikStructure };
+    enum TQVNodeItemKind : std::int8_t { nikNone,
+                                         nikOperation,
+                                         nikObject,
+                                         nikStructure };
     // One item, never owned, with the kind it was set as.
     struct TQVNodeItem {
         void* m_pItem = nullptr;

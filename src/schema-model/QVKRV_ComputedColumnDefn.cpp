@@ -20,8 +20,7 @@ namespace {
 //   Price*Qty        ->  Price*Qty   (so does a word)
 class TDefnTokenizer {
 public:
-    std::vector<WideString> Run(const WideString& p_wsText)
-    {
+    std::vector<WideString> Run(const WideString& p_wsText) {
         bool l_bAfterClosingBracket = false;
         char16_t l_cPrevious = 0;
         for (char16_t l_c : p_wsText) {
@@ -71,10 +70,12 @@ public:
     }
 
 private:
-    enum TNumberState { nsNeutral, nsWholeNumber, nsDecimalNumber, nsWord };
+    enum TNumberState { nsNeutral,
+                        nsWholeNumber,
+                        nsDecimalNumber,
+                        nsWord };
 
-    void Flush()
-    {
+    void Flush() {
         if (!m_wsBuffer.empty()) {
             m_oTokens.push_back(m_wsBuffer);
             m_wsBuffer.clear();
@@ -84,8 +85,7 @@ private:
 
     static bool IsOperator(char16_t p_c) { return p_c == u'*' || p_c == u'+' || p_c == u'-' || p_c == u'/'; }
 
-    void AddChar(char16_t p_c)
-    {
+    void AddChar(char16_t p_c) {
         if (p_c == u'\t' || p_c == u'\n' || p_c == u'\r' || p_c == u' ') {
             Flush();
             return;
@@ -124,8 +124,7 @@ private:
 
 // A plain name, or a schema-qualified one such as dbo.f: a user function is always called
 // with its schema, and the tables' scripts need to know the functions they call.
-bool IsFunctionNameToken(const WideString& p_wsToken)
-{
+bool IsFunctionNameToken(const WideString& p_wsToken) {
     if (p_wsToken.empty() || p_wsToken == u",")
         return false;
     std::size_t l_iStart = 0;
@@ -142,8 +141,7 @@ bool IsFunctionNameToken(const WideString& p_wsToken)
 
 }  // namespace
 
-void TQVComputedColumnDefn::Assign(const TQVComputedColumnDefn* p_oComputedColumnDefn)
-{
+void TQVComputedColumnDefn::Assign(const TQVComputedColumnDefn* p_oComputedColumnDefn) {
     if (p_oComputedColumnDefn == nullptr || p_oComputedColumnDefn == this)
         return;
     m_wsColumnDefText = p_oComputedColumnDefn->m_wsColumnDefText;
@@ -154,8 +152,7 @@ void TQVComputedColumnDefn::Assign(const TQVComputedColumnDefn* p_oComputedColum
     m_oFunctionCalls.AddStrings(p_oComputedColumnDefn->m_oFunctionCalls);
 }
 
-void TQVComputedColumnDefn::SetColumnDefText(const WideString& p_wsColumnDefText)
-{
+void TQVComputedColumnDefn::SetColumnDefText(const WideString& p_wsColumnDefText) {
     m_wsColumnDefText = p_wsColumnDefText;
     m_oFunctionCallsLower.Clear();
     m_oFunctionCalls.Clear();

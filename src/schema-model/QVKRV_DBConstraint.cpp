@@ -13,15 +13,13 @@ namespace qv {
 namespace {
 
 // The owner-qualified quoted name of a table or view; an unnamed one quotes an empty name.
-WideString QuotedTableName(const TQVSQLBaseObject* p_oTableOrView, TSQLScripter* p_oSQLScripter)
-{
+WideString QuotedTableName(const TQVSQLBaseObject* p_oTableOrView, TSQLScripter* p_oSQLScripter) {
     const TQVSQLObjectName oNoName;
     const TQVSQLObjectName* oName = p_oTableOrView != nullptr ? p_oTableOrView->Name() : nullptr;
     return ObjectNameToQuotedText(oName != nullptr ? *oName : oNoName, p_oSQLScripter);
 }
 
-WideString FieldListSQL(const TQVSQLConstraintFieldList& p_oFields, TSQLScripter* p_oSQLScripter)
-{
+WideString FieldListSQL(const TQVSQLConstraintFieldList& p_oFields, TSQLScripter* p_oSQLScripter) {
     WideString wsResult;
     for (const auto& oField : p_oFields) {
         if (!wsResult.empty())
@@ -33,31 +31,28 @@ WideString FieldListSQL(const TQVSQLConstraintFieldList& p_oFields, TSQLScripter
 
 bool IsIndexKind(TQVSQLConstraintType p_kType) { return p_kType == dbctIndex || p_kType == dbctXmlIndex; }
 
-WideString KindText(TQVSQLConstraintType p_kType)
-{
+WideString KindText(TQVSQLConstraintType p_kType) {
     switch (p_kType) {
-    case dbctPrimaryKey: return u"PRIMARY KEY";
-    case dbctUnique: return u"UNIQUE";
-    case dbctForeignKey: return u"FOREIGN KEY";
-    case dbctCheck: return u"CHECK";
-    case dbctDefault: return u"DEFAULT";
-    case dbctNone:
-    case dbctIndex:
-    case dbctXmlIndex: break;
+        case dbctPrimaryKey: return u"PRIMARY KEY";
+        case dbctUnique: return u"UNIQUE";
+        case dbctForeignKey: return u"FOREIGN KEY";
+        case dbctCheck: return u"CHECK";
+        case dbctDefault: return u"DEFAULT";
+        case dbctNone:
+        case dbctIndex:
+        case dbctXmlIndex: break;
     }
     return WideString();
 }
 
 // The catalog views of SQL Server 2005 and later; SQL Server 7.0 and 2000 have only the
 // system tables. SQL Server 6.5 has neither the views nor QUOTENAME.
-bool HasCatalogViews(const TSQLScripter* p_oSQLScripter)
-{
+bool HasCatalogViews(const TSQLScripter* p_oSQLScripter) {
     const TMSSQLVersion& kVersion = p_oSQLScripter->Version();
     return !kVersion.IsLegacy() || kVersion.LegacyValue() == sv2005OrNewer;
 }
 
-bool HasSystemTablesOnly(const TSQLScripter* p_oSQLScripter)
-{
+bool HasSystemTablesOnly(const TSQLScripter* p_oSQLScripter) {
     const TMSSQLVersion& kVersion = p_oSQLScripter->Version();
     return kVersion.IsLegacy() && (kVersion.LegacyValue() == sv70 || kVersion.LegacyValue() == sv2000);
 }
@@ -67,8 +62,7 @@ bool HasSystemTablesOnly(const TSQLScripter* p_oSQLScripter)
 // key by the referenced table and its columns in order, a CHECK or DEFAULT by its column (a
 // table-level CHECK has none).
 WideString UnnamedConstraintConditions(const TDBConstraint& p_oConstraint, const WideString& p_wsTableLiteral,
-                                       TSQLScripter* p_oSQLScripter, bool p_bViews)
-{
+                                       TSQLScripter* p_oSQLScripter, bool p_bViews) {
     auto Literal = [&](const WideString& p_ws) { return p_oSQLScripter->QuotedUnicodeText(p_ws, true); };
     const WideString wsTable = u"object_id(" + p_wsTableLiteral + u")";
     auto ColumnId = [&](const WideString& p_wsColumn) {
@@ -77,54 +71,54 @@ WideString UnnamedConstraintConditions(const TDBConstraint& p_oConstraint, const
     const int iColumns = p_oConstraint.PrimaryFieldListCount();
     WideString ws;
     switch (p_oConstraint.ConstraintType()) {
-    case dbctPrimaryKey:
-    case dbctUnique: {
-        if (p_oConstraint.ConstraintType() == dbctPrimaryKey)
-            return ws;  // one per table
-        // sys.index_columns (sysindexkeys) of the key's index, by the key's position.
-        const WideString wsKeys =
-            p_bViews ? u"sys.index_columns c WHERE c.object_id = k.parent_object_id AND c.index_id = k.unique_index_id"
-                     : u"sysindexkeys c, sysindexes x WHERE x.id = k.parent_obj AND x.name = k.name AND c.id = x.id "
-                       u"AND c.indid = x.indid";
-        const WideString wsPosition = p_bViews ? u"c.key_ordinal" : u"c.keyno";
-        const WideString wsColumn = p_bViews ? u"col_name(c.object_id, c.column_id)" : u"col_name(c.id, c.colid)";
-        for (int i = 0; i < iColumns; ++i)
-            ws += u"\r\n    AND EXISTS (SELECT * FROM " + wsKeys + u" AND " + wsPosition + u" = " + IntToWide(i + 1) +
-                  u" AND " + wsColumn + u" = " + Literal(p_oConstraint.GetPrimaryFieldNameWide(i)) + u")";
-        ws += u"\r\n    AND NOT EXISTS (SELECT * FROM " + wsKeys + u" AND " + wsPosition + u" > " + IntToWide(iColumns) + u")";
-        return ws;
-    }
-    case dbctForeignKey: {
-        const TQVSQLObjectName oNoName;
-        const TQVSQLObjectName* oRef = p_oConstraint.GetReferenceObjectName() ? p_oConstraint.GetReferenceObjectName() : &oNoName;
-        const WideString wsReferenced = u"object_id(" + Literal(ObjectNameToQuotedText(*oRef, p_oSQLScripter)) + u")";
-        const WideString wsKeys = p_bViews ? u"sys.foreign_key_columns c WHERE c.constraint_object_id = k.object_id"
-                                           : u"sysforeignkeys c WHERE c.constid = k.id";
-        const WideString wsPosition = p_bViews ? u"c.constraint_column_id" : u"c.keyno";
-        const WideString wsColumn =
-            p_bViews ? u"col_name(c.parent_object_id, c.parent_column_id)" : u"col_name(c.fkeyid, c.fkey)";
-        ws = p_bViews ? u" AND k.referenced_object_id = " + wsReferenced
-                      : u"\r\n    AND EXISTS (SELECT * FROM " + wsKeys + u" AND c.rkeyid = " + wsReferenced + u")";
-        for (int i = 0; i < iColumns; ++i)
-            ws += u"\r\n    AND EXISTS (SELECT * FROM " + wsKeys + u" AND " + wsPosition + u" = " + IntToWide(i + 1) +
-                  u" AND " + wsColumn + u" = " + Literal(p_oConstraint.GetPrimaryFieldNameWide(i)) + u")";
-        ws += u"\r\n    AND NOT EXISTS (SELECT * FROM " + wsKeys + u" AND " + wsPosition + u" > " + IntToWide(iColumns) + u")";
-        return ws;
-    }
-    case dbctCheck:
-    case dbctDefault: {
-        WideString wsColumn = p_oConstraint.ConstraintType() == dbctDefault ? p_oConstraint.DefaultFieldNameAsWideString()
-                                                                            : WideString();
-        if (wsColumn.empty() && iColumns == 1)
-            wsColumn = p_oConstraint.GetPrimaryFieldNameWide(0);
-        const WideString wsColumnId = wsColumn.empty() ? WideString(u"0") : ColumnId(wsColumn);
-        if (p_bViews)
-            return u" AND k.parent_column_id = " + wsColumnId;
-        return u"\r\n    AND EXISTS (SELECT * FROM sysconstraints c WHERE c.constid = k.id AND c.colid = " + wsColumnId + u")";
-    }
-    case dbctNone:
-    case dbctIndex:
-    case dbctXmlIndex: break;
+        case dbctPrimaryKey:
+        case dbctUnique: {
+            if (p_oConstraint.ConstraintType() == dbctPrimaryKey)
+                return ws;  // one per table
+            // sys.index_columns (sysindexkeys) of the key's index, by the key's position.
+            const WideString wsKeys =
+                p_bViews ? u"sys.index_columns c WHERE c.object_id = k.parent_object_id AND c.index_id = k.unique_index_id"
+                         : u"sysindexkeys c, sysindexes x WHERE x.id = k.parent_obj AND x.name = k.name AND c.id = x.id "
+                           u"AND c.indid = x.indid";
+            const WideString wsPosition = p_bViews ? u"c.key_ordinal" : u"c.keyno";
+            const WideString wsColumn = p_bViews ? u"col_name(c.object_id, c.column_id)" : u"col_name(c.id, c.colid)";
+            for (int i = 0; i < iColumns; ++i)
+                ws += u"\r\n    AND EXISTS (SELECT * FROM " + wsKeys + u" AND " + wsPosition + u" = " + IntToWide(i + 1) +
+                      u" AND " + wsColumn + u" = " + Literal(p_oConstraint.GetPrimaryFieldNameWide(i)) + u")";
+            ws += u"\r\n    AND NOT EXISTS (SELECT * FROM " + wsKeys + u" AND " + wsPosition + u" > " + IntToWide(iColumns) + u")";
+            return ws;
+        }
+        case dbctForeignKey: {
+            const TQVSQLObjectName oNoName;
+            const TQVSQLObjectName* oRef = p_oConstraint.GetReferenceObjectName() ? p_oConstraint.GetReferenceObjectName() : &oNoName;
+            const WideString wsReferenced = u"object_id(" + Literal(ObjectNameToQuotedText(*oRef, p_oSQLScripter)) + u")";
+            const WideString wsKeys = p_bViews ? u"sys.foreign_key_columns c WHERE c.constraint_object_id = k.object_id"
+                                               : u"sysforeignkeys c WHERE c.constid = k.id";
+            const WideString wsPosition = p_bViews ? u"c.constraint_column_id" : u"c.keyno";
+            const WideString wsColumn =
+                p_bViews ? u"col_name(c.parent_object_id, c.parent_column_id)" : u"col_name(c.fkeyid, c.fkey)";
+            ws = p_bViews ? u" AND k.referenced_object_id = " + wsReferenced
+                          : u"\r\n    AND EXISTS (SELECT * FROM " + wsKeys + u" AND c.rkeyid = " + wsReferenced + u")";
+            for (int i = 0; i < iColumns; ++i)
+                ws += u"\r\n    AND EXISTS (SELECT * FROM " + wsKeys + u" AND " + wsPosition + u" = " + IntToWide(i + 1) +
+                      u" AND " + wsColumn + u" = " + Literal(p_oConstraint.GetPrimaryFieldNameWide(i)) + u")";
+            ws += u"\r\n    AND NOT EXISTS (SELECT * FROM " + wsKeys + u" AND " + wsPosition + u" > " + IntToWide(iColumns) + u")";
+            return ws;
+        }
+        case dbctCheck:
+        case dbctDefault: {
+            WideString wsColumn = p_oConstraint.ConstraintType() == dbctDefault ? p_oConstraint.DefaultFieldNameAsWideString()
+                                                                                : WideString();
+            if (wsColumn.empty() && iColumns == 1)
+                wsColumn = p_oConstraint.GetPrimaryFieldNameWide(0);
+            const WideString wsColumnId = wsColumn.empty() ? WideString(u"0") : ColumnId(wsColumn);
+            if (p_bViews)
+                return u" AND k.parent_column_id = " + wsColumnId;
+            return u"\r\n    AND EXISTS (SELECT * FROM sysconstraints c WHERE c.constid = k.id AND c.colid = " + wsColumnId + u")";
+        }
+        case dbctNone:
+        case dbctIndex:
+        case dbctXmlIndex: break;
     }
     return ws;
 }
@@ -135,21 +129,35 @@ WideString UnnamedConstraintConditions(const TDBConstraint& p_oConstraint, const
 // (an error says so otherwise). One statement, so that a guard in front of it covers it all;
 // it declares a variable, so it stands in a batch of its own.
 WideString UnnamedConstraintDropSQL(const TDBConstraint& p_oConstraint, const WideString& p_wsTable,
-                                    TSQLScripter* p_oSQLScripter)
-{
+                                    TSQLScripter* p_oSQLScripter) {
     const bool bViews = HasCatalogViews(p_oSQLScripter);
     const WideString wsTableLiteral = p_oSQLScripter->QuotedUnicodeText(p_wsTable, true);
     // The catalog of the kind, and the type a system table's row has for it.
     WideString wsView, wsType;
     switch (p_oConstraint.ConstraintType()) {
-    case dbctPrimaryKey: wsView = u"sys.key_constraints"; wsType = u"PK"; break;
-    case dbctUnique: wsView = u"sys.key_constraints"; wsType = u"UQ"; break;
-    case dbctForeignKey: wsView = u"sys.foreign_keys"; wsType = u"F"; break;
-    case dbctCheck: wsView = u"sys.check_constraints"; wsType = u"C"; break;
-    case dbctDefault: wsView = u"sys.default_constraints"; wsType = u"D"; break;
-    case dbctNone:
-    case dbctIndex:
-    case dbctXmlIndex: break;
+        case dbctPrimaryKey:
+            wsView = u"sys.key_constraints";
+            wsType = u"PK";
+            break;
+        case dbctUnique:
+            wsView = u"sys.key_constraints";
+            wsType = u"UQ";
+            break;
+        case dbctForeignKey:
+            wsView = u"sys.foreign_keys";
+            wsType = u"F";
+            break;
+        case dbctCheck:
+            wsView = u"sys.check_constraints";
+            wsType = u"C";
+            break;
+        case dbctDefault:
+            wsView = u"sys.default_constraints";
+            wsType = u"D";
+            break;
+        case dbctNone:
+        case dbctIndex:
+        case dbctXmlIndex: break;
     }
     WideString wsFrom = bViews ? wsView + u" k WHERE k.parent_object_id = object_id(" + wsTableLiteral + u")"
                                : u"sysobjects k WHERE k.parent_obj = object_id(" + wsTableLiteral + u") AND k.xtype = '" +
@@ -160,13 +168,16 @@ WideString UnnamedConstraintDropSQL(const TDBConstraint& p_oConstraint, const Wi
                                  p_wsTable + u" to be dropped is not the only one of its kind there, or is missing.";
     return u"BEGIN\r\n"
            u"  DECLARE @qv_constraint nvarchar(258)\r\n"
-           u"  SELECT @qv_constraint = QUOTENAME(MIN(k.name)) FROM " + wsFrom +
+           u"  SELECT @qv_constraint = QUOTENAME(MIN(k.name)) FROM " +
+           wsFrom +
            UnnamedConstraintConditions(p_oConstraint, wsTableLiteral, p_oSQLScripter, bViews) +
            u"\r\n    HAVING COUNT(*) = 1\r\n"
            u"  IF @qv_constraint IS NOT NULL EXEC(" +
            p_oSQLScripter->QuotedUnicodeText(u"ALTER TABLE " + p_wsTable + u" DROP CONSTRAINT ", true) +
            u" + @qv_constraint)\r\n"
-           u"  ELSE RAISERROR(" + p_oSQLScripter->QuotedUnicodeText(EscapeRaiseErrorText(wsMessage), true) + u", 16, 1)\r\n"
+           u"  ELSE RAISERROR(" +
+           p_oSQLScripter->QuotedUnicodeText(EscapeRaiseErrorText(wsMessage), true) +
+           u", 16, 1)\r\n"
            u"END";
 }
 
@@ -174,8 +185,7 @@ WideString UnnamedConstraintDropSQL(const TDBConstraint& p_oConstraint, const Wi
 
 void TDBConstraint::GetFullCreateSQLForTableOrViewWide(const TQVSQLTableViewBase* p_oTableOrView,
                                                        TSQLScripter* p_oSQLScripter,
-                                                       TQVSQLSimpleStatements& p_oSQL, bool p_bFileGroups) const
-{
+                                                       TQVSQLSimpleStatements& p_oSQL, bool p_bFileGroups) const {
     WideString wsSQL;
     const auto* pTable = dynamic_cast<const TQVSQLTable*>(p_oTableOrView);
     if (m_kConstraintType == dbctIndex && pTable != nullptr && pTable->MemoryOptimized()) {
@@ -207,111 +217,106 @@ void TDBConstraint::GetFullCreateSQLForTableOrViewWide(const TQVSQLTableViewBase
 }
 
 void TDBConstraint::GetFullDropSQLForTableWide(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
-                                               TQVSQLSimpleStatements& p_oSQL) const
-{
+                                               TQVSQLSimpleStatements& p_oSQL) const {
     const WideString wsTable = QuotedTableName(p_oTable, p_oSQLScripter);
     const WideString wsName = p_oSQLScripter->QuotedObjectNameWide(m_wsName);
     WideString wsSQL;
     switch (m_kConstraintType) {
-    case dbctIndex:
-        // A memory-optimised table's indexes are table items: DROP INDEX does not reach them.
-        wsSQL = p_oTable != nullptr && p_oTable->MemoryOptimized() ? u"ALTER TABLE " + wsTable + u" DROP INDEX " + wsName
-                                                                    : u"DROP INDEX " + wsTable + u"." + wsName;
-        break;
-    case dbctXmlIndex:
-        // An XML index is no constraint: ALTER TABLE ... DROP CONSTRAINT does not remove it.
-        wsSQL = u"DROP INDEX " + wsName + u" ON " + wsTable;
-        break;
-    case dbctNone:
-    case dbctPrimaryKey:
-    case dbctForeignKey:
-    case dbctUnique:
-    case dbctCheck:
-    case dbctDefault:
-        wsSQL = Unnamed() && (HasCatalogViews(p_oSQLScripter) || HasSystemTablesOnly(p_oSQLScripter))
-                    ? UnnamedConstraintDropSQL(*this, wsTable, p_oSQLScripter)
-                    : u"ALTER TABLE " + wsTable + u" DROP CONSTRAINT " + wsName;
-        break;
+        case dbctIndex:
+            // A memory-optimised table's indexes are table items: DROP INDEX does not reach them.
+            wsSQL = p_oTable != nullptr && p_oTable->MemoryOptimized() ? u"ALTER TABLE " + wsTable + u" DROP INDEX " + wsName
+                                                                       : u"DROP INDEX " + wsTable + u"." + wsName;
+            break;
+        case dbctXmlIndex:
+            // An XML index is no constraint: ALTER TABLE ... DROP CONSTRAINT does not remove it.
+            wsSQL = u"DROP INDEX " + wsName + u" ON " + wsTable;
+            break;
+        case dbctNone:
+        case dbctPrimaryKey:
+        case dbctForeignKey:
+        case dbctUnique:
+        case dbctCheck:
+        case dbctDefault:
+            wsSQL = Unnamed() && (HasCatalogViews(p_oSQLScripter) || HasSystemTablesOnly(p_oSQLScripter))
+                        ? UnnamedConstraintDropSQL(*this, wsTable, p_oSQLScripter)
+                        : u"ALTER TABLE " + wsTable + u" DROP CONSTRAINT " + wsName;
+            break;
     }
     p_oSQL.AddStatement(wsSQL, sstDropConstraints);
 }
 
-WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const
-{
+WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const {
     WideString wsResult = p_oSQLScripter->QuotedObjectNameWide(m_wsName);
     const WideString wsNotForReplication = m_bForReplication ? u"" : u" NOT FOR REPLICATION";
     switch (m_kConstraintType) {
-    case dbctPrimaryKey:
-    case dbctUnique:
-    case dbctXmlIndex:
-        wsResult += u" " + TypeKeywords() + HashKeyword() + u" " + ColumnPart(p_oSQLScripter, p_bFileGroups);
-        break;
-    case dbctForeignKey: {
-        const TQVSQLObjectName oNoName;
-        const TQVSQLObjectName* oRef = GetReferenceObjectName() ? GetReferenceObjectName() : &oNoName;
-        WideString wsForeign;
-        for (int i = 0; i < ForeignFieldNames().Count(); ++i) {
-            if (i > 0)
-                wsForeign += u",";
-            wsForeign += p_oSQLScripter->QuotedObjectNameWide(ForeignFieldNames().WideStrings(i));
+        case dbctPrimaryKey:
+        case dbctUnique:
+        case dbctXmlIndex:
+            wsResult += u" " + TypeKeywords() + HashKeyword() + u" " + ColumnPart(p_oSQLScripter, p_bFileGroups);
+            break;
+        case dbctForeignKey: {
+            const TQVSQLObjectName oNoName;
+            const TQVSQLObjectName* oRef = GetReferenceObjectName() ? GetReferenceObjectName() : &oNoName;
+            WideString wsForeign;
+            for (int i = 0; i < ForeignFieldNames().Count(); ++i) {
+                if (i > 0)
+                    wsForeign += u",";
+                wsForeign += p_oSQLScripter->QuotedObjectNameWide(ForeignFieldNames().WideStrings(i));
+            }
+            wsResult += u" FOREIGN KEY (" + FieldListSQL(m_oPrimaryFieldList, p_oSQLScripter) + u") REFERENCES " +
+                        ObjectNameToQuotedText(*oRef, p_oSQLScripter) + u" (" + wsForeign + u")";
+            const WideString wsCascade = CascadeOptionsDefinitionAsWideString();
+            if (!wsCascade.empty())
+                wsResult += u" " + wsCascade;
+            wsResult += wsNotForReplication;
+            break;
         }
-        wsResult += u" FOREIGN KEY (" + FieldListSQL(m_oPrimaryFieldList, p_oSQLScripter) + u") REFERENCES " +
-                    ObjectNameToQuotedText(*oRef, p_oSQLScripter) + u" (" + wsForeign + u")";
-        const WideString wsCascade = CascadeOptionsDefinitionAsWideString();
-        if (!wsCascade.empty())
-            wsResult += u" " + wsCascade;
-        wsResult += wsNotForReplication;
-        break;
-    }
-    case dbctCheck:
-        wsResult += u" CHECK" + wsNotForReplication + u" (" + DefTextAsWideString() + u")";
-        break;
-    case dbctDefault:
-        // The closing delimiter of the quoted name separates it from DEFAULT.
-        wsResult += u"DEFAULT (" + DefaultFieldValueAsWideString() + u") FOR " +
-                    p_oSQLScripter->QuotedObjectNameWide(DefaultFieldNameAsWideString());
-        break;
-    case dbctNone:
-    case dbctIndex:
-        break;
+        case dbctCheck:
+            wsResult += u" CHECK" + wsNotForReplication + u" (" + DefTextAsWideString() + u")";
+            break;
+        case dbctDefault:
+            // The closing delimiter of the quoted name separates it from DEFAULT.
+            wsResult += u"DEFAULT (" + DefaultFieldValueAsWideString() + u") FOR " +
+                        p_oSQLScripter->QuotedObjectNameWide(DefaultFieldNameAsWideString());
+            break;
+        case dbctNone:
+        case dbctIndex:
+            break;
     }
     return wsResult;
 }
 
-WideString TDBConstraint::GetConstraintSQLDefInBody(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const
-{
+WideString TDBConstraint::GetConstraintSQLDefInBody(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const {
     const WideString wsName =
         Unnamed() ? WideString() : u"CONSTRAINT " + p_oSQLScripter->QuotedObjectNameWide(m_wsName) + u" ";
     switch (m_kConstraintType) {
-    case dbctPrimaryKey:
-    case dbctUnique:
-        return wsName + TypeKeywords() + HashKeyword() + ColumnPart(p_oSQLScripter, p_bFileGroups);
-    case dbctCheck:
-        return wsName + u"CHECK" + (m_bForReplication ? u"" : u" NOT FOR REPLICATION") + u" (" + DefTextAsWideString() + u")";
-    case dbctIndex:
-        return u"INDEX " + p_oSQLScripter->QuotedObjectNameWide(m_wsName) + u" " + TypeKeywords() + HashKeyword() +
-               ColumnPart(p_oSQLScripter, p_bFileGroups);
-    case dbctNone:
-    case dbctForeignKey:
-    case dbctDefault:
-    case dbctXmlIndex:
-        break;
+        case dbctPrimaryKey:
+        case dbctUnique:
+            return wsName + TypeKeywords() + HashKeyword() + ColumnPart(p_oSQLScripter, p_bFileGroups);
+        case dbctCheck:
+            return wsName + u"CHECK" + (m_bForReplication ? u"" : u" NOT FOR REPLICATION") + u" (" + DefTextAsWideString() + u")";
+        case dbctIndex:
+            return u"INDEX " + p_oSQLScripter->QuotedObjectNameWide(m_wsName) + u" " + TypeKeywords() + HashKeyword() +
+                   ColumnPart(p_oSQLScripter, p_bFileGroups);
+        case dbctNone:
+        case dbctForeignKey:
+        case dbctDefault:
+        case dbctXmlIndex:
+            break;
     }
     return WideString();
 }
 
 WideString TDBConstraint::GetConstraintSQLDefForCreate(TSQLScripter* p_oSQLScripter,
                                                        const TQVSQLTableViewBase* p_oTableOrView,
-                                                       bool p_bFileGroups) const
-{
+                                                       bool p_bFileGroups) const {
     if (!IsIndexKind(m_kConstraintType))
         return u"";
     return TypeKeywords() + u"INDEX " + p_oSQLScripter->QuotedObjectNameWide(m_wsName) + u" ON " +
            QuotedTableName(p_oTableOrView, p_oSQLScripter) + u" " + ColumnPart(p_oSQLScripter, p_bFileGroups);
 }
 
-WideString TDBConstraint::TypeKeywords() const
-{
+WideString TDBConstraint::TypeKeywords() const {
     WideString wsResult;
     if (m_kConstraintType == dbctUnique || m_bUnique)
         wsResult = u"UNIQUE ";
@@ -326,13 +331,11 @@ WideString TDBConstraint::TypeKeywords() const
     return wsResult;
 }
 
-WideString TDBConstraint::HashKeyword() const
-{
+WideString TDBConstraint::HashKeyword() const {
     return Hash() ? u"HASH " : u"";
 }
 
-WideString TDBConstraint::ColumnPart(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const
-{
+WideString TDBConstraint::ColumnPart(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const {
     WideString wsResult = u"(" + FieldListSQL(m_oPrimaryFieldList, p_oSQLScripter) + u")";
     if (XmlUsingIndexName()) {
         wsResult += u" USING XML INDEX " + XmlUsingIndexName()->AsFullObjectNameWide(p_oSQLScripter, false, false);
@@ -356,8 +359,7 @@ WideString TDBConstraint::ColumnPart(TSQLScripter* p_oSQLScripter, bool p_bFileG
     return wsResult;
 }
 
-WideString TDBConstraint::GetNameForUnnamedWide(const WideString& p_wsTableName) const
-{
+WideString TDBConstraint::GetNameForUnnamedWide(const WideString& p_wsTableName) const {
     std::int32_t iSum = 0;
     for (const auto& oField : m_oPrimaryFieldList)
         iSum += CharCodeSum(oField->Name());
@@ -370,21 +372,20 @@ WideString TDBConstraint::GetNameForUnnamedWide(const WideString& p_wsTableName)
         GetReferenceObjectName() ? GetReferenceObjectName()->ObjectNameAsWideString() : WideString(u"NO_TABLE");
     const WideString wsTablePart = p_wsTableName + u"_" + wsPrimaryField;
     switch (m_kConstraintType) {
-    case dbctPrimaryKey: return u"PK_U_" + wsTablePart;
-    case dbctUnique: return u"UC_U_" + wsTablePart;
-    case dbctIndex: return u"IX_U_" + wsTablePart;
-    case dbctDefault: return u"DF_U_" + wsTablePart;
-    case dbctCheck: return u"CK_U_" + wsTablePart;
-    case dbctForeignKey: return u"FK_U_" + p_wsTableName + u"_" + wsRefTable + u"_" + wsPrimaryField;
-    case dbctNone:
-    case dbctXmlIndex: break;
+        case dbctPrimaryKey: return u"PK_U_" + wsTablePart;
+        case dbctUnique: return u"UC_U_" + wsTablePart;
+        case dbctIndex: return u"IX_U_" + wsTablePart;
+        case dbctDefault: return u"DF_U_" + wsTablePart;
+        case dbctCheck: return u"CK_U_" + wsTablePart;
+        case dbctForeignKey: return u"FK_U_" + p_wsTableName + u"_" + wsRefTable + u"_" + wsPrimaryField;
+        case dbctNone:
+        case dbctXmlIndex: break;
     }
     return u"ZZ_U_" + IntToWide(iSum);
 }
 
 WideString TDBConstraint::GetNameForUnnamedWide(const WideString& p_wsTableName,
-                                                const TQVSQLTableViewBase* p_oTableOrView) const
-{
+                                                const TQVSQLTableViewBase* p_oTableOrView) const {
     const WideString wsBase = GetNameForUnnamedWide(p_wsTableName);
     if (p_oTableOrView == nullptr)
         return wsBase;

@@ -12,13 +12,11 @@ using dbobjects_lists::CheckListIndex;
 
 namespace {
 
-WideString FormatInt(const char16_t* p_wsPrefix, long long p_iValue)
-{
+WideString FormatInt(const char16_t* p_wsPrefix, long long p_iValue) {
     return WideString(p_wsPrefix) + IntToWide(p_iValue);
 }
 
-bool FieldListsEqual(const TQVSQLConstraintFieldList& p_oA, const TQVSQLConstraintFieldList& p_oB)
-{
+bool FieldListsEqual(const TQVSQLConstraintFieldList& p_oA, const TQVSQLConstraintFieldList& p_oB) {
     if (p_oA.size() != p_oB.size())
         return false;
     for (size_t l_i = 0; l_i < p_oA.size(); ++l_i)
@@ -27,54 +25,50 @@ bool FieldListsEqual(const TQVSQLConstraintFieldList& p_oA, const TQVSQLConstrai
     return true;
 }
 
-void CopyFieldList(const TQVSQLConstraintFieldList& p_oSource, TQVSQLConstraintFieldList& p_oTarget)
-{
+void CopyFieldList(const TQVSQLConstraintFieldList& p_oSource, TQVSQLConstraintFieldList& p_oTarget) {
     p_oTarget.clear();
     for (const auto& l_oField : p_oSource)
         p_oTarget.push_back(std::make_unique<TQVSQLConstraintField>(*l_oField));
 }
 
 // Option keywords as the definition text writes them; ONLINE is never written.
-const char16_t* OptionKeyword(TQVSQLConstraintWithOption p_kOption)
-{
+const char16_t* OptionKeyword(TQVSQLConstraintWithOption p_kOption) {
     switch (p_kOption) {
-    case dbwoUnknown: return u"";
-    case dbwoPadIndex: return u"PAD_INDEX";
-    case dbwoIgnoreDupKey: return u"IGNORE_DUP_KEY";
-    case dbwoDropExisting: return u"DROP_EXISTING";
-    case dbwoStatisticsNoRecompute: return u"STATISTICS_NORECOMPUTE";
-    case dbwoSortInTempDB: return u"SORT_IN_TEMPDB";
-    case dbwoFillFactor: return u"FILLFACTOR";
-    case dbwoAllowRowLocks: return u"ALLOW_ROW_LOCKS";
-    case dbwoAllowPageLocks: return u"ALLOW_PAGE_LOCKS";
-    case dbwoMaxDOP: return u"MAXDOP";
-    case dbwoOnline: return u"";
+        case dbwoUnknown: return u"";
+        case dbwoPadIndex: return u"PAD_INDEX";
+        case dbwoIgnoreDupKey: return u"IGNORE_DUP_KEY";
+        case dbwoDropExisting: return u"DROP_EXISTING";
+        case dbwoStatisticsNoRecompute: return u"STATISTICS_NORECOMPUTE";
+        case dbwoSortInTempDB: return u"SORT_IN_TEMPDB";
+        case dbwoFillFactor: return u"FILLFACTOR";
+        case dbwoAllowRowLocks: return u"ALLOW_ROW_LOCKS";
+        case dbwoAllowPageLocks: return u"ALLOW_PAGE_LOCKS";
+        case dbwoMaxDOP: return u"MAXDOP";
+        case dbwoOnline: return u"";
     }
     return u"";
 }
 
 // The value an option takes when it is not written.
-const char16_t* OptionDefault(TQVSQLConstraintWithOption p_kOption)
-{
+const char16_t* OptionDefault(TQVSQLConstraintWithOption p_kOption) {
     switch (p_kOption) {
-    case dbwoUnknown: return u"";
-    case dbwoPadIndex:
-    case dbwoIgnoreDupKey:
-    case dbwoDropExisting:
-    case dbwoStatisticsNoRecompute:
-    case dbwoSortInTempDB:
-    case dbwoOnline: return u"OFF";
-    case dbwoFillFactor:
-    case dbwoMaxDOP: return u"0";
-    case dbwoAllowRowLocks:
-    case dbwoAllowPageLocks: return u"ON";
+        case dbwoUnknown: return u"";
+        case dbwoPadIndex:
+        case dbwoIgnoreDupKey:
+        case dbwoDropExisting:
+        case dbwoStatisticsNoRecompute:
+        case dbwoSortInTempDB:
+        case dbwoOnline: return u"OFF";
+        case dbwoFillFactor:
+        case dbwoMaxDOP: return u"0";
+        case dbwoAllowRowLocks:
+        case dbwoAllowPageLocks: return u"ON";
     }
     return u"";
 }
 
 // Empty when the option is at its default; otherwise the value it has in effect.
-WideString EffectiveOptionValue(const TQVSQLWithOptionList& p_oList, TQVSQLConstraintWithOption p_kOption)
-{
+WideString EffectiveOptionValue(const TQVSQLWithOptionList& p_oList, TQVSQLConstraintWithOption p_kOption) {
     const WideString l_wsDefault = OptionDefault(p_kOption);
     const WideString l_wsStored = p_oList.GetOptionValueAsWideString(p_kOption);
     if (SameText(l_wsStored, l_wsDefault))
@@ -92,70 +86,63 @@ WideString EffectiveOptionValue(const TQVSQLWithOptionList& p_oList, TQVSQLConst
 
 }  // namespace
 
-WideString ConstraintTypeToString(TQVSQLConstraintType p_kConstraintType)
-{
+WideString ConstraintTypeToString(TQVSQLConstraintType p_kConstraintType) {
     switch (p_kConstraintType) {
-    case dbctNone: return u"?";
-    case dbctPrimaryKey: return u"Primary Key";
-    case dbctForeignKey: return u"Foreign Key";
-    case dbctUnique: return u"Unique Constraint";
-    case dbctIndex: return u"Index";
-    case dbctXmlIndex: return u"?";
-    case dbctCheck: return u"Check Constraint";
-    case dbctDefault: return u"Default Constraint";
+        case dbctNone: return u"?";
+        case dbctPrimaryKey: return u"Primary Key";
+        case dbctForeignKey: return u"Foreign Key";
+        case dbctUnique: return u"Unique Constraint";
+        case dbctIndex: return u"Index";
+        case dbctXmlIndex: return u"?";
+        case dbctCheck: return u"Check Constraint";
+        case dbctDefault: return u"Default Constraint";
     }
     return u"?";
 }
 
-WideString CascadeActionToString(TQVSQLCascadeAction p_kAction)
-{
+WideString CascadeActionToString(TQVSQLCascadeAction p_kAction) {
     switch (p_kAction) {
-    case dbcaNoAction: return u"None";
-    case dbcaCascade: return u"Cascade";
-    case dbcaSetNull: return u"Set Null";
-    case dbcaSetDefault: return u"Set Default";
+        case dbcaNoAction: return u"None";
+        case dbcaCascade: return u"Cascade";
+        case dbcaSetNull: return u"Set Null";
+        case dbcaSetDefault: return u"Set Default";
     }
     return u"?";
 }
 
 // ---- TQVSQLConstraintField -----------------------------------------------------------------
 
-void TQVSQLConstraintField::Assign(const TQVSQLConstraintField* p_oField)
-{
+void TQVSQLConstraintField::Assign(const TQVSQLConstraintField* p_oField) {
     if (p_oField == nullptr)
         return;
     m_kSortOrder = p_oField->m_kSortOrder;
     m_wsName = p_oField->m_wsName;
 }
 
-bool TQVSQLConstraintField::Equals(const TQVSQLConstraintField* p_oField, bool p_bIgnoreCase) const
-{
+bool TQVSQLConstraintField::Equals(const TQVSQLConstraintField* p_oField, bool p_bIgnoreCase) const {
     if (p_oField == nullptr)
         return false;
     const bool l_bNames = p_bIgnoreCase ? SameText(m_wsName, p_oField->m_wsName) : m_wsName == p_oField->m_wsName;
     return l_bNames && m_kSortOrder == p_oField->m_kSortOrder;
 }
 
-WideString TQVSQLConstraintField::ToSQLDefn(TSQLScripterBase* p_oSQLScripter) const
-{
+WideString TQVSQLConstraintField::ToSQLDefn(TSQLScripterBase* p_oSQLScripter) const {
     WideString l_wsResult = p_oSQLScripter->QuotedObjectNameWide(m_wsName);
     if (m_kSortOrder != dbsoNone)
         l_wsResult += u' ' + SortOrderToWideString(m_kSortOrder);
     return l_wsResult;
 }
 
-WideString TQVSQLConstraintField::SortOrderToWideString(TQVSQLSortOrder p_kSortOrder)
-{
+WideString TQVSQLConstraintField::SortOrderToWideString(TQVSQLSortOrder p_kSortOrder) {
     switch (p_kSortOrder) {
-    case dbsoNone: return WideString();
-    case dbsoAscending: return u"ASC";
-    case dbsoDescending: return u"DESC";
+        case dbsoNone: return WideString();
+        case dbsoAscending: return u"ASC";
+        case dbsoDescending: return u"DESC";
     }
     throw EQVNotImplemented(FormatInt(u"SortOrderToWideString: Invalid sort order enum value: ", p_kSortOrder));
 }
 
-TQVSQLSortOrder TQVSQLConstraintField::StringToSortOrder(const WideString& p_wsKeyword, bool p_bTreatInvalidAsNone)
-{
+TQVSQLSortOrder TQVSQLConstraintField::StringToSortOrder(const WideString& p_wsKeyword, bool p_bTreatInvalidAsNone) {
     if (SameText(p_wsKeyword, u"ASC"))
         return dbsoAscending;
     if (SameText(p_wsKeyword, u"DESC"))
@@ -167,24 +154,21 @@ TQVSQLSortOrder TQVSQLConstraintField::StringToSortOrder(const WideString& p_wsK
 
 // ---- TQVSQLWithOptionList ------------------------------------------------------------------
 
-void TQVSQLWithOptionListItem::Assign(const TQVSQLWithOptionListItem* p_oItem)
-{
+void TQVSQLWithOptionListItem::Assign(const TQVSQLWithOptionListItem* p_oItem) {
     if (p_oItem == nullptr)
         return;
     m_kOption = p_oItem->m_kOption;
     m_wsValue = p_oItem->m_wsValue;
 }
 
-const TQVSQLWithOptionListItem* TQVSQLWithOptionList::Find(TQVSQLConstraintWithOption p_kOption) const
-{
+const TQVSQLWithOptionListItem* TQVSQLWithOptionList::Find(TQVSQLConstraintWithOption p_kOption) const {
     for (const auto& l_oItem : m_oList)
         if (l_oItem->Option() == p_kOption)
             return l_oItem.get();
     return nullptr;
 }
 
-void TQVSQLWithOptionList::SetOption(TQVSQLConstraintWithOption p_kOption, const WideString& p_wsOptionValue)
-{
+void TQVSQLWithOptionList::SetOption(TQVSQLConstraintWithOption p_kOption, const WideString& p_wsOptionValue) {
     for (auto& l_oItem : m_oList) {
         if (l_oItem->Option() == p_kOption) {
             l_oItem->SetValue(p_wsOptionValue);
@@ -197,30 +181,25 @@ void TQVSQLWithOptionList::SetOption(TQVSQLConstraintWithOption p_kOption, const
     m_oList.push_back(std::move(l_oItem));
 }
 
-void TQVSQLWithOptionList::SetOption(TQVSQLConstraintWithOption p_kOption, int p_iOptionValue)
-{
+void TQVSQLWithOptionList::SetOption(TQVSQLConstraintWithOption p_kOption, int p_iOptionValue) {
     SetOption(p_kOption, IntToWide(p_iOptionValue));
 }
 
-void TQVSQLWithOptionList::ClearOption(TQVSQLConstraintWithOption p_kOption)
-{
+void TQVSQLWithOptionList::ClearOption(TQVSQLConstraintWithOption p_kOption) {
     std::erase_if(m_oList, [&](const auto& l_oItem) { return l_oItem->Option() == p_kOption; });
 }
 
-bool TQVSQLWithOptionList::Contains(TQVSQLConstraintWithOption p_kOption) const
-{
+bool TQVSQLWithOptionList::Contains(TQVSQLConstraintWithOption p_kOption) const {
     return Find(p_kOption) != nullptr;
 }
 
-WideString TQVSQLWithOptionList::GetOptionValueAsWideString(TQVSQLConstraintWithOption p_kOption) const
-{
+WideString TQVSQLWithOptionList::GetOptionValueAsWideString(TQVSQLConstraintWithOption p_kOption) const {
     const TQVSQLWithOptionListItem* l_oItem = Find(p_kOption);
     return l_oItem ? l_oItem->Value() : WideString();
 }
 
 WideString TQVSQLWithOptionList::GetOptionValueAsWideString(const WideString& p_wsOptionName,
-                                                            TQVSQLConstraintWithOption p_kOption) const
-{
+                                                            TQVSQLConstraintWithOption p_kOption) const {
     const TQVSQLWithOptionListItem* l_oItem = Find(p_kOption);
     if (l_oItem == nullptr)
         return WideString();
@@ -229,8 +208,7 @@ WideString TQVSQLWithOptionList::GetOptionValueAsWideString(const WideString& p_
     return p_wsOptionName + u" = " + l_oItem->Value();
 }
 
-int TQVSQLWithOptionList::GetOptionValueAsInteger(TQVSQLConstraintWithOption p_kOption) const
-{
+int TQVSQLWithOptionList::GetOptionValueAsInteger(TQVSQLConstraintWithOption p_kOption) const {
     const WideString l_wsValue = GetOptionValueAsWideString(p_kOption);
     long long l_iValue = 0;
     if (!TryWideToInt(TrimWide(l_wsValue), l_iValue) || l_iValue < INT32_MIN || l_iValue > INT32_MAX)
@@ -238,30 +216,26 @@ int TQVSQLWithOptionList::GetOptionValueAsInteger(TQVSQLConstraintWithOption p_k
     return static_cast<int>(l_iValue);
 }
 
-bool TQVSQLWithOptionList::AreParensRequiredForOption(TQVSQLConstraintWithOption p_kOption) const
-{
+bool TQVSQLWithOptionList::AreParensRequiredForOption(TQVSQLConstraintWithOption p_kOption) const {
     const TQVSQLWithOptionListItem* l_oItem = Find(p_kOption);
     return l_oItem != nullptr && !l_oItem->Value().empty();
 }
 
-void TQVSQLWithOptionList::Assign(const TQVSQLWithOptionList* p_oOptionList)
-{
+void TQVSQLWithOptionList::Assign(const TQVSQLWithOptionList* p_oOptionList) {
     if (p_oOptionList == nullptr || p_oOptionList == this)
         return;
     for (const auto& l_oItem : p_oOptionList->m_oList)
         SetOption(l_oItem->Option(), l_oItem->Value());
 }
 
-const TQVSQLWithOptionListItem& TQVSQLWithOptionList::Item(int p_iIndex) const
-{
+const TQVSQLWithOptionListItem& TQVSQLWithOptionList::Item(int p_iIndex) const {
     CheckListIndex(p_iIndex, m_oList.size());
     return *m_oList[static_cast<size_t>(p_iIndex)];
 }
 
 // ---- TQVSQLConstraint ----------------------------------------------------------------------
 
-TQVSQLConstraint::TQVSQLConstraint(const TQVSQLConstraint& p_oSource) : TQVSQLSimpleNamedObject(p_oSource)
-{
+TQVSQLConstraint::TQVSQLConstraint(const TQVSQLConstraint& p_oSource) : TQVSQLSimpleNamedObject(p_oSource) {
     CopyConstraintFields(p_oSource);
 }
 
@@ -269,15 +243,13 @@ TQVSQLConstraint::~TQVSQLConstraint() = default;
 
 TQVSQLConstraint::TKeyParts::TKeyParts(const TKeyParts& p_oOther)
     : m_oReferenceObjectName(p_oOther.m_oReferenceObjectName ? p_oOther.m_oReferenceObjectName->CopyCreate() : nullptr),
-      m_oXmlUsingIndexName(p_oOther.m_oXmlUsingIndexName ? p_oOther.m_oXmlUsingIndexName->CopyCreate() : nullptr)
-{
+      m_oXmlUsingIndexName(p_oOther.m_oXmlUsingIndexName ? p_oOther.m_oXmlUsingIndexName->CopyCreate() : nullptr) {
     CopyFieldList(p_oOther.m_oIncludeFieldList, m_oIncludeFieldList);
     m_oForeignFieldNamesWide.AddStrings(p_oOther.m_oForeignFieldNamesWide);
     m_oOptionList.Assign(&p_oOther.m_oOptionList);
 }
 
-void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource)
-{
+void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource) {
     m_kOnDeleteCascadeAction = p_oSource.m_kOnDeleteCascadeAction;
     m_kOnUpdateCascadeAction = p_oSource.m_kOnUpdateCascadeAction;
     m_bForReplication = p_oSource.m_bForReplication;
@@ -301,8 +273,7 @@ void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource)
     m_oFilterText = p_oSource.m_oFilterText;
 }
 
-void TQVSQLConstraint::Assign(const TQVSQLObjectWithProperties* p_oObj)
-{
+void TQVSQLConstraint::Assign(const TQVSQLObjectWithProperties* p_oObj) {
     if (p_oObj == this)
         return;
     TQVSQLSimpleNamedObject::Assign(p_oObj);
@@ -310,82 +281,68 @@ void TQVSQLConstraint::Assign(const TQVSQLObjectWithProperties* p_oObj)
         CopyConstraintFields(*l_oConstraint);
 }
 
-void TQVSQLConstraint::AddPrimaryField(std::unique_ptr<TQVSQLConstraintField> p_oField)
-{
+void TQVSQLConstraint::AddPrimaryField(std::unique_ptr<TQVSQLConstraintField> p_oField) {
     if (p_oField)
         m_oPrimaryFieldList.push_back(std::move(p_oField));
 }
 
-void TQVSQLConstraint::AddIncludeField(std::unique_ptr<TQVSQLConstraintField> p_oField)
-{
+void TQVSQLConstraint::AddIncludeField(std::unique_ptr<TQVSQLConstraintField> p_oField) {
     if (p_oField)
         m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oIncludeFieldList.push_back(std::move(p_oField)); });
 }
 
-void TQVSQLConstraint::AddForeignFieldNameWide(const WideString& p_wsFieldName)
-{
+void TQVSQLConstraint::AddForeignFieldNameWide(const WideString& p_wsFieldName) {
     m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oForeignFieldNamesWide.Add(p_wsFieldName); });
 }
 
-WideString TQVSQLConstraint::GetPrimaryFieldNameWide(int p_iIdx) const
-{
+WideString TQVSQLConstraint::GetPrimaryFieldNameWide(int p_iIdx) const {
     CheckListIndex(p_iIdx, m_oPrimaryFieldList.size());
     return m_oPrimaryFieldList[static_cast<size_t>(p_iIdx)]->Name();
 }
 
-void TQVSQLConstraint::SetPrimaryFieldNameWide(int p_iIdx, const WideString& p_wsValue)
-{
+void TQVSQLConstraint::SetPrimaryFieldNameWide(int p_iIdx, const WideString& p_wsValue) {
     CheckListIndex(p_iIdx, m_oPrimaryFieldList.size());
     m_oPrimaryFieldList[static_cast<size_t>(p_iIdx)]->SetName(p_wsValue);
 }
 
-bool TQVSQLConstraint::PrimaryFieldsEqual(const TQVSQLConstraint* p_oConstraint) const
-{
+bool TQVSQLConstraint::PrimaryFieldsEqual(const TQVSQLConstraint* p_oConstraint) const {
     return p_oConstraint != nullptr && FieldListsEqual(m_oPrimaryFieldList, p_oConstraint->m_oPrimaryFieldList);
 }
 
-bool TQVSQLConstraint::IncludeFieldsEqual(const TQVSQLConstraint* p_oConstraint) const
-{
+bool TQVSQLConstraint::IncludeFieldsEqual(const TQVSQLConstraint* p_oConstraint) const {
     return p_oConstraint != nullptr && FieldListsEqual(IncludeFieldList(), p_oConstraint->IncludeFieldList());
 }
 
-void TQVSQLConstraint::SetWithOption(TQVSQLConstraintWithOption p_kWithOption, const WideString& p_wsOptionValue)
-{
+void TQVSQLConstraint::SetWithOption(TQVSQLConstraintWithOption p_kWithOption, const WideString& p_wsOptionValue) {
     m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oOptionList.SetOption(p_kWithOption, p_wsOptionValue); });
 }
 
-void TQVSQLConstraint::AddOtherWithOption(const WideString& p_wsOption)
-{
+void TQVSQLConstraint::AddOtherWithOption(const WideString& p_wsOption) {
     const WideString& l_wsOld = m_oOtherWithOptions.Get();
     m_oOtherWithOptions.Set(l_wsOld.empty() ? p_wsOption : l_wsOld + u", " + p_wsOption);
 }
 
-void TQVSQLConstraint::ClearWithOption(TQVSQLConstraintWithOption p_oWithOption)
-{
+void TQVSQLConstraint::ClearWithOption(TQVSQLConstraintWithOption p_oWithOption) {
     m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oOptionList.ClearOption(p_oWithOption); });
 }
 
 bool TQVSQLConstraint::HasFillFactor() const { return OptionList().Contains(dbwoFillFactor); }
 int TQVSQLConstraint::FillFactor() const { return OptionList().GetOptionValueAsInteger(dbwoFillFactor); }
-void TQVSQLConstraint::SetFillFactor(int p_iValue)
-{
+void TQVSQLConstraint::SetFillFactor(int p_iValue) {
     m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oOptionList.SetOption(dbwoFillFactor, p_iValue); });
 }
 int TQVSQLConstraint::MaxDOP() const { return OptionList().GetOptionValueAsInteger(dbwoMaxDOP); }
-void TQVSQLConstraint::SetMaxDOP(int p_iValue)
-{
+void TQVSQLConstraint::SetMaxDOP(int p_iValue) {
     m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oOptionList.SetOption(dbwoMaxDOP, p_iValue); });
 }
 WideString TQVSQLConstraint::IgnoreDupKey() const { return OptionList().GetOptionValueAsWideString(dbwoIgnoreDupKey); }
-void TQVSQLConstraint::SetIgnoreDupKey(const WideString& p_wsValue)
-{
+void TQVSQLConstraint::SetIgnoreDupKey(const WideString& p_wsValue) {
     m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oOptionList.SetOption(dbwoIgnoreDupKey, p_wsValue); });
 }
 
-TQVSQLConstraintWithOptions TQVSQLConstraint::GetEffectiveBoolWithOptions() const
-{
+TQVSQLConstraintWithOptions TQVSQLConstraint::GetEffectiveBoolWithOptions() const {
     static const TQVSQLConstraintWithOption l_aOptions[] = {
-        dbwoUnknown,      dbwoPadIndex,      dbwoIgnoreDupKey,   dbwoDropExisting,
+        dbwoUnknown, dbwoPadIndex, dbwoIgnoreDupKey, dbwoDropExisting,
         dbwoStatisticsNoRecompute, dbwoSortInTempDB, dbwoAllowRowLocks, dbwoAllowPageLocks};
     TQVSQLConstraintWithOptions l_kResult;
     for (TQVSQLConstraintWithOption l_kOption : l_aOptions)
@@ -394,8 +351,7 @@ TQVSQLConstraintWithOptions TQVSQLConstraint::GetEffectiveBoolWithOptions() cons
     return l_kResult;
 }
 
-WideString TQVSQLConstraint::WithOptionsForDisplay() const
-{
+WideString TQVSQLConstraint::WithOptionsForDisplay() const {
     std::vector<WideString> l_oParts;
     if (OptionList().Contains(dbwoUnknown))
         l_oParts.push_back(u"?unknown?");
@@ -426,8 +382,7 @@ WideString TQVSQLConstraint::WithOptionsForDisplay() const
     return l_wsResult;
 }
 
-WideString TQVSQLConstraint::WithOptionsDefinitionAsWideString() const
-{
+WideString TQVSQLConstraint::WithOptionsDefinitionAsWideString() const {
     static const TQVSQLConstraintWithOption l_aOrder[] = {
         dbwoPadIndex, dbwoIgnoreDupKey, dbwoDropExisting, dbwoStatisticsNoRecompute, dbwoSortInTempDB,
         dbwoFillFactor, dbwoMaxDOP, dbwoAllowRowLocks, dbwoAllowPageLocks};
@@ -452,8 +407,7 @@ WideString TQVSQLConstraint::WithOptionsDefinitionAsWideString() const
     return l_wsResult;
 }
 
-WideString TQVSQLConstraint::PrimaryFieldsToWideString(bool p_bIncludeSortOrder, bool p_bApplyAscDefault) const
-{
+WideString TQVSQLConstraint::PrimaryFieldsToWideString(bool p_bIncludeSortOrder, bool p_bApplyAscDefault) const {
     WideString l_wsResult;
     for (const auto& l_oField : m_oPrimaryFieldList) {
         if (!l_wsResult.empty())
@@ -469,8 +423,7 @@ WideString TQVSQLConstraint::PrimaryFieldsToWideString(bool p_bIncludeSortOrder,
     return l_wsResult;
 }
 
-WideString TQVSQLConstraint::IncludeFieldsToWideString(TSQLScripterBase* p_oSQLScripter, bool p_bIncludeSortOrder) const
-{
+WideString TQVSQLConstraint::IncludeFieldsToWideString(TSQLScripterBase* p_oSQLScripter, bool p_bIncludeSortOrder) const {
     WideString l_wsResult;
     for (const auto& l_oField : IncludeFieldList()) {
         if (!l_wsResult.empty())
@@ -482,16 +435,14 @@ WideString TQVSQLConstraint::IncludeFieldsToWideString(TSQLScripterBase* p_oSQLS
     return l_wsResult;
 }
 
-WideString TQVSQLConstraint::GetUnnamedSummaryTextWide() const
-{
+WideString TQVSQLConstraint::GetUnnamedSummaryTextWide() const {
     WideString l_wsResult = ConstraintTypeToString(m_kConstraintType);
     if (m_kConstraintType == dbctCheck)
         l_wsResult += m_oDefText.Get().substr(0, 8) + u"...";
     return l_wsResult;
 }
 
-WideString TQVSQLConstraint::CascadeOptionsForDisplay() const
-{
+WideString TQVSQLConstraint::CascadeOptionsForDisplay() const {
     const TQVSQLCascadeAction l_kDelete = m_kOnDeleteCascadeAction;
     const TQVSQLCascadeAction l_kUpdate = m_kOnUpdateCascadeAction;
     if (l_kDelete == l_kUpdate) {
@@ -508,20 +459,18 @@ WideString TQVSQLConstraint::CascadeOptionsForDisplay() const
 
 namespace {
 // The keywords of a referential action as a script writes them; empty for no action.
-const char16_t* CascadeActionKeywords(TQVSQLCascadeAction p_kAction)
-{
+const char16_t* CascadeActionKeywords(TQVSQLCascadeAction p_kAction) {
     switch (p_kAction) {
-    case dbcaNoAction: return u"";
-    case dbcaCascade: return u"CASCADE";
-    case dbcaSetNull: return u"SET NULL";
-    case dbcaSetDefault: return u"SET DEFAULT";
+        case dbcaNoAction: return u"";
+        case dbcaCascade: return u"CASCADE";
+        case dbcaSetNull: return u"SET NULL";
+        case dbcaSetDefault: return u"SET DEFAULT";
     }
     return u"";
 }
 }  // namespace
 
-WideString TQVSQLConstraint::CascadeOptionsDefinitionAsWideString() const
-{
+WideString TQVSQLConstraint::CascadeOptionsDefinitionAsWideString() const {
     // Every referential action is written back, not only CASCADE: a foreign key read with
     // ON DELETE SET NULL must not be re-created as NO ACTION.
     WideString l_wsResult;
@@ -535,13 +484,11 @@ WideString TQVSQLConstraint::CascadeOptionsDefinitionAsWideString() const
     return l_wsResult;
 }
 
-WideString TQVSQLConstraint::ReplicationOptionForDisplay() const
-{
+WideString TQVSQLConstraint::ReplicationOptionForDisplay() const {
     return m_bForReplication ? u"on" : u"off";
 }
 
-bool TQVSQLConstraint::Equals(const TQVSQLConstraint* p_oConstraint) const
-{
+bool TQVSQLConstraint::Equals(const TQVSQLConstraint* p_oConstraint) const {
     if (p_oConstraint == nullptr)
         return false;
     const TQVSQLConstraint& l_o = *p_oConstraint;
@@ -575,48 +522,40 @@ bool TQVSQLConstraint::Equals(const TQVSQLConstraint* p_oConstraint) const
 
 // ---- index columns and indexes ---------------------------------------------------------------
 
-std::unique_ptr<TQVSQLIndexColumn> TQVSQLIndexColumn::CopyCreateVirtual() const
-{
+std::unique_ptr<TQVSQLIndexColumn> TQVSQLIndexColumn::CopyCreateVirtual() const {
     return std::unique_ptr<TQVSQLIndexColumn>(new TQVSQLIndexColumn(*this));
 }
 
-bool TQVSQLIndexColumn::Equals(const TQVSQLIndexColumn* p_oCol) const
-{
+bool TQVSQLIndexColumn::Equals(const TQVSQLIndexColumn* p_oCol) const {
     return p_oCol != nullptr && m_wsColumnName == p_oCol->m_wsColumnName;
 }
 
-std::unique_ptr<TQVSQLIndexColumn> TQVSQLFullTextIndexColumn::CopyCreateVirtual() const
-{
+std::unique_ptr<TQVSQLIndexColumn> TQVSQLFullTextIndexColumn::CopyCreateVirtual() const {
     return std::unique_ptr<TQVSQLIndexColumn>(new TQVSQLFullTextIndexColumn(*this));
 }
 
 TQVSQLIndex::TQVSQLIndex(const TQVSQLIndex& p_oSource)
-    : TQVSQLSimpleNamedObject(p_oSource), m_kIndexType(p_oSource.m_kIndexType), m_wsName(p_oSource.m_wsName)
-{
+    : TQVSQLSimpleNamedObject(p_oSource), m_kIndexType(p_oSource.m_kIndexType), m_wsName(p_oSource.m_wsName) {
     for (const auto& l_oColumn : p_oSource.m_oColumns)
         m_oColumns.push_back(l_oColumn->CopyCreate());
 }
 
 TQVSQLIndex::~TQVSQLIndex() = default;
 
-void TQVSQLIndex::AddColumn(std::unique_ptr<TQVSQLIndexColumn> p_oColumn)
-{
+void TQVSQLIndex::AddColumn(std::unique_ptr<TQVSQLIndexColumn> p_oColumn) {
     if (p_oColumn)
         m_oColumns.push_back(std::move(p_oColumn));
 }
 
-WideString TQVSQLIndex::GetUnnamedName() const
-{
+WideString TQVSQLIndex::GetUnnamedName() const {
     return u"<< full-text index >>";
 }
 
-WideString TQVSQLIndex::GetUnnamedSummaryTextWide() const
-{
+WideString TQVSQLIndex::GetUnnamedSummaryTextWide() const {
     return IndexTypeToString(m_kIndexType);
 }
 
-bool TQVSQLIndex::Equals(const TQVSQLIndex* p_oIndex) const
-{
+bool TQVSQLIndex::Equals(const TQVSQLIndex* p_oIndex) const {
     if (p_oIndex == nullptr || m_kIndexType != p_oIndex->m_kIndexType || m_wsName != p_oIndex->m_wsName ||
         m_bUnnamed != p_oIndex->m_bUnnamed || m_oColumns.size() != p_oIndex->m_oColumns.size())
         return false;
@@ -638,20 +577,18 @@ bool TQVSQLIndex::Equals(const TQVSQLIndex* p_oIndex) const
     return true;
 }
 
-WideString TQVSQLIndex::IndexTypeToString(TQVSQLIndexType p_kIndexType)
-{
+WideString TQVSQLIndex::IndexTypeToString(TQVSQLIndexType p_kIndexType) {
     switch (p_kIndexType) {
-    case dbitUnknown: return u"Unknown";
-    case dbitPrimaryKey: return u"Primary Key";
-    case dbitIndex: return u"Index";
-    case dbitUniqueConstraint: return u"Unique Constraint";
-    case dbitFullTextIndex: return u"Fulltext Index";
+        case dbitUnknown: return u"Unknown";
+        case dbitPrimaryKey: return u"Primary Key";
+        case dbitIndex: return u"Index";
+        case dbitUniqueConstraint: return u"Unique Constraint";
+        case dbitFullTextIndex: return u"Fulltext Index";
     }
     return u"???";
 }
 
-TQVSQLFullTextIndex::TQVSQLFullTextIndex() : m_oIndexName(std::make_unique<TQVSQLObjectName>())
-{
+TQVSQLFullTextIndex::TQVSQLFullTextIndex() : m_oIndexName(std::make_unique<TQVSQLObjectName>()) {
     m_bUnnamed = true;
     m_kIndexType = dbitFullTextIndex;
 }
@@ -663,14 +600,12 @@ TQVSQLFullTextIndex::TQVSQLFullTextIndex(const TQVSQLFullTextIndex& p_oSource)
       m_wsCatalogFileGroupCatalog(p_oSource.m_wsCatalogFileGroupCatalog),
       m_wsChangeTrackingOption(p_oSource.m_wsChangeTrackingOption),
       m_wsStopListOption(p_oSource.m_wsStopListOption),
-      m_bChangeTrackingOptionNoPop(p_oSource.m_bChangeTrackingOptionNoPop)
-{
+      m_bChangeTrackingOptionNoPop(p_oSource.m_bChangeTrackingOptionNoPop) {
 }
 
 TQVSQLFullTextIndex::~TQVSQLFullTextIndex() = default;
 
-bool TQVSQLFullTextIndex::Equals(const TQVSQLIndex* p_oIndex) const
-{
+bool TQVSQLFullTextIndex::Equals(const TQVSQLIndex* p_oIndex) const {
     const auto* l_oOther = dynamic_cast<const TQVSQLFullTextIndex*>(p_oIndex);
     return l_oOther != nullptr && TQVSQLIndex::Equals(p_oIndex) &&
            m_wsCatalogFileGroup == l_oOther->m_wsCatalogFileGroup &&

@@ -45,11 +45,16 @@ enum TQVSQLConstraintWithOption : std::uint8_t {
 constexpr int QVSQLConstraintWithOptionCount = 11;
 using TQVSQLConstraintWithOptions = std::bitset<QVSQLConstraintWithOptionCount>;
 
-enum TQVSQLCascadeAction : std::uint8_t { dbcaNoAction, dbcaCascade, dbcaSetNull, dbcaSetDefault };
+enum TQVSQLCascadeAction : std::uint8_t { dbcaNoAction,
+                                          dbcaCascade,
+                                          dbcaSetNull,
+                                          dbcaSetDefault };
 // "None", "Cascade", "Set Null", "Set Default".
 WideString CascadeActionToString(TQVSQLCascadeAction p_kAction);
 
-enum TQVSQLSortOrder : std::uint8_t { dbsoNone, dbsoAscending, dbsoDescending };
+enum TQVSQLSortOrder : std::uint8_t { dbsoNone,
+                                      dbsoAscending,
+                                      dbsoDescending };
 
 enum TQVSQLIndexType : std::uint8_t {
     dbitUnknown,
@@ -225,14 +230,12 @@ public:
 
     // The referenced table of a foreign key (may be unset); setting takes ownership.
     TQVSQLObjectName* GetReferenceObjectName() const { return m_oKeyParts.Get().m_oReferenceObjectName.get(); }
-    void SetReferenceObjectName(std::unique_ptr<TQVSQLObjectName> p_oObject)
-    {
+    void SetReferenceObjectName(std::unique_ptr<TQVSQLObjectName> p_oObject) {
         m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oReferenceObjectName = std::move(p_oObject); });
     }
     // The USING XML INDEX name of a secondary XML index (may be unset); setting takes ownership.
     TQVSQLObjectName* XmlUsingIndexName() const { return m_oKeyParts.Get().m_oXmlUsingIndexName.get(); }
-    void SetXmlUsingIndexName(std::unique_ptr<TQVSQLObjectName> p_oName)
-    {
+    void SetXmlUsingIndexName(std::unique_ptr<TQVSQLObjectName> p_oName) {
         m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oXmlUsingIndexName = std::move(p_oName); });
     }
 
@@ -299,8 +302,7 @@ protected:
         TKeyParts() = default;
         TKeyParts(const TKeyParts& p_oOther);
         TKeyParts& operator=(const TKeyParts&) = delete;
-        bool Unset() const
-        {
+        bool Unset() const {
             return m_oIncludeFieldList.empty() && m_oForeignFieldNamesWide.Count() == 0 && !m_oReferenceObjectName &&
                    !m_oXmlUsingIndexName && m_oOptionList.Count() == 0;
         }
@@ -349,8 +351,7 @@ protected:
 class TQVSQLFullTextIndexColumn : public TQVSQLIndexColumn {
 public:
     TQVSQLFullTextIndexColumn() = default;
-    std::unique_ptr<TQVSQLFullTextIndexColumn> CopyCreate() const
-    {
+    std::unique_ptr<TQVSQLFullTextIndexColumn> CopyCreate() const {
         return std::unique_ptr<TQVSQLFullTextIndexColumn>(
             static_cast<TQVSQLFullTextIndexColumn*>(CopyCreateVirtual().release()));
     }

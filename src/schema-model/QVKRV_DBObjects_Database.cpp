@@ -13,13 +13,19 @@ using dbobjects_lists::ItemAt;
 namespace {
 
 const char16_t* const g_aFixedRoles[] = {
-    u"db_accessadmin", u"db_backupoperator", u"db_datareader",     u"db_datawriter",   u"db_ddladmin",
-    u"db_denydatareader", u"db_denydatawriter", u"db_owner", u"db_securityadmin",
+    u"db_accessadmin",
+    u"db_backupoperator",
+    u"db_datareader",
+    u"db_datawriter",
+    u"db_ddladmin",
+    u"db_denydatareader",
+    u"db_denydatawriter",
+    u"db_owner",
+    u"db_securityadmin",
 };
 
 template <class T>
-T* Append(std::vector<std::unique_ptr<T>>& p_oList, std::unique_ptr<T> p_oObject)
-{
+T* Append(std::vector<std::unique_ptr<T>>& p_oList, std::unique_ptr<T> p_oObject) {
     if (!p_oObject)
         return nullptr;
     p_oList.push_back(std::move(p_oObject));
@@ -27,29 +33,25 @@ T* Append(std::vector<std::unique_ptr<T>>& p_oList, std::unique_ptr<T> p_oObject
 }
 
 template <class T>
-void CopyList(const std::vector<std::unique_ptr<T>>& p_oSource, std::vector<std::unique_ptr<T>>& p_oTarget)
-{
+void CopyList(const std::vector<std::unique_ptr<T>>& p_oSource, std::vector<std::unique_ptr<T>>& p_oTarget) {
     p_oTarget.clear();
     for (const auto& l_oObject : p_oSource)
         p_oTarget.push_back(l_oObject->CopyCreate());
 }
 
-WideString ObjectPartOf(const TQVSQLBaseObject& p_oObject)
-{
+WideString ObjectPartOf(const TQVSQLBaseObject& p_oObject) {
     return p_oObject.Name() ? p_oObject.Name()->ObjectNameAsWideString() : WideString();
 }
 
 }  // namespace
 
-TQVSQLDatabase::TQVSQLDatabase()
-{
+TQVSQLDatabase::TQVSQLDatabase() {
     for (const char16_t* l_wsRole : g_aFixedRoles)
         m_oRoles.push_back(TQVSQLRole::CreateRoleName(l_wsRole, true));
 }
 
 TQVSQLDatabase::TQVSQLDatabase(const TQVSQLDatabase& p_oSource)
-    : m_bUnicode(p_oSource.m_bUnicode), m_bCaseSensitiveNames(p_oSource.m_bCaseSensitiveNames)
-{
+    : m_bUnicode(p_oSource.m_bUnicode), m_bCaseSensitiveNames(p_oSource.m_bCaseSensitiveNames) {
     CopyList(p_oSource.m_oTables, m_oTables);
     CopyList(p_oSource.m_oStoredProcs, m_oStoredProcs);
     CopyList(p_oSource.m_oFunctions, m_oFunctions);
@@ -65,8 +67,7 @@ TQVSQLDatabase::TQVSQLDatabase(const TQVSQLDatabase& p_oSource)
 
 TQVSQLDatabase::~TQVSQLDatabase() = default;
 
-std::unique_ptr<TQVSQLDatabase> TQVSQLDatabase::CopyCreateVirtual() const
-{
+std::unique_ptr<TQVSQLDatabase> TQVSQLDatabase::CopyCreateVirtual() const {
     return std::unique_ptr<TQVSQLDatabase>(new TQVSQLDatabase(*this));
 }
 
@@ -80,16 +81,14 @@ TQVSQLTrigger* TQVSQLDatabase::AddTrigger(std::unique_ptr<TQVSQLTrigger> p_oTrig
 TQVSQLUDDT* TQVSQLDatabase::AddUDDT(std::unique_ptr<TQVSQLUDDT> p_oUDDT) { return Append(m_oUDDTs, std::move(p_oUDDT)); }
 TQVSQLSchema* TQVSQLDatabase::AddSchema(std::unique_ptr<TQVSQLSchema> p_oSchema) { return Append(m_oSchemas, std::move(p_oSchema)); }
 TQVSQLRole* TQVSQLDatabase::AddRole(std::unique_ptr<TQVSQLRole> p_oRole) { return Append(m_oRoles, std::move(p_oRole)); }
-TQVSQLXmlSchemaCollection* TQVSQLDatabase::AddXmlSchemaCollection(std::unique_ptr<TQVSQLXmlSchemaCollection> p_oCollection)
-{
+TQVSQLXmlSchemaCollection* TQVSQLDatabase::AddXmlSchemaCollection(std::unique_ptr<TQVSQLXmlSchemaCollection> p_oCollection) {
     return Append(m_oXmlSchemaCollections, std::move(p_oCollection));
 }
 
 namespace {
 
 template <class T>
-bool EraseObject(std::vector<std::unique_ptr<T>>& p_oList, const TQVSQLBaseObject* p_oObject)
-{
+bool EraseObject(std::vector<std::unique_ptr<T>>& p_oList, const TQVSQLBaseObject* p_oObject) {
     const auto l_it = std::find_if(p_oList.begin(), p_oList.end(),
                                    [&](const std::unique_ptr<T>& p_oItem) { return p_oItem.get() == p_oObject; });
     if (l_it == p_oList.end())
@@ -100,8 +99,7 @@ bool EraseObject(std::vector<std::unique_ptr<T>>& p_oList, const TQVSQLBaseObjec
 
 }  // namespace
 
-bool TQVSQLDatabase::RemoveObject(const TQVSQLBaseObject* p_oObject)
-{
+bool TQVSQLDatabase::RemoveObject(const TQVSQLBaseObject* p_oObject) {
     if (p_oObject == nullptr)
         return false;
     return EraseObject(m_oTables, p_oObject) || EraseObject(m_oStoredProcs, p_oObject) ||
@@ -123,15 +121,13 @@ TQVSQLView* TQVSQLDatabase::GetViewByName(const TQVSQLObjectName* p_oViewName) c
 namespace {
 
 template <class T>
-const TQVSQLBaseObject* Other(const T* p_oFound, const TQVSQLBaseObject* p_oLater)
-{
+const TQVSQLBaseObject* Other(const T* p_oFound, const TQVSQLBaseObject* p_oLater) {
     return p_oFound != p_oLater ? p_oFound : nullptr;
 }
 
 }  // namespace
 
-TQVSQLBaseObject* TQVSQLDatabase::FindEarlierModule(const TQVSQLBaseObject* p_oLater) const
-{
+TQVSQLBaseObject* TQVSQLDatabase::FindEarlierModule(const TQVSQLBaseObject* p_oLater) const {
     if (p_oLater == nullptr || p_oLater->Name() == nullptr)
         return nullptr;
     const TQVSQLObjectName* oName = p_oLater->Name();
@@ -147,9 +143,7 @@ TQVSQLBaseObject* TQVSQLDatabase::FindEarlierModule(const TQVSQLBaseObject* p_oL
     return const_cast<TQVSQLBaseObject*>(oFound);
 }
 
-
-TQVSQLTableViewBase* TQVSQLDatabase::GetTableOrViewByName(const TQVSQLObjectName* p_oViewOrTableName) const
-{
+TQVSQLTableViewBase* TQVSQLDatabase::GetTableOrViewByName(const TQVSQLObjectName* p_oViewOrTableName) const {
     if (TQVSQLTable* l_oTable = GetTableByName(p_oViewOrTableName))
         return l_oTable;
     return GetViewByName(p_oViewOrTableName);
@@ -163,8 +157,7 @@ TQVSQLDefault* TQVSQLDatabase::GetDefaultByName(const TQVSQLObjectName* p_oObjec
 TQVSQLRule* TQVSQLDatabase::GetRuleByName(const TQVSQLObjectName* p_oObjectName) const { return m_oRuleIndex.FindEqual(m_oRules, p_oObjectName, m_bCaseSensitiveNames); }
 TQVSQLRole* TQVSQLDatabase::GetRoleByName(const TQVSQLObjectName* p_oObjectName) const { return m_oRoleIndex.FindEqual(m_oRoles, p_oObjectName, m_bCaseSensitiveNames); }
 TQVSQLSchema* TQVSQLDatabase::GetSchemaByName(const TQVSQLObjectName* p_oSchemaName) const { return m_oSchemaIndex.FindEqual(m_oSchemas, p_oSchemaName, m_bCaseSensitiveNames); }
-TQVSQLXmlSchemaCollection* TQVSQLDatabase::GetXmlSchemaCollectionByName(const TQVSQLObjectName* p_oXmlSchemaCollName) const
-{
+TQVSQLXmlSchemaCollection* TQVSQLDatabase::GetXmlSchemaCollectionByName(const TQVSQLObjectName* p_oXmlSchemaCollName) const {
     return m_oXmlSchemaCollectionIndex.FindEqual(m_oXmlSchemaCollections, p_oXmlSchemaCollName, m_bCaseSensitiveNames);
 }
 
@@ -172,8 +165,7 @@ TQVSQLTable* TQVSQLDatabase::GetTableByNameWide(const WideString& p_wsTableName)
 TQVSQLRule* TQVSQLDatabase::GetRuleByNameWide(const WideString& p_wsRuleName) const { return m_oRuleIndex.FindObjectPart(m_oRules, p_wsRuleName, m_bCaseSensitiveNames); }
 TQVSQLUDDT* TQVSQLDatabase::GetUDDTByNameWide(const WideString& p_wsUDDTName) const { return m_oUDDTIndex.FindObjectPart(m_oUDDTs, p_wsUDDTName, m_bCaseSensitiveNames); }
 
-void TQVSQLDatabase::GetDependentViews(const TQVSQLView* p_oView, std::vector<TQVSQLView*>& p_oViews) const
-{
+void TQVSQLDatabase::GetDependentViews(const TQVSQLView* p_oView, std::vector<TQVSQLView*>& p_oViews) const {
     if (p_oView == nullptr || p_oView->Name() == nullptr)
         return;
     for (const auto& l_oView : m_oViews)
@@ -182,8 +174,7 @@ void TQVSQLDatabase::GetDependentViews(const TQVSQLView* p_oView, std::vector<TQ
                 p_oViews.push_back(l_oView.get());
 }
 
-void TQVSQLDatabase::GetDependentTables(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTables) const
-{
+void TQVSQLDatabase::GetDependentTables(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTables) const {
     if (p_oTable == nullptr)
         return;
     const WideString l_wsTarget = ObjectPartOf(*p_oTable);
@@ -215,8 +206,7 @@ namespace {
 
 // The key under which Equals finds a name: its simple name, or owner (dbo when empty) and
 // object, case-folded.
-void SetEqualsKey(WideString& p_wsKey, const TQVSQLObjectName& p_oName)
-{
+void SetEqualsKey(WideString& p_wsKey, const TQVSQLObjectName& p_oName) {
     p_wsKey.clear();
     auto AppendFolded = [&](WideStringView p_ws) {
         for (const char16_t c : p_ws)
@@ -235,8 +225,7 @@ void SetEqualsKey(WideString& p_wsKey, const TQVSQLObjectName& p_oName)
     AppendFolded(p_oName.ObjectNameAsWideString());
 }
 
-WideString EqualsKey(const TQVSQLObjectName& p_oName)
-{
+WideString EqualsKey(const TQVSQLObjectName& p_oName) {
     WideString l_wsKey;
     SetEqualsKey(l_wsKey, p_oName);
     return l_wsKey;
@@ -244,8 +233,7 @@ WideString EqualsKey(const TQVSQLObjectName& p_oName)
 
 }  // namespace
 
-TQVDependentsIndex::TQVDependentsIndex(const TQVSQLDatabase& p_oDB)
-{
+TQVDependentsIndex::TQVDependentsIndex(const TQVSQLDatabase& p_oDB) {
     // Each key made in one buffer, copied into the map only when it is new there.
     WideString l_wsKey;
     m_oViewsByReference.reserve(p_oDB.Views().size() + p_oDB.Tables().size());
@@ -265,8 +253,7 @@ TQVDependentsIndex::TQVDependentsIndex(const TQVSQLDatabase& p_oDB)
             }
 }
 
-void TQVDependentsIndex::GetDependentViews(const TQVSQLView* p_oView, std::vector<TQVSQLView*>& p_oViews) const
-{
+void TQVDependentsIndex::GetDependentViews(const TQVSQLView* p_oView, std::vector<TQVSQLView*>& p_oViews) const {
     if (p_oView == nullptr || p_oView->Name() == nullptr)
         return;
     const auto l_it = m_oViewsByReference.find(EqualsKey(*p_oView->Name()));
@@ -274,8 +261,7 @@ void TQVDependentsIndex::GetDependentViews(const TQVSQLView* p_oView, std::vecto
         p_oViews.insert(p_oViews.end(), l_it->second.begin(), l_it->second.end());
 }
 
-void TQVDependentsIndex::GetDependentTables(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTables) const
-{
+void TQVDependentsIndex::GetDependentTables(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTables) const {
     if (p_oTable == nullptr)
         return;
     const auto l_it = m_oTablesByReference.find(FoldCase(ObjectPartOf(*p_oTable)));

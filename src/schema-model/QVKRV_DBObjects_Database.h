@@ -66,8 +66,7 @@ public:
     const std::vector<std::unique_ptr<TQVSQLUDDT>>& UDDTs() const { return m_oUDDTs; }
     const std::vector<std::unique_ptr<TQVSQLSchema>>& Schemas() const { return m_oSchemas; }
     const std::vector<std::unique_ptr<TQVSQLRole>>& Roles() const { return m_oRoles; }
-    const std::vector<std::unique_ptr<TQVSQLXmlSchemaCollection>>& XmlSchemaCollections() const
-    {
+    const std::vector<std::unique_ptr<TQVSQLXmlSchemaCollection>>& XmlSchemaCollections() const {
         return m_oXmlSchemaCollections;
     }
 

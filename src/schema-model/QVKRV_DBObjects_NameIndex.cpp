@@ -9,8 +9,7 @@ namespace qv {
 
 // Three kinds of key share the map, told apart by a first character: 'S' a simple name, 'O'
 // the object part of a name without a simple name, 'P' the object part of any name.
-std::size_t TQVNameIndex::KeyHash(char16_t p_cKind, const WideString& p_wsName) const
-{
+std::size_t TQVNameIndex::KeyHash(char16_t p_cKind, const WideString& p_wsName) const {
     m_wsFolded.assign(1, p_cKind);
     m_wsFolded += p_wsName;
     for (std::size_t i = 1; i < m_wsFolded.size(); ++i)
@@ -18,8 +17,7 @@ std::size_t TQVNameIndex::KeyHash(char16_t p_cKind, const WideString& p_wsName) 
     return std::hash<std::u16string_view>()(m_wsFolded);
 }
 
-void TQVNameIndex::Add(std::uint32_t p_iPosition, const TQVSQLObjectName* p_oName) const
-{
+void TQVNameIndex::Add(std::uint32_t p_iPosition, const TQVSQLObjectName* p_oName) const {
     // Only the plain name's equality is known here; anything else is tried as it is.
     if (p_oName == nullptr || typeid(*p_oName) != typeid(TQVSQLObjectName)) {
         m_aiUnkeyed.push_back(p_iPosition);

@@ -28,8 +28,7 @@ public:
     // with p_bExactCase its simple name, or else its object part, must also be exactly equal.
     template <class T>
     T* FindEqual(const std::vector<std::unique_ptr<T>>& p_oList, const TQVSQLObjectName* p_oName,
-                 bool p_bExactCase = false) const
-    {
+                 bool p_bExactCase = false) const {
         if (p_oName == nullptr)
             return nullptr;
         std::lock_guard<std::mutex> oLock(m_oMutex);
@@ -49,8 +48,7 @@ public:
     // p_bExactCase).
     template <class T>
     T* FindObjectPart(const std::vector<std::unique_ptr<T>>& p_oList, const WideString& p_wsName,
-                      bool p_bExactCase = false) const
-    {
+                      bool p_bExactCase = false) const {
         std::lock_guard<std::mutex> oLock(m_oMutex);
         Update(p_oList);
         auto bMatches = [&](std::uint32_t i) {
@@ -68,8 +66,7 @@ private:
 
     // Whether the parts Equals compares (p_oListed's simple names when it has one, else the
     // object parts) also agree in letter case.
-    static bool SameCase(const TQVSQLObjectName& p_oListed, const TQVSQLObjectName& p_oName)
-    {
+    static bool SameCase(const TQVSQLObjectName& p_oListed, const TQVSQLObjectName& p_oName) {
         if (!p_oListed.SimpleNameAsWideString().empty())
             return p_oListed.SimpleNameAsWideString() == p_oName.SimpleNameAsWideString();
         return p_oListed.ObjectNameAsWideString() == p_oName.ObjectNameAsWideString();
@@ -77,8 +74,7 @@ private:
     using TPositions = std::vector<std::uint32_t>;
 
     template <class T>
-    void Update(const std::vector<std::unique_ptr<T>>& p_oList) const
-    {
+    void Update(const std::vector<std::unique_ptr<T>>& p_oList) const {
         const std::uint64_t iChanges = TQVSQLObjectName::IndexedNameChanges();
         if (iChanges != m_iChanges || p_oList.size() < m_iIndexed) {
             m_oKeys.clear();
@@ -97,8 +93,7 @@ private:
 
     // The lowest position of p_aiPositions (ascending) below p_iBest that matches, else p_iBest.
     template <class TMatch>
-    static std::uint32_t FirstMatch(const TPositions& p_aiPositions, std::uint32_t p_iBest, TMatch& p_bMatches)
-    {
+    static std::uint32_t FirstMatch(const TPositions& p_aiPositions, std::uint32_t p_iBest, TMatch& p_bMatches) {
         for (std::uint32_t i : p_aiPositions) {
             if (i >= p_iBest)
                 break;
@@ -111,8 +106,7 @@ private:
     // The lowest position under the key below p_iBest that matches, else p_iBest.
     template <class TMatch>
     std::uint32_t FirstMatchOfKey(char16_t p_cKind, const WideString& p_wsName, std::uint32_t p_iBest,
-                                  TMatch& p_bMatches) const
-    {
+                                  TMatch& p_bMatches) const {
         auto [it, itEnd] = m_oKeys.equal_range(KeyHash(p_cKind, p_wsName));
         for (; it != itEnd; ++it)
             if (it->second < p_iBest && p_bMatches(it->second))

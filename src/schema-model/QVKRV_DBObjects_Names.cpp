@@ -7,8 +7,7 @@ namespace qv {
 
 // ---- TQVSQLExtendedProperty ----------------------------------------------------------------
 
-std::unique_ptr<TQVSQLExtendedPropertyBase> TQVSQLExtendedProperty::CopyCreateVirtual() const
-{
+std::unique_ptr<TQVSQLExtendedPropertyBase> TQVSQLExtendedProperty::CopyCreateVirtual() const {
     return std::unique_ptr<TQVSQLExtendedPropertyBase>(new TQVSQLExtendedProperty(*this));
 }
 
@@ -20,8 +19,7 @@ WideString UnicodeArgument(const WideString& p_wsArgument) { return ExtendedProp
 }  // namespace
 
 // "type, name" for each level that has a type, joined by ", ".
-WideString TQVSQLExtendedProperty::LevelText() const
-{
+WideString TQVSQLExtendedProperty::LevelText() const {
     const WideString* const l_aTypes[] = {&m_wsLevel0Type, &m_wsLevel1Type, &m_wsLevel2Type};
     const WideString* const l_aNames[] = {&m_wsLevel0Name, &m_wsLevel1Name, &m_wsLevel2Name};
     WideString l_wsText;
@@ -45,37 +43,31 @@ WideString ValueArgument(const WideString& p_wsValue) { return p_wsValue.empty()
 
 }  // namespace
 
-WideString TQVSQLExtendedProperty::ToCreateSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const
-{
+WideString TQVSQLExtendedProperty::ToCreateSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const {
     return u"EXEC sp_addextendedproperty " + UnicodeArgument(m_wsName) + u", " + ValueArgument(m_wsValue) +
            LevelArguments(LevelText());
 }
 
-WideString TQVSQLExtendedProperty::ToDropSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const
-{
+WideString TQVSQLExtendedProperty::ToDropSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const {
     return u"EXEC sp_dropextendedproperty " + UnicodeArgument(m_wsName) + LevelArguments(LevelText());
 }
 
-WideString TQVSQLExtendedProperty::ToAlterSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const
-{
+WideString TQVSQLExtendedProperty::ToAlterSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const {
     return u"EXEC sp_updateextendedproperty " + UnicodeArgument(m_wsName) + u", " + ValueArgument(m_wsValue) +
            LevelArguments(LevelText());
 }
 
 // ---- TQVSQLObjectName ----------------------------------------------------------------------
 
-std::unique_ptr<TQVSQLObjectName> TQVSQLObjectName::CreateObjectName(const WideString& p_wsObjectName)
-{
+std::unique_ptr<TQVSQLObjectName> TQVSQLObjectName::CreateObjectName(const WideString& p_wsObjectName) {
     return std::make_unique<TQVSQLObjectName>(p_wsObjectName);
 }
 
-std::unique_ptr<TQVSQLObjectName> TQVSQLObjectName::CopyCreateVirtual() const
-{
+std::unique_ptr<TQVSQLObjectName> TQVSQLObjectName::CopyCreateVirtual() const {
     return std::unique_ptr<TQVSQLObjectName>(new TQVSQLObjectName(*this));
 }
 
-void TQVSQLObjectName::Assign(const TQVSQLObjectName* p_oSQLObjectName)
-{
+void TQVSQLObjectName::Assign(const TQVSQLObjectName* p_oSQLObjectName) {
     if (p_oSQLObjectName == nullptr || p_oSQLObjectName == this)
         return;
     m_oSimpleName = p_oSQLObjectName->m_oSimpleName;
@@ -89,33 +81,27 @@ namespace {
 std::atomic<std::uint64_t> g_iIndexedNameChanges{0};
 }  // namespace
 
-TQVSQLObjectName::~TQVSQLObjectName()
-{
+TQVSQLObjectName::~TQVSQLObjectName() {
     NoteKeyChange();
 }
 
-std::uint64_t TQVSQLObjectName::IndexedNameChanges()
-{
+std::uint64_t TQVSQLObjectName::IndexedNameChanges() {
     return g_iIndexedNameChanges.load(std::memory_order_acquire);
 }
 
-void TQVSQLObjectName::NoteIndexedKeyChange()
-{
+void TQVSQLObjectName::NoteIndexedKeyChange() {
     g_iIndexedNameChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
-bool TQVSQLObjectName::IsOwnerDBO() const
-{
+bool TQVSQLObjectName::IsOwnerDBO() const {
     return SameText(m_wsOwnerName, u"dbo");
 }
 
-bool TQVSQLObjectName::IsOwnerEmptyOrDBO() const
-{
+bool TQVSQLObjectName::IsOwnerEmptyOrDBO() const {
     return m_wsOwnerName.empty() || IsOwnerDBO();
 }
 
-bool TQVSQLObjectName::OwnerEqual(const TQVSQLObjectName* p_oSQLObjectName) const
-{
+bool TQVSQLObjectName::OwnerEqual(const TQVSQLObjectName* p_oSQLObjectName) const {
     if (p_oSQLObjectName == nullptr)
         return false;
     if (IsOwnerEmptyOrDBO() && p_oSQLObjectName->IsOwnerEmptyOrDBO())
@@ -123,8 +109,7 @@ bool TQVSQLObjectName::OwnerEqual(const TQVSQLObjectName* p_oSQLObjectName) cons
     return SameText(m_wsOwnerName, p_oSQLObjectName->m_wsOwnerName);
 }
 
-bool TQVSQLObjectName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const
-{
+bool TQVSQLObjectName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const {
     if (p_oSQLObjectName == nullptr)
         return false;
     if (!m_oSimpleName.Get().empty())
@@ -134,8 +119,7 @@ bool TQVSQLObjectName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const
     return false;
 }
 
-WideString TQVSQLObjectName::AsFullObjectNameWide(bool p_bOmitDboOwner) const
-{
+WideString TQVSQLObjectName::AsFullObjectNameWide(bool p_bOmitDboOwner) const {
     if (!m_oSimpleName.Get().empty())
         return m_oSimpleName.Get();
     const bool l_bQualified = !DBNameAsWideString().empty() || !ServerNameAsWideString().empty();
@@ -152,8 +136,7 @@ WideString TQVSQLObjectName::AsFullObjectNameWide(bool p_bOmitDboOwner) const
 }
 
 WideString TQVSQLObjectName::AsFullObjectNameWide(TSQLScripterBase* p_oSQLScripter, bool p_bOmitDboOwner,
-                                                  bool p_bQuoteOnlyWhenRequired, bool p_bNoPhantomDbo) const
-{
+                                                  bool p_bQuoteOnlyWhenRequired, bool p_bNoPhantomDbo) const {
     auto l_Quote = [&](const WideString& p_wsPart) {
         // An empty database part between a server and an owner stays empty (server..owner.T);
         // a quoted empty name would not be valid SQL.
@@ -186,20 +169,17 @@ WideString TQVSQLObjectName::AsFullObjectNameWide(TSQLScripterBase* p_oSQLScript
 
 // ---- TQVSQLColumnName ----------------------------------------------------------------------
 
-std::unique_ptr<TQVSQLObjectName> TQVSQLColumnName::CopyCreateVirtual() const
-{
+std::unique_ptr<TQVSQLObjectName> TQVSQLColumnName::CopyCreateVirtual() const {
     return std::unique_ptr<TQVSQLObjectName>(new TQVSQLColumnName(*this));
 }
 
-void TQVSQLColumnName::Assign(const TQVSQLObjectName* p_oSQLObjectName)
-{
+void TQVSQLColumnName::Assign(const TQVSQLObjectName* p_oSQLObjectName) {
     TQVSQLObjectName::Assign(p_oSQLObjectName);
     if (const auto* l_oColumn = dynamic_cast<const TQVSQLColumnName*>(p_oSQLObjectName))
         m_wsColumnName = l_oColumn->m_wsColumnName;
 }
 
-bool TQVSQLColumnName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const
-{
+bool TQVSQLColumnName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const {
     const auto* l_oColumn = dynamic_cast<const TQVSQLColumnName*>(p_oSQLObjectName);
     return l_oColumn != nullptr && m_wsObjectName == l_oColumn->m_wsObjectName &&
            m_wsColumnName == l_oColumn->m_wsColumnName;
@@ -208,14 +188,12 @@ bool TQVSQLColumnName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const
 // ---- TQVSQLBaseObject ----------------------------------------------------------------------
 
 TQVSQLBaseObject::TQVSQLBaseObject(const TQVSQLBaseObject& p_oObj)
-    : TQVSQLObjectWithProperties(p_oObj), m_oName(p_oObj.m_oName ? p_oObj.m_oName->CopyCreate() : nullptr)
-{
+    : TQVSQLObjectWithProperties(p_oObj), m_oName(p_oObj.m_oName ? p_oObj.m_oName->CopyCreate() : nullptr) {
 }
 
 TQVSQLBaseObject::~TQVSQLBaseObject() = default;
 
-void TQVSQLBaseObject::Assign(const TQVSQLObjectWithProperties* p_oObj)
-{
+void TQVSQLBaseObject::Assign(const TQVSQLObjectWithProperties* p_oObj) {
     if (p_oObj == this)
         return;
     TQVSQLObjectWithProperties::Assign(p_oObj);
@@ -223,8 +201,7 @@ void TQVSQLBaseObject::Assign(const TQVSQLObjectWithProperties* p_oObj)
         m_oName = l_oNamed->m_oName ? l_oNamed->m_oName->CopyCreate() : nullptr;
 }
 
-bool TQVSQLBaseObject::NameEquivNotEqual(const TQVSQLBaseObject* p_oSQLObject) const
-{
+bool TQVSQLBaseObject::NameEquivNotEqual(const TQVSQLBaseObject* p_oSQLObject) const {
     if (p_oSQLObject == nullptr || !m_oName || !p_oSQLObject->m_oName)
         return false;
     const WideString& l_wsMine = m_oName->ObjectNameAsWideString();

@@ -16,8 +16,7 @@ namespace qv {
 class TQVSQLExtendedProperty : public TQVSQLExtendedPropertyBase {
 public:
     TQVSQLExtendedProperty() = default;
-    std::unique_ptr<TQVSQLExtendedProperty> CopyCreate() const
-    {
+    std::unique_ptr<TQVSQLExtendedProperty> CopyCreate() const {
         return std::unique_ptr<TQVSQLExtendedProperty>(
             static_cast<TQVSQLExtendedProperty*>(CopyCreateVirtual().release()));
     }
@@ -57,26 +56,22 @@ public:
     virtual bool OwnerEqual(const TQVSQLObjectName* p_oSQLObjectName) const;
 
     const WideString& SimpleNameAsWideString() const { return m_oSimpleName.Get(); }
-    void SetSimpleNameAsWideString(const WideString& p_ws)
-    {
+    void SetSimpleNameAsWideString(const WideString& p_ws) {
         m_oSimpleName.Set(p_ws);
         NoteKeyChange();
     }
     const WideString& ServerNameAsWideString() const { return m_oPlace.Get().m_wsServerName; }
-    void SetServerNameAsWideString(const WideString& p_ws)
-    {
+    void SetServerNameAsWideString(const WideString& p_ws) {
         m_oPlace.Change([&](TPlace& p_oPlace) { p_oPlace.m_wsServerName = p_ws; });
     }
     const WideString& DBNameAsWideString() const { return m_oPlace.Get().m_wsDBName; }
-    void SetDBNameAsWideString(const WideString& p_ws)
-    {
+    void SetDBNameAsWideString(const WideString& p_ws) {
         m_oPlace.Change([&](TPlace& p_oPlace) { p_oPlace.m_wsDBName = p_ws; });
     }
     const WideString& OwnerNameAsWideString() const { return m_wsOwnerName; }
     void SetOwnerNameAsWideString(const WideString& p_ws) { m_wsOwnerName = p_ws; }
     const WideString& ObjectNameAsWideString() const { return m_wsObjectName; }
-    void SetObjectNameAsWideString(const WideString& p_ws)
-    {
+    void SetObjectNameAsWideString(const WideString& p_ws) {
         m_wsObjectName = p_ws;
         NoteKeyChange();
     }
@@ -101,8 +96,7 @@ protected:
     TQVSQLObjectName(const TQVSQLObjectName&) = default;
     virtual std::unique_ptr<TQVSQLObjectName> CopyCreateVirtual() const;
 
-    void NoteKeyChange()
-    {
+    void NoteKeyChange() {
         if (m_oIndexed.m_bValue.load(std::memory_order_relaxed))
             NoteIndexedKeyChange();
     }
@@ -132,8 +126,7 @@ protected:
 class TQVSQLColumnName : public TQVSQLObjectName {
 public:
     TQVSQLColumnName() = default;
-    std::unique_ptr<TQVSQLColumnName> CopyCreate() const
-    {
+    std::unique_ptr<TQVSQLColumnName> CopyCreate() const {
         return std::unique_ptr<TQVSQLColumnName>(
             static_cast<TQVSQLColumnName*>(CopyCreateVirtual().release()));
     }

@@ -3,31 +3,26 @@
 
 namespace qv {
 
-TQVSQLRole::TQVSQLRole(const WideString& p_wsRoleName, bool p_bSystemRole) : m_bStandardSystemRole(p_bSystemRole)
-{
+TQVSQLRole::TQVSQLRole(const WideString& p_wsRoleName, bool p_bSystemRole) : m_bStandardSystemRole(p_bSystemRole) {
     m_oName = TQVSQLObjectName::CreateObjectName(p_wsRoleName);
 }
 
-std::unique_ptr<TQVSQLRole> TQVSQLRole::CreateRoleName(const WideString& p_wsRoleName, bool p_bSystemRole)
-{
+std::unique_ptr<TQVSQLRole> TQVSQLRole::CreateRoleName(const WideString& p_wsRoleName, bool p_bSystemRole) {
     return std::make_unique<TQVSQLRole>(p_wsRoleName, p_bSystemRole);
 }
 
 TQVSQLRole::TQVSQLRole(const TQVSQLRole& p_oSource)
     : TQVSQLBaseObject(p_oSource),
       m_sAuthorization(p_oSource.m_sAuthorization),
-      m_bStandardSystemRole(p_oSource.m_bStandardSystemRole)
-{
+      m_bStandardSystemRole(p_oSource.m_bStandardSystemRole) {
     m_oMembers.AddStrings(p_oSource.m_oMembers);
 }
 
-void TQVSQLRole::AddMember(const WideString& p_wsMemberName)
-{
+void TQVSQLRole::AddMember(const WideString& p_wsMemberName) {
     m_oMembers.Add(p_wsMemberName);
 }
 
-void TQVSQLRole::RemoveMember(const WideString& p_wsMemberName)
-{
+void TQVSQLRole::RemoveMember(const WideString& p_wsMemberName) {
     for (int i = 0; i < m_oMembers.Count(); ++i) {
         if (SameText(m_oMembers.GetWideString(i), p_wsMemberName)) {
             m_oMembers.Delete(i);
@@ -36,8 +31,7 @@ void TQVSQLRole::RemoveMember(const WideString& p_wsMemberName)
     }
 }
 
-bool TQVSQLFullTextCatalog::Equals(const TQVSQLFullTextCatalog* p_oCatalog) const
-{
+bool TQVSQLFullTextCatalog::Equals(const TQVSQLFullTextCatalog* p_oCatalog) const {
     if (p_oCatalog == nullptr)
         return false;
     const bool l_bNames = m_oName ? m_oName->Equals(p_oCatalog->m_oName.get()) : !p_oCatalog->m_oName;

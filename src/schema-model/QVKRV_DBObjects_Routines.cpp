@@ -11,8 +11,7 @@ namespace qv {
 
 namespace {
 
-TQVSQLTriggerTypes TriggerTypeRange(int p_iFirst, int p_iLast)
-{
+TQVSQLTriggerTypes TriggerTypeRange(int p_iFirst, int p_iLast) {
     TQVSQLTriggerTypes l_kSet;
     for (int l_i = p_iFirst; l_i <= p_iLast; ++l_i)
         l_kSet.set(static_cast<size_t>(l_i));
@@ -27,20 +26,18 @@ const TQVSQLTriggerTypes ServerLevelTriggerEvents =
 const TQVSQLTriggerTypes DatabaseLevelTriggerEvents =
     TriggerTypeRange(dbttDDLEventAddRoleMember, dbttDDLAssemblyEvents);
 
-WideString ParamAccessTypeToString(TQVSQLParamAccessType p_kAccessType)
-{
+WideString ParamAccessTypeToString(TQVSQLParamAccessType p_kAccessType) {
     switch (p_kAccessType) {
-    case dbpatNone: return u"Unknown";
-    case dbpatInput: return u"Input";
-    case dbpatOutput: return u"Output";
+        case dbpatNone: return u"Unknown";
+        case dbpatInput: return u"Input";
+        case dbpatOutput: return u"Output";
     }
     return u"?";
 }
 
 // ---- TQVSQLParam ---------------------------------------------------------------------------
 
-void TQVSQLParam::Assign(const TQVSQLObjectWithProperties* p_oObj)
-{
+void TQVSQLParam::Assign(const TQVSQLObjectWithProperties* p_oObj) {
     if (p_oObj == this)
         return;
     TQVSQLType::Assign(p_oObj);
@@ -52,15 +49,13 @@ void TQVSQLParam::Assign(const TQVSQLObjectWithProperties* p_oObj)
 
 // ---- TQVSQLProcBase ------------------------------------------------------------------------
 
-TQVSQLProcBase::TQVSQLProcBase(const TQVSQLProcBase& p_oSource) : TQVSQLBaseObject(p_oSource)
-{
+TQVSQLProcBase::TQVSQLProcBase(const TQVSQLProcBase& p_oSource) : TQVSQLBaseObject(p_oSource) {
     AssignRoutineFields(p_oSource);
 }
 
 TQVSQLProcBase::~TQVSQLProcBase() = default;
 
-void TQVSQLProcBase::AssignRoutineFields(const TQVSQLProcBase& p_oSource)
-{
+void TQVSQLProcBase::AssignRoutineFields(const TQVSQLProcBase& p_oSource) {
     m_oParams.clear();
     for (const auto& l_oParam : p_oSource.m_oParams)
         m_oParams.push_back(l_oParam->CopyCreate());
@@ -70,8 +65,7 @@ void TQVSQLProcBase::AssignRoutineFields(const TQVSQLProcBase& p_oSource)
 
 // An ALTER of a routine takes over the parsed definition this way; the routine keeps its
 // own name.
-void TQVSQLProcBase::Assign(const TQVSQLObjectWithProperties* p_oDBObject)
-{
+void TQVSQLProcBase::Assign(const TQVSQLObjectWithProperties* p_oDBObject) {
     if (p_oDBObject == this)
         return;
     TQVSQLObjectWithProperties::Assign(p_oDBObject);
@@ -79,29 +73,25 @@ void TQVSQLProcBase::Assign(const TQVSQLObjectWithProperties* p_oDBObject)
         AssignRoutineFields(*l_oRoutine);
 }
 
-TQVSQLParam* TQVSQLProcBase::AddParam(std::unique_ptr<TQVSQLParam> p_oParam)
-{
+TQVSQLParam* TQVSQLProcBase::AddParam(std::unique_ptr<TQVSQLParam> p_oParam) {
     if (!p_oParam)
         return nullptr;
     m_oParams.push_back(std::move(p_oParam));
     return m_oParams.back().get();
 }
 
-TQVSQLParam* TQVSQLProcBase::GetParam(int p_iIndex) const
-{
+TQVSQLParam* TQVSQLProcBase::GetParam(int p_iIndex) const {
     return dbobjects_lists::ItemAt(m_oParams, p_iIndex);
 }
 
-TQVSQLParam* TQVSQLProcBase::GetParamByNameWide(const WideString& p_wsParamName) const
-{
+TQVSQLParam* TQVSQLProcBase::GetParamByNameWide(const WideString& p_wsParamName) const {
     for (const auto& l_oParam : m_oParams)
         if (SameText(l_oParam->NameAsWideString(), p_wsParamName))
             return l_oParam.get();
     return nullptr;
 }
 
-void TQVSQLStoredProc::Assign(const TQVSQLObjectWithProperties* p_oDBObject)
-{
+void TQVSQLStoredProc::Assign(const TQVSQLObjectWithProperties* p_oDBObject) {
     if (p_oDBObject == this)
         return;
     TQVSQLProcBase::Assign(p_oDBObject);
@@ -114,15 +104,13 @@ void TQVSQLStoredProc::Assign(const TQVSQLObjectWithProperties* p_oDBObject)
     }
 }
 
-TQVSQLFunction::TQVSQLFunction(const TQVSQLFunction& p_oSource) : TQVSQLProcBase(p_oSource)
-{
+TQVSQLFunction::TQVSQLFunction(const TQVSQLFunction& p_oSource) : TQVSQLProcBase(p_oSource) {
     AssignFunctionFields(p_oSource);
 }
 
 TQVSQLFunction::~TQVSQLFunction() = default;
 
-void TQVSQLFunction::AssignFunctionFields(const TQVSQLFunction& p_oSource)
-{
+void TQVSQLFunction::AssignFunctionFields(const TQVSQLFunction& p_oSource) {
     m_bSchemaBinding = p_oSource.m_bSchemaBinding;
     m_bExecuteAsCaller = p_oSource.m_bExecuteAsCaller;
     m_bReturnsNullOnNullInput = p_oSource.m_bReturnsNullOnNullInput;
@@ -130,8 +118,7 @@ void TQVSQLFunction::AssignFunctionFields(const TQVSQLFunction& p_oSource)
     m_oReturnType = p_oSource.m_oReturnType ? p_oSource.m_oReturnType->CopyCreate() : nullptr;
 }
 
-void TQVSQLFunction::Assign(const TQVSQLObjectWithProperties* p_oDBObject)
-{
+void TQVSQLFunction::Assign(const TQVSQLObjectWithProperties* p_oDBObject) {
     if (p_oDBObject == this)
         return;
     TQVSQLProcBase::Assign(p_oDBObject);
@@ -150,14 +137,12 @@ TQVSQLTrigger::TQVSQLTrigger(const TQVSQLTrigger& p_oSource)
       m_bEncrypted(p_oSource.m_bEncrypted),
       m_kTriggerOptions(p_oSource.m_kTriggerOptions),
       m_bDisabled(p_oSource.m_bDisabled),
-      m_aOrders(p_oSource.m_aOrders)
-{
+      m_aOrders(p_oSource.m_aOrders) {
 }
 
 TQVSQLTrigger::~TQVSQLTrigger() = default;
 
-void TQVSQLTrigger::SetOrder(const WideString& p_wsStatementType, const WideString& p_wsOrder)
-{
+void TQVSQLTrigger::SetOrder(const WideString& p_wsStatementType, const WideString& p_wsOrder) {
     const WideString l_wsType = UpperCase(TrimWide(p_wsStatementType));
     std::erase_if(m_aOrders, [&](const auto& p_o) { return p_o.first == l_wsType; });
     WideString l_wsOrder;
@@ -173,8 +158,7 @@ void TQVSQLTrigger::SetOrder(const WideString& p_wsStatementType, const WideStri
 
 // ---- defaults ------------------------------------------------------------------------------
 
-WideString TQVSQLTableColumnRef::AsQuotedFullNameText(TSQLScripterBase* p_oSQLScripter) const
-{
+WideString TQVSQLTableColumnRef::AsQuotedFullNameText(TSQLScripterBase* p_oSQLScripter) const {
     WideString l_wsResult;
     if (!m_wsOwner.empty())
         l_wsResult = p_oSQLScripter->QuotedObjectNameWide(m_wsOwner) + u'.';
@@ -183,8 +167,7 @@ WideString TQVSQLTableColumnRef::AsQuotedFullNameText(TSQLScripterBase* p_oSQLSc
 }
 
 TQVSQLDefault::TQVSQLDefault(const TQVSQLDefault& p_oSource)
-    : TQVSQLBaseObject(p_oSource), m_wsDefaultValue(p_oSource.m_wsDefaultValue), m_bValueIsString(p_oSource.m_bValueIsString)
-{
+    : TQVSQLBaseObject(p_oSource), m_wsDefaultValue(p_oSource.m_wsDefaultValue), m_bValueIsString(p_oSource.m_bValueIsString) {
     for (const auto& l_oRef : p_oSource.m_oTableRefs)
         m_oTableRefs.push_back(std::make_unique<TQVSQLTableColumnRef>(*l_oRef));
     for (const auto& l_oRef : p_oSource.m_oUDDTRefs)
@@ -193,27 +176,23 @@ TQVSQLDefault::TQVSQLDefault(const TQVSQLDefault& p_oSource)
 
 TQVSQLDefault::~TQVSQLDefault() = default;
 
-void TQVSQLDefault::AddTableRef(std::unique_ptr<TQVSQLTableColumnRef> p_oTableRef)
-{
+void TQVSQLDefault::AddTableRef(std::unique_ptr<TQVSQLTableColumnRef> p_oTableRef) {
     if (p_oTableRef)
         m_oTableRefs.push_back(std::move(p_oTableRef));
 }
 
-void TQVSQLDefault::AddUDDTRef(std::unique_ptr<TQVSQLUDDTRef> p_oUDDTRef)
-{
+void TQVSQLDefault::AddUDDTRef(std::unique_ptr<TQVSQLUDDTRef> p_oUDDTRef) {
     if (p_oUDDTRef)
         m_oUDDTRefs.push_back(std::move(p_oUDDTRef));
 }
 
-WideString TQVSQLDefault::DefaultValueAsEscaped() const
-{
+WideString TQVSQLDefault::DefaultValueAsEscaped() const {
     if (!m_bValueIsString)
         return m_wsDefaultValue;
     return QuoteSQLText(EscapeSQLQuotes(m_wsDefaultValue));
 }
 
-void TQVSQLDefault::SetDefaultValueAsEscaped(const WideString& p_wsValue)
-{
+void TQVSQLDefault::SetDefaultValueAsEscaped(const WideString& p_wsValue) {
     WideString l_wsText = p_wsValue;
     bool l_bQuoted = false;
     bool l_bUnicode = false;
@@ -227,8 +206,7 @@ void TQVSQLDefault::SetDefaultValueAsEscaped(const WideString& p_wsValue)
     m_bValueIsString = false;
 }
 
-void TQVSQLDefault::GetSortedTableRefs(std::vector<const TQVSQLTableColumnRef*>& p_oList) const
-{
+void TQVSQLDefault::GetSortedTableRefs(std::vector<const TQVSQLTableColumnRef*>& p_oList) const {
     std::vector<std::pair<WideString, const TQVSQLTableColumnRef*>> l_oKeyed;
     for (const auto& l_oRef : m_oTableRefs)
         l_oKeyed.emplace_back(l_oRef->OwnerAsWideString() + u'|' + l_oRef->TableAsWideString() + u'|' +
@@ -243,17 +221,14 @@ void TQVSQLDefault::GetSortedTableRefs(std::vector<const TQVSQLTableColumnRef*>&
 // ---- rules ---------------------------------------------------------------------------------
 
 TQVSQLRuleBinding::TQVSQLRuleBinding()
-    : m_oUDDTName(std::make_unique<TQVSQLObjectName>()), m_oTableName(std::make_unique<TQVSQLObjectName>())
-{
+    : m_oUDDTName(std::make_unique<TQVSQLObjectName>()), m_oTableName(std::make_unique<TQVSQLObjectName>()) {
 }
 
-TQVSQLRuleBinding::TQVSQLRuleBinding(TQVSQLRuleBindingType p_kBindingType) : TQVSQLRuleBinding()
-{
+TQVSQLRuleBinding::TQVSQLRuleBinding(TQVSQLRuleBindingType p_kBindingType) : TQVSQLRuleBinding() {
     m_kBindingType = p_kBindingType;
 }
 
-TQVSQLRuleBinding::TQVSQLRuleBinding(const TQVSQLRuleBinding& p_oSource) : TQVSQLRuleBinding()
-{
+TQVSQLRuleBinding::TQVSQLRuleBinding(const TQVSQLRuleBinding& p_oSource) : TQVSQLRuleBinding() {
     m_kBindingType = p_oSource.m_kBindingType;
     if (m_kBindingType == rbtUDDT) {
         m_oUDDTName = p_oSource.m_oUDDTName->CopyCreate();
@@ -265,88 +240,76 @@ TQVSQLRuleBinding::TQVSQLRuleBinding(const TQVSQLRuleBinding& p_oSource) : TQVSQ
 
 TQVSQLRuleBinding::~TQVSQLRuleBinding() = default;
 
-std::unique_ptr<TQVSQLRuleBinding> TQVSQLRuleBinding::CopyCreateVirtual() const
-{
+std::unique_ptr<TQVSQLRuleBinding> TQVSQLRuleBinding::CopyCreateVirtual() const {
     return std::unique_ptr<TQVSQLRuleBinding>(new TQVSQLRuleBinding(*this));
 }
 
-void TQVSQLRuleBinding::CheckBindingType(TQVSQLRuleBindingType p_kWanted, const char16_t* p_wsFormat) const
-{
+void TQVSQLRuleBinding::CheckBindingType(TQVSQLRuleBindingType p_kWanted, const char16_t* p_wsFormat) const {
     if (m_kBindingType != p_kWanted)
         throw EQVInvalidForBindingType(WideString(p_wsFormat) + IntToWide(m_kBindingType));
 }
 
-TQVSQLObjectName* TQVSQLRuleBinding::UDDTName() const
-{
+TQVSQLObjectName* TQVSQLRuleBinding::UDDTName() const {
     CheckBindingType(rbtUDDT, u"Cannot obtain UDDT name for binding type of ord ");
     return m_oUDDTName.get();
 }
 
-void TQVSQLRuleBinding::SetUDDTName(std::unique_ptr<TQVSQLObjectName> p_oName)
-{
+void TQVSQLRuleBinding::SetUDDTName(std::unique_ptr<TQVSQLObjectName> p_oName) {
     CheckBindingType(rbtUDDT, u"Cannot set UDDT name for binding type of ord ");
     m_oUDDTName = p_oName ? std::move(p_oName) : std::make_unique<TQVSQLObjectName>();
 }
 
-TQVSQLObjectName* TQVSQLRuleBinding::TableName() const
-{
+TQVSQLObjectName* TQVSQLRuleBinding::TableName() const {
     CheckBindingType(rbtColumn, u"Cannot obtain table name for binding type of ord ");
     return m_oTableName.get();
 }
 
-void TQVSQLRuleBinding::SetTableName(std::unique_ptr<TQVSQLObjectName> p_oName)
-{
+void TQVSQLRuleBinding::SetTableName(std::unique_ptr<TQVSQLObjectName> p_oName) {
     CheckBindingType(rbtColumn, u"Cannot set table name for binding type of ord ");
     m_oTableName = p_oName ? std::move(p_oName) : std::make_unique<TQVSQLObjectName>();
 }
 
-const WideString& TQVSQLRuleBinding::ColumnNameAsWideString() const
-{
+const WideString& TQVSQLRuleBinding::ColumnNameAsWideString() const {
     CheckBindingType(rbtColumn, u"Cannot obtain column name for binding type of ord ");
     return m_wsColumnName;
 }
 
-void TQVSQLRuleBinding::SetColumnNameAsWideString(const WideString& p_wsName)
-{
+void TQVSQLRuleBinding::SetColumnNameAsWideString(const WideString& p_wsName) {
     CheckBindingType(rbtColumn, u"Cannot set column name for binding type of ord ");
     m_wsColumnName = p_wsName;
 }
 
-bool TQVSQLRuleBinding::Equals(const TQVSQLRuleBinding* p_oBinding) const
-{
+bool TQVSQLRuleBinding::Equals(const TQVSQLRuleBinding* p_oBinding) const {
     if (p_oBinding == nullptr || m_kBindingType != p_oBinding->m_kBindingType)
         return false;
     switch (m_kBindingType) {
-    case rbtUDDT:
-        return m_oUDDTName->Equals(p_oBinding->m_oUDDTName.get());
-    case rbtColumn:
-        return m_oTableName->Equals(p_oBinding->m_oTableName.get()) &&
-               SameText(m_wsColumnName, p_oBinding->m_wsColumnName);
-    case rbtNone:
-        break;
+        case rbtUDDT:
+            return m_oUDDTName->Equals(p_oBinding->m_oUDDTName.get());
+        case rbtColumn:
+            return m_oTableName->Equals(p_oBinding->m_oTableName.get()) &&
+                   SameText(m_wsColumnName, p_oBinding->m_wsColumnName);
+        case rbtNone:
+            break;
     }
     throw EQVInternalError(u"Unexpected call to SQLRuleBinding.Equals for non-UDDT, non-Column binding with ord " +
                            IntToWide(m_kBindingType) + u".");
 }
 
-TQVSQLRule::TQVSQLRule(const TQVSQLRule& p_oSource) : TQVSQLBaseObject(p_oSource), m_wsDefText(p_oSource.m_wsDefText)
-{
+TQVSQLRule::TQVSQLRule(const TQVSQLRule& p_oSource) : TQVSQLBaseObject(p_oSource), m_wsDefText(p_oSource.m_wsDefText) {
     for (const auto& l_oBinding : p_oSource.m_oBindings)
         m_oBindings.push_back(l_oBinding->CopyCreate());
 }
 
 TQVSQLRule::~TQVSQLRule() = default;
 
-TQVSQLRuleBinding* TQVSQLRule::AddBinding(std::unique_ptr<TQVSQLRuleBinding> p_oBinding)
-{
+TQVSQLRuleBinding* TQVSQLRule::AddBinding(std::unique_ptr<TQVSQLRuleBinding> p_oBinding) {
     if (!p_oBinding)
         return nullptr;
     m_oBindings.push_back(std::move(p_oBinding));
     return m_oBindings.back().get();
 }
 
-TQVSQLRuleBinding* TQVSQLRule::FindBinding(const TQVSQLRuleBinding* p_oBinding) const
-{
+TQVSQLRuleBinding* TQVSQLRule::FindBinding(const TQVSQLRuleBinding* p_oBinding) const {
     for (const auto& l_oBinding : m_oBindings)
         if (l_oBinding->Equals(p_oBinding))
             return l_oBinding.get();
@@ -362,14 +325,12 @@ TQVSQLUDDT::TQVSQLUDDT(const TQVSQLUDDT& p_oSource)
       m_kSubType(p_oSource.m_kSubType),
       m_oTable(p_oSource.m_oTable ? p_oSource.m_oTable->CopyCreate() : nullptr),
       m_wsExternalAssemblyName(p_oSource.m_wsExternalAssemblyName),
-      m_wsExternalClassName(p_oSource.m_wsExternalClassName)
-{
+      m_wsExternalClassName(p_oSource.m_wsExternalClassName) {
 }
 
 TQVSQLUDDT::~TQVSQLUDDT() = default;
 
-void TQVSQLUDDT::SetTable(std::unique_ptr<TQVSQLTable> p_oTable)
-{
+void TQVSQLUDDT::SetTable(std::unique_ptr<TQVSQLTable> p_oTable) {
     m_oTable = std::move(p_oTable);
 }
 

@@ -21,7 +21,9 @@ public:
 
 // ---- routines ---------------------------------------------------------------------------
 
-enum TQVSQLParamAccessType : std::uint8_t { dbpatNone, dbpatInput, dbpatOutput };
+enum TQVSQLParamAccessType : std::uint8_t { dbpatNone,
+                                            dbpatInput,
+                                            dbpatOutput };
 // "Unknown", "Input", "Output", else "?".
 WideString ParamAccessTypeToString(TQVSQLParamAccessType p_kAccessType);
 
@@ -80,7 +82,11 @@ protected:
     bool m_bEncrypted = false;
 };
 
-enum TQVSQLExecuteAsOption : std::uint8_t { eaoNone, eaoCaller, eaoSelf, eaoOwner, eaoUser };
+enum TQVSQLExecuteAsOption : std::uint8_t { eaoNone,
+                                            eaoCaller,
+                                            eaoSelf,
+                                            eaoOwner,
+                                            eaoUser };
 
 class TQVSQLStoredProc : public TQVSQLProcBase {
     QV_SCHEMA_COPY_CREATE(TQVSQLStoredProc, TQVSQLObjectWithProperties)
@@ -141,8 +147,12 @@ protected:
 
 // ---- triggers ---------------------------------------------------------------------------
 
-enum TQVSQLTypesModifier : std::uint8_t { ttmNone, ttmFor, ttmAfter, ttmInsteadOf };
-enum TQVSQLTriggerOption : std::uint8_t { dbtoWithAppend, dbtoNotForReplication };
+enum TQVSQLTypesModifier : std::uint8_t { ttmNone,
+                                          ttmFor,
+                                          ttmAfter,
+                                          ttmInsteadOf };
+enum TQVSQLTriggerOption : std::uint8_t { dbtoWithAppend,
+                                          dbtoNotForReplication };
 using TQVSQLTriggerOptions = std::bitset<2>;
 
 // The DML events, then the DDL events and event groups a trigger fires on.
@@ -402,7 +412,9 @@ protected:
 
 // ---- rules ------------------------------------------------------------------------------
 
-enum TQVSQLRuleBindingType : std::uint8_t { rbtNone, rbtUDDT, rbtColumn };
+enum TQVSQLRuleBindingType : std::uint8_t { rbtNone,
+                                            rbtUDDT,
+                                            rbtColumn };
 
 // One binding of a rule, to a user type or to a column. Both names are always present;
 // each accessor is allowed only for its own binding type (EQVInvalidForBindingType).
@@ -469,7 +481,10 @@ protected:
 
 // ---- user types -------------------------------------------------------------------------
 
-enum TQVSQLUDDTSubType : std::uint8_t { ustNone, ustSimple, ustTable, ustExternalName };
+enum TQVSQLUDDTSubType : std::uint8_t { ustNone,
+                                        ustSimple,
+                                        ustTable,
+                                        ustExternalName };
 
 // A user-defined type: simple (base type and nullability), table type (owned table, may be
 // unset) or CLR type (assembly and class).

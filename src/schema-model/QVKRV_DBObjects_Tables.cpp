@@ -53,8 +53,7 @@ constexpr TVarTypeKeyword g_aVarTypeKeywords[] = {
     {u"DATETIME2", dbftDateTime2},
 };
 
-constexpr size_t LongestTypeKeyword()
-{
+constexpr size_t LongestTypeKeyword() {
     size_t iLongest = 0;
     for (const TVarTypeKeyword& l_oEntry : g_aVarTypeKeywords)
         iLongest = std::max(iLongest, std::char_traits<char16_t>::length(l_oEntry.m_wsKeyword));
@@ -62,14 +61,12 @@ constexpr size_t LongestTypeKeyword()
 }
 constexpr size_t c_iLongestTypeKeyword = LongestTypeKeyword();
 
-bool IsSizedType(TQVSQLVarType p_kType)
-{
+bool IsSizedType(TQVSQLVarType p_kType) {
     return p_kType == dbftVarchar || p_kType == dbftChar || p_kType == dbftUnicodeVarChar ||
            p_kType == dbftUnicodeChar || p_kType == dbftBinary || p_kType == dbftVarBinary;
 }
 
-WideString ObjectPartOf(const TQVSQLBaseObject& p_oObject)
-{
+WideString ObjectPartOf(const TQVSQLBaseObject& p_oObject) {
     return p_oObject.Name() ? p_oObject.Name()->ObjectNameAsWideString() : WideString();
 }
 
@@ -77,84 +74,81 @@ WideString ObjectPartOf(const TQVSQLBaseObject& p_oObject)
 
 // ---- printing ------------------------------------------------------------------------------
 
-WideString SQLVarTypeToDisplayString(TQVSQLVarType p_kVarType)
-{
+WideString SQLVarTypeToDisplayString(TQVSQLVarType p_kVarType) {
     switch (p_kVarType) {
-    case dbftUnknownOrUDDT: return u"Unknown or UDDT";
-    case dbftVarchar: return u"VarChar";
-    case dbftChar: return u"Char";
-    case dbftText: return u"Text";
-    case dbftUnicodeVarChar: return u"NVarChar";
-    case dbftUnicodeChar: return u"NChar";
-    case dbftUnicodeText: return u"NText";
-    case dbftSmallMoney: return u"SmallMoney";
-    case dbftMoney: return u"Money";
-    case dbftReal: return u"Real";
-    case dbftFloat: return u"Float";
-    case dbftNumeric: return u"Numeric";
-    case dbftDecimal: return u"Decimal";
-    case dbftBit: return u"Bit";
-    case dbftTinyInt: return u"TinyInt";
-    case dbftSmallInt: return u"SmallInt";
-    case dbftInteger: return u"Integer";
-    case dbftBigInt: return u"BigInt";
-    case dbftDateTime2: return u"DateTime2";
-    case dbftDateTime: return u"DateTime";
-    case dbftSmallDateTime: return u"SmallDateTime";
-    case dbftBinary: return u"Binary";
-    case dbftVarBinary: return u"VarBinary";
-    case dbftImage: return u"Image";
-    case dbftCursorVarying: return u"Cursor Varying";
-    case dbftUniqueIdentifier: return u"UniqueIdentifier";
-    case dbftTimeStamp: return u"Timestamp";
-    case dbftTable: return u"Table";
-    case dbftInlineTable: return u"Table (Inline)";
-    case dbftXml: return u"Xml";
-    case dbftTime: return u"Time";
+        case dbftUnknownOrUDDT: return u"Unknown or UDDT";
+        case dbftVarchar: return u"VarChar";
+        case dbftChar: return u"Char";
+        case dbftText: return u"Text";
+        case dbftUnicodeVarChar: return u"NVarChar";
+        case dbftUnicodeChar: return u"NChar";
+        case dbftUnicodeText: return u"NText";
+        case dbftSmallMoney: return u"SmallMoney";
+        case dbftMoney: return u"Money";
+        case dbftReal: return u"Real";
+        case dbftFloat: return u"Float";
+        case dbftNumeric: return u"Numeric";
+        case dbftDecimal: return u"Decimal";
+        case dbftBit: return u"Bit";
+        case dbftTinyInt: return u"TinyInt";
+        case dbftSmallInt: return u"SmallInt";
+        case dbftInteger: return u"Integer";
+        case dbftBigInt: return u"BigInt";
+        case dbftDateTime2: return u"DateTime2";
+        case dbftDateTime: return u"DateTime";
+        case dbftSmallDateTime: return u"SmallDateTime";
+        case dbftBinary: return u"Binary";
+        case dbftVarBinary: return u"VarBinary";
+        case dbftImage: return u"Image";
+        case dbftCursorVarying: return u"Cursor Varying";
+        case dbftUniqueIdentifier: return u"UniqueIdentifier";
+        case dbftTimeStamp: return u"Timestamp";
+        case dbftTable: return u"Table";
+        case dbftInlineTable: return u"Table (Inline)";
+        case dbftXml: return u"Xml";
+        case dbftTime: return u"Time";
     }
     return u"?";
 }
 
-WideString SQLVarTypeToCatalogName(TQVSQLVarType p_kVarType)
-{
+WideString SQLVarTypeToCatalogName(TQVSQLVarType p_kVarType) {
     switch (p_kVarType) {
-    case dbftVarchar: return u"varchar";
-    case dbftChar: return u"char";
-    case dbftText: return u"text";
-    case dbftUnicodeVarChar: return u"nvarchar";
-    case dbftUnicodeChar: return u"nchar";
-    case dbftUnicodeText: return u"ntext";
-    case dbftSmallMoney: return u"smallmoney";
-    case dbftMoney: return u"money";
-    case dbftReal: return u"real";
-    case dbftFloat: return u"float";
-    case dbftNumeric: return u"numeric";
-    case dbftDecimal: return u"decimal";
-    case dbftBit: return u"bit";
-    case dbftTinyInt: return u"tinyint";
-    case dbftSmallInt: return u"smallint";
-    case dbftInteger: return u"int";
-    case dbftBigInt: return u"bigint";
-    case dbftDateTime2: return u"datetime2";
-    case dbftDateTime: return u"datetime";
-    case dbftSmallDateTime: return u"smalldatetime";
-    case dbftBinary: return u"binary";
-    case dbftVarBinary: return u"varbinary";
-    case dbftImage: return u"image";
-    case dbftUniqueIdentifier: return u"uniqueidentifier";
-    case dbftTimeStamp: return u"timestamp";
-    case dbftXml: return u"xml";
-    case dbftTime: return u"time";
-    case dbftUnknownOrUDDT:
-    case dbftCursorVarying:
-    case dbftTable:
-    case dbftInlineTable: return WideString();
+        case dbftVarchar: return u"varchar";
+        case dbftChar: return u"char";
+        case dbftText: return u"text";
+        case dbftUnicodeVarChar: return u"nvarchar";
+        case dbftUnicodeChar: return u"nchar";
+        case dbftUnicodeText: return u"ntext";
+        case dbftSmallMoney: return u"smallmoney";
+        case dbftMoney: return u"money";
+        case dbftReal: return u"real";
+        case dbftFloat: return u"float";
+        case dbftNumeric: return u"numeric";
+        case dbftDecimal: return u"decimal";
+        case dbftBit: return u"bit";
+        case dbftTinyInt: return u"tinyint";
+        case dbftSmallInt: return u"smallint";
+        case dbftInteger: return u"int";
+        case dbftBigInt: return u"bigint";
+        case dbftDateTime2: return u"datetime2";
+        case dbftDateTime: return u"datetime";
+        case dbftSmallDateTime: return u"smalldatetime";
+        case dbftBinary: return u"binary";
+        case dbftVarBinary: return u"varbinary";
+        case dbftImage: return u"image";
+        case dbftUniqueIdentifier: return u"uniqueidentifier";
+        case dbftTimeStamp: return u"timestamp";
+        case dbftXml: return u"xml";
+        case dbftTime: return u"time";
+        case dbftUnknownOrUDDT:
+        case dbftCursorVarying:
+        case dbftTable:
+        case dbftInlineTable: return WideString();
     }
     return WideString();
 }
 
-TQVSQLVarType StringToSQLVarType(const WideString& p_wsOwner, const WideString& p_wsKeyword)
-{
+TQVSQLVarType StringToSQLVarType(const WideString& p_wsOwner, const WideString& p_wsKeyword) {
     if (!p_wsOwner.empty())
         return dbftUnknownOrUDDT;
     // Every column and parameter looks its type up: only the keywords of the word's length
@@ -178,7 +172,8 @@ TQVSQLVarType StringToSQLVarType(const WideString& p_wsOwner, const WideString& 
         for (; i < iLength; ++i) {
             const char16_t c = p_wsKeyword[i];
             const char16_t cFolded =
-                c >= 0x80 ? FoldCaseChar(c) : (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+                c >= 0x80 ? FoldCaseChar(c) : (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32)
+                                                                       : c;
             if (cFolded != wsFolded[i])
                 break;
         }
@@ -188,23 +183,20 @@ TQVSQLVarType StringToSQLVarType(const WideString& p_wsOwner, const WideString& 
     return dbftUnknownOrUDDT;
 }
 
-WideString NullTypeToString(TQVSQLNullType p_kNullType)
-{
+WideString NullTypeToString(TQVSQLNullType p_kNullType) {
     switch (p_kNullType) {
-    case dbntNone: return WideString();
-    case dbntNotNull: return u"NOT NULL";
-    case dbntNull: return u"NULL";
+        case dbntNone: return WideString();
+        case dbntNotNull: return u"NOT NULL";
+        case dbntNull: return u"NULL";
     }
     return u"?";
 }
 
-WideString VariantToQuotedText(const Variant& p_vValue)
-{
+WideString VariantToQuotedText(const Variant& p_vValue) {
     return u'\'' + VariantToStr(p_vValue) + u'\'';
 }
 
-WideString DefaultValueToSQLText(TSQLScripterBase* p_oSQLScripter, const Variant& p_vValue)
-{
+WideString DefaultValueToSQLText(TSQLScripterBase* p_oSQLScripter, const Variant& p_vValue) {
     const WideString l_wsText = VariantToStr(p_vValue);
     if (p_vValue.VarType() == varDate)
         return p_oSQLScripter->QuotedValueTextWide(l_wsText, false);
@@ -217,8 +209,7 @@ WideString DefaultValueToSQLText(TSQLScripterBase* p_oSQLScripter, const Variant
     return l_wsText;
 }
 
-WideString AbbreviateTextForMessage(const WideString& p_wsText)
-{
+WideString AbbreviateTextForMessage(const WideString& p_wsText) {
     if (p_wsText.size() >= 31)
         return p_wsText.substr(0, 28) + u"..";
     return p_wsText;
@@ -226,8 +217,7 @@ WideString AbbreviateTextForMessage(const WideString& p_wsText)
 
 // ---- TQVSQLType ----------------------------------------------------------------------------
 
-void TQVSQLType::CopyTypeFields(const TQVSQLType& p_oSource)
-{
+void TQVSQLType::CopyTypeFields(const TQVSQLType& p_oSource) {
     m_bMaxSize = p_oSource.m_bMaxSize;
     m_iSize = p_oSource.m_iSize;
     m_iScale = p_oSource.m_iScale;
@@ -238,8 +228,7 @@ void TQVSQLType::CopyTypeFields(const TQVSQLType& p_oSource)
     m_oTexts = p_oSource.m_oTexts;
 }
 
-void TQVSQLType::Assign(const TQVSQLObjectWithProperties* p_oObj)
-{
+void TQVSQLType::Assign(const TQVSQLObjectWithProperties* p_oObj) {
     if (p_oObj == this)
         return;
     TQVSQLSimpleNamedObject::Assign(p_oObj);
@@ -247,23 +236,20 @@ void TQVSQLType::Assign(const TQVSQLObjectWithProperties* p_oObj)
         CopyTypeFields(*l_oType);
 }
 
-bool TQVSQLType::Equals(const TQVSQLType* p_oType) const
-{
+bool TQVSQLType::Equals(const TQVSQLType* p_oType) const {
     return p_oType != nullptr && m_iSize == p_oType->m_iSize && m_bMaxSize == p_oType->m_bMaxSize &&
            m_iScale == p_oType->m_iScale && m_iPrecision == p_oType->m_iPrecision &&
            m_iIndex == p_oType->m_iIndex && m_kFieldType == p_oType->m_kFieldType &&
            StoredFieldTypeWideString() == p_oType->StoredFieldTypeWideString();
 }
 
-WideString TQVSQLType::FieldTypeWideString() const
-{
+WideString TQVSQLType::FieldTypeWideString() const {
     if (!StoredFieldTypeWideString().empty())
         return StoredFieldTypeWideString();
     return SQLVarTypeToDisplayString(m_kFieldType);
 }
 
-void TQVSQLType::SetFieldTypeWideString(const WideString& p_wsOwner, const WideString& p_wsValue)
-{
+void TQVSQLType::SetFieldTypeWideString(const WideString& p_wsOwner, const WideString& p_wsValue) {
     m_oTexts.Change([&](TTypeTexts& p_oTexts) {
         p_oTexts.m_wsOwner = p_wsOwner;
         p_oTexts.m_wsType = p_wsValue;
@@ -271,8 +257,7 @@ void TQVSQLType::SetFieldTypeWideString(const WideString& p_wsOwner, const WideS
 }
 
 void TQVSQLType::GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString& p_wsTypePart,
-                                           WideString& p_wsSizePart) const
-{
+                                           WideString& p_wsSizePart) const {
     if (const auto* l_oField = dynamic_cast<const TQVSQLField*>(this); l_oField && l_oField->Computed())
         throw EQVInternalError(u"GetFieldTypeTextParts called for computed column");
     p_wsSizePart.clear();
@@ -305,8 +290,7 @@ void TQVSQLType::GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString
         p_wsSizePart = u'(' + IntToWide(m_iSize) + u')';
 }
 
-WideString TQVSQLType::GetFieldTypeTextWide(TSQLScripterBase* p_oSQLScripter) const
-{
+WideString TQVSQLType::GetFieldTypeTextWide(TSQLScripterBase* p_oSQLScripter) const {
     WideString l_wsOwner, l_wsType, l_wsSize;
     GetFieldTypeTextPartsWide(l_wsOwner, l_wsType, l_wsSize);
     if (p_oSQLScripter != nullptr)
@@ -316,52 +300,50 @@ WideString TQVSQLType::GetFieldTypeTextWide(TSQLScripterBase* p_oSQLScripter) co
     return l_wsOwner + u'.' + l_wsType + l_wsSize;
 }
 
-WideString TQVSQLType::GetSizeDescrip() const
-{
+WideString TQVSQLType::GetSizeDescrip() const {
     switch (m_kFieldType) {
-    case dbftVarchar:
-    case dbftChar:
-    case dbftUnicodeVarChar:
-    case dbftUnicodeChar:
-    case dbftBinary:
-    case dbftVarBinary:
-        return m_bMaxSize ? WideString(u"MAX") : IntToWide(m_iSize);
-    case dbftNumeric:
-    case dbftDecimal:
-        if (m_iScale != 0)
-            return IntToWide(m_iPrecision) + u',' + IntToWide(m_iScale);
-        return IntToWide(m_iPrecision);
-    case dbftUnknownOrUDDT:
-    case dbftText:
-    case dbftUnicodeText:
-    case dbftSmallMoney:
-    case dbftMoney:
-    case dbftReal:
-    case dbftFloat:
-    case dbftBit:
-    case dbftTinyInt:
-    case dbftSmallInt:
-    case dbftInteger:
-    case dbftBigInt:
-    case dbftDateTime2:
-    case dbftDateTime:
-    case dbftSmallDateTime:
-    case dbftImage:
-    case dbftCursorVarying:
-    case dbftUniqueIdentifier:
-    case dbftTimeStamp:
-    case dbftTable:
-    case dbftInlineTable:
-        return u"system specified";
-    case dbftXml:
-    case dbftTime:
-        return u"<unknown type>";
+        case dbftVarchar:
+        case dbftChar:
+        case dbftUnicodeVarChar:
+        case dbftUnicodeChar:
+        case dbftBinary:
+        case dbftVarBinary:
+            return m_bMaxSize ? WideString(u"MAX") : IntToWide(m_iSize);
+        case dbftNumeric:
+        case dbftDecimal:
+            if (m_iScale != 0)
+                return IntToWide(m_iPrecision) + u',' + IntToWide(m_iScale);
+            return IntToWide(m_iPrecision);
+        case dbftUnknownOrUDDT:
+        case dbftText:
+        case dbftUnicodeText:
+        case dbftSmallMoney:
+        case dbftMoney:
+        case dbftReal:
+        case dbftFloat:
+        case dbftBit:
+        case dbftTinyInt:
+        case dbftSmallInt:
+        case dbftInteger:
+        case dbftBigInt:
+        case dbftDateTime2:
+        case dbftDateTime:
+        case dbftSmallDateTime:
+        case dbftImage:
+        case dbftCursorVarying:
+        case dbftUniqueIdentifier:
+        case dbftTimeStamp:
+        case dbftTable:
+        case dbftInlineTable:
+            return u"system specified";
+        case dbftXml:
+        case dbftTime:
+            return u"<unknown type>";
     }
     return u"<unknown type>";
 }
 
-TQVSQLVarType TQVSQLType::UnicodeToEquivalentType(TQVSQLVarType p_oVarType)
-{
+TQVSQLVarType TQVSQLType::UnicodeToEquivalentType(TQVSQLVarType p_oVarType) {
     if (p_oVarType == dbftUnicodeVarChar)
         return dbftVarchar;
     if (p_oVarType == dbftUnicodeChar)
@@ -371,33 +353,27 @@ TQVSQLVarType TQVSQLType::UnicodeToEquivalentType(TQVSQLVarType p_oVarType)
     return p_oVarType;
 }
 
-bool TQVSQLType::IsUnicodeTypeEquivalent(TQVSQLVarType p_kVarType1, TQVSQLVarType p_kVarType2)
-{
+bool TQVSQLType::IsUnicodeTypeEquivalent(TQVSQLVarType p_kVarType1, TQVSQLVarType p_kVarType2) {
     return UnicodeToEquivalentType(p_kVarType1) == UnicodeToEquivalentType(p_kVarType2);
 }
 
 bool TQVSQLType::IsCharFieldType(TQVSQLVarType p_kFieldType) { return p_kFieldType <= dbftUnicodeText; }
-bool TQVSQLType::IsNaturalNumFieldType(TQVSQLVarType p_kFieldType)
-{
+bool TQVSQLType::IsNaturalNumFieldType(TQVSQLVarType p_kFieldType) {
     return p_kFieldType >= dbftBit && p_kFieldType <= dbftBigInt;
 }
-bool TQVSQLType::IsFloatingPointFieldType(TQVSQLVarType p_kFieldType)
-{
+bool TQVSQLType::IsFloatingPointFieldType(TQVSQLVarType p_kFieldType) {
     return p_kFieldType >= dbftSmallMoney && p_kFieldType <= dbftDecimal;
 }
-bool TQVSQLType::IsDateTimeFieldType(TQVSQLVarType p_kFieldType)
-{
+bool TQVSQLType::IsDateTimeFieldType(TQVSQLVarType p_kFieldType) {
     return p_kFieldType >= dbftDateTime2 && p_kFieldType <= dbftSmallDateTime;
 }
-bool TQVSQLType::IsBlobFieldType(TQVSQLVarType p_kFieldType)
-{
+bool TQVSQLType::IsBlobFieldType(TQVSQLVarType p_kFieldType) {
     return p_kFieldType >= dbftBinary && p_kFieldType <= dbftImage;
 }
 
 // ---- TQVSQLField ---------------------------------------------------------------------------
 
-TQVSQLField::TQVSQLField(const TQVSQLField& p_oSource) : TQVSQLType(p_oSource)
-{
+TQVSQLField::TQVSQLField(const TQVSQLField& p_oSource) : TQVSQLType(p_oSource) {
     CopyFieldFields(p_oSource);
 }
 
@@ -405,16 +381,14 @@ TQVSQLField::TOther::TOther(const TOther& p_oOther)
     : m_oWorkingDefaultValue(p_oOther.m_oWorkingDefaultValue ? std::make_unique<Variant>(*p_oOther.m_oWorkingDefaultValue)
                                                              : nullptr),
       m_wsCollateType(p_oOther.m_wsCollateType),
-      m_wsClauses(p_oOther.m_wsClauses)
-{
+      m_wsClauses(p_oOther.m_wsClauses) {
     if (p_oOther.m_oComputedFieldDefn) {
         m_oComputedFieldDefn = std::make_unique<TQVComputedColumnDefn>();
         m_oComputedFieldDefn->Assign(p_oOther.m_oComputedFieldDefn.get());
     }
 }
 
-void TQVSQLField::CopyFieldFields(const TQVSQLField& p_oSource)
-{
+void TQVSQLField::CopyFieldFields(const TQVSQLField& p_oSource) {
     m_bIdentity = p_oSource.m_bIdentity;
     m_bRowGuidCol = p_oSource.m_bRowGuidCol;
     m_bKey = p_oSource.m_bKey;
@@ -430,8 +404,7 @@ void TQVSQLField::CopyFieldFields(const TQVSQLField& p_oSource)
     m_oOther = p_oSource.m_oOther;
 }
 
-void TQVSQLField::Assign(const TQVSQLObjectWithProperties* p_oObj)
-{
+void TQVSQLField::Assign(const TQVSQLObjectWithProperties* p_oObj) {
     if (p_oObj == this)
         return;
     TQVSQLType::Assign(p_oObj);
@@ -439,8 +412,7 @@ void TQVSQLField::Assign(const TQVSQLObjectWithProperties* p_oObj)
         CopyFieldFields(*l_oField);
 }
 
-void TQVSQLField::SetComputedTextAsWideString(const WideString& p_wsText)
-{
+void TQVSQLField::SetComputedTextAsWideString(const WideString& p_wsText) {
     if (p_wsText == ComputedFieldDefn().ColumnDefText())
         return;
     m_oOther.Change([&](TOther& p_oOther) {
@@ -450,28 +422,24 @@ void TQVSQLField::SetComputedTextAsWideString(const WideString& p_wsText)
     });
 }
 
-bool TQVSQLField::GeneratedAlways() const
-{
+bool TQVSQLField::GeneratedAlways() const {
     WideString l_wsClauses = UpperCase(ColumnClausesText());
     return l_wsClauses.find(u"GENERATED ALWAYS") != WideString::npos;
 }
 
-const TQVComputedColumnDefn& TQVSQLField::ComputedFieldDefn() const
-{
+const TQVComputedColumnDefn& TQVSQLField::ComputedFieldDefn() const {
     static const TQVComputedColumnDefn s_oNone;
     const auto& pDefn = m_oOther.Get().m_oComputedFieldDefn;
     return pDefn ? *pDefn : s_oNone;
 }
 
-const Variant& TQVSQLField::WorkingDefaultValue() const
-{
+const Variant& TQVSQLField::WorkingDefaultValue() const {
     static const Variant s_vNone = Variant::OfKind(varNull);
     const auto& pValue = m_oOther.Get().m_oWorkingDefaultValue;
     return pValue ? *pValue : s_vNone;
 }
 
-void TQVSQLField::SetWorkingDefaultValue(const Variant& p_v)
-{
+void TQVSQLField::SetWorkingDefaultValue(const Variant& p_v) {
     m_oOther.Change([&](TOther& p_oOther) {
         if (p_oOther.m_oWorkingDefaultValue)
             *p_oOther.m_oWorkingDefaultValue = p_v;
@@ -480,53 +448,45 @@ void TQVSQLField::SetWorkingDefaultValue(const Variant& p_v)
     });
 }
 
-WideString TQVSQLField::GetTypeDescripAsWideString() const
-{
+WideString TQVSQLField::GetTypeDescripAsWideString() const {
     return FieldTypeWideString();
 }
 
-bool TQVSQLField::NameEqualsWide(const WideString& p_wsFieldName) const
-{
+bool TQVSQLField::NameEqualsWide(const WideString& p_wsFieldName) const {
     return SameText(m_wsName, p_wsFieldName);
 }
 
 // ---- TQVSQLTableType -----------------------------------------------------------------------
 
-TQVSQLTableType::TQVSQLTableType() : m_oTable(std::make_unique<TQVSQLTable>())
-{
+TQVSQLTableType::TQVSQLTableType() : m_oTable(std::make_unique<TQVSQLTable>()) {
     m_kFieldType = dbftTable;
 }
 
 TQVSQLTableType::TQVSQLTableType(const TQVSQLTableType& p_oSource)
-    : TQVSQLType(p_oSource), m_oTable(p_oSource.m_oTable->CopyCreate())
-{
+    : TQVSQLType(p_oSource), m_oTable(p_oSource.m_oTable->CopyCreate()) {
 }
 
 TQVSQLTableType::~TQVSQLTableType() = default;
 
-bool TQVSQLTableType::Equals(const TQVSQLType* p_oType) const
-{
+bool TQVSQLTableType::Equals(const TQVSQLType* p_oType) const {
     const auto* l_oOther = dynamic_cast<const TQVSQLTableType*>(p_oType);
     return l_oOther != nullptr && m_oTable->Equals(l_oOther->m_oTable.get());
 }
 
 // ---- TQVSQLTableViewBase -------------------------------------------------------------------
 
-TQVSQLTableViewBase::TQVSQLTableViewBase(const TQVSQLTableViewBase& p_oSource) : TQVSQLBaseObject(p_oSource)
-{
+TQVSQLTableViewBase::TQVSQLTableViewBase(const TQVSQLTableViewBase& p_oSource) : TQVSQLBaseObject(p_oSource) {
     AddConstraintCopies(p_oSource);
 }
 
 TQVSQLTableViewBase::~TQVSQLTableViewBase() = default;
 
-void TQVSQLTableViewBase::AddConstraintCopies(const TQVSQLTableViewBase& p_oSource)
-{
+void TQVSQLTableViewBase::AddConstraintCopies(const TQVSQLTableViewBase& p_oSource) {
     for (const auto& l_oConstraint : p_oSource.m_oConstraints)
         m_oConstraints.push_back(l_oConstraint->CopyCreate());
 }
 
-void TQVSQLTableViewBase::Assign(const TQVSQLObjectWithProperties* p_oObj)
-{
+void TQVSQLTableViewBase::Assign(const TQVSQLObjectWithProperties* p_oObj) {
     if (const auto* l_oTableOrView = dynamic_cast<const TQVSQLTableViewBase*>(p_oObj)) {
         Assign(l_oTableOrView);
         return;
@@ -534,8 +494,7 @@ void TQVSQLTableViewBase::Assign(const TQVSQLObjectWithProperties* p_oObj)
     TQVSQLBaseObject::Assign(p_oObj);
 }
 
-void TQVSQLTableViewBase::Assign(const TQVSQLTableViewBase* p_oTableOrView)
-{
+void TQVSQLTableViewBase::Assign(const TQVSQLTableViewBase* p_oTableOrView) {
     if (p_oTableOrView == this)
         return;
     TQVSQLBaseObject::Assign(static_cast<const TQVSQLObjectWithProperties*>(p_oTableOrView));
@@ -543,8 +502,7 @@ void TQVSQLTableViewBase::Assign(const TQVSQLTableViewBase* p_oTableOrView)
         AddConstraintCopies(*p_oTableOrView);
 }
 
-TQVSQLConstraint* TQVSQLTableViewBase::AddConstraint(std::unique_ptr<TQVSQLConstraint> p_oConstraint)
-{
+TQVSQLConstraint* TQVSQLTableViewBase::AddConstraint(std::unique_ptr<TQVSQLConstraint> p_oConstraint) {
     if (!p_oConstraint)
         return nullptr;
     if (m_oConstraintNames.Find(m_oConstraints, p_oConstraint->NameAsWideString()) != nullptr)
@@ -553,21 +511,18 @@ TQVSQLConstraint* TQVSQLTableViewBase::AddConstraint(std::unique_ptr<TQVSQLConst
     return m_oConstraints.back().get();
 }
 
-TQVSQLConstraint* TQVSQLTableViewBase::GetConstraint(int p_iIndex) const
-{
+TQVSQLConstraint* TQVSQLTableViewBase::GetConstraint(int p_iIndex) const {
     return ItemAt(m_oConstraints, p_iIndex);
 }
 
-TQVSQLConstraint* TQVSQLTableViewBase::GetConstraintByNameWide(const WideString& p_wsName) const
-{
+TQVSQLConstraint* TQVSQLTableViewBase::GetConstraintByNameWide(const WideString& p_wsName) const {
     for (const auto& l_oConstraint : m_oConstraints)
         if (l_oConstraint->NameAsWideString() == p_wsName)
             return l_oConstraint.get();
     return nullptr;
 }
 
-void TQVSQLTableViewBase::RemoveConstraint(const WideString& p_wsConstraintName)
-{
+void TQVSQLTableViewBase::RemoveConstraint(const WideString& p_wsConstraintName) {
     auto l_it = std::find_if(m_oConstraints.begin(), m_oConstraints.end(), [&](const auto& l_oConstraint) {
         return SameText(l_oConstraint->NameAsWideString(), p_wsConstraintName);
     });
@@ -589,8 +544,7 @@ TQVSQLTable::TQVSQLTable(const TQVSQLTable& p_oSource)
       m_oTableOptions(p_oSource.m_oTableOptions),
       m_oPeriod(p_oSource.m_oPeriod),
       m_oUnreadClause(p_oSource.m_oUnreadClause),
-      m_iLastFieldIndex(p_oSource.m_iLastFieldIndex)
-{
+      m_iLastFieldIndex(p_oSource.m_iLastFieldIndex) {
     for (const auto& l_oField : p_oSource.m_oFields)
         m_oFields.push_back(l_oField->CopyCreate());
     for (const auto& l_oIndex : p_oSource.m_oIndexes)
@@ -599,8 +553,7 @@ TQVSQLTable::TQVSQLTable(const TQVSQLTable& p_oSource)
 
 TQVSQLTable::~TQVSQLTable() = default;
 
-void TQVSQLTable::Assign(const TQVSQLTableViewBase* p_oTableOrView)
-{
+void TQVSQLTable::Assign(const TQVSQLTableViewBase* p_oTableOrView) {
     if (p_oTableOrView == this)
         return;
     TQVSQLTableViewBase::Assign(p_oTableOrView);
@@ -622,8 +575,7 @@ void TQVSQLTable::Assign(const TQVSQLTableViewBase* p_oTableOrView)
     m_iLastFieldIndex = l_oTable->m_iLastFieldIndex;
 }
 
-bool TQVSQLTable::MemoryOptimized() const
-{
+bool TQVSQLTable::MemoryOptimized() const {
     // The options text has single blanks: "MEMORY_OPTIMIZED = ON".
     WideString l_wsOptions = UpperCase(TableOptions());
     std::erase(l_wsOptions, u' ');
@@ -634,8 +586,7 @@ namespace {
 
 // The options text split at its top-level commas: "LEDGER = ON", "SYSTEM_VERSIONING = ON
 // (HISTORY_TABLE = [dbo].[H])"; each part without the blanks around it.
-std::vector<WideString> TopLevelOptions(const WideString& p_wsOptions)
-{
+std::vector<WideString> TopLevelOptions(const WideString& p_wsOptions) {
     std::vector<WideString> l_aParts;
     WideString l_wsPart;
     int l_iDepth = 0;
@@ -662,8 +613,7 @@ std::vector<WideString> TopLevelOptions(const WideString& p_wsOptions)
     return l_aParts;
 }
 
-bool IsSystemVersioningOn(const WideString& p_wsOption)
-{
+bool IsSystemVersioningOn(const WideString& p_wsOption) {
     WideString l_wsWords = UpperCase(p_wsOption);
     std::erase(l_wsWords, u' ');
     return l_wsWords.rfind(u"SYSTEM_VERSIONING=ON", 0) == 0;
@@ -671,16 +621,14 @@ bool IsSystemVersioningOn(const WideString& p_wsOption)
 
 }  // namespace
 
-WideString TQVSQLTable::SystemVersioningOption() const
-{
+WideString TQVSQLTable::SystemVersioningOption() const {
     for (const WideString& l_wsOption : TopLevelOptions(TableOptions()))
         if (IsSystemVersioningOn(l_wsOption))
             return l_wsOption;
     return WideString();
 }
 
-WideString TQVSQLTable::TableOptionsWithoutSystemVersioning() const
-{
+WideString TQVSQLTable::TableOptionsWithoutSystemVersioning() const {
     WideString l_wsResult;
     for (const WideString& l_wsOption : TopLevelOptions(TableOptions())) {
         if (IsSystemVersioningOn(l_wsOption))
@@ -690,8 +638,7 @@ WideString TQVSQLTable::TableOptionsWithoutSystemVersioning() const
     return l_wsResult;
 }
 
-WideString TQVSQLTable::HistoryTableObjectPart() const
-{
+WideString TQVSQLTable::HistoryTableObjectPart() const {
     // SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[H], DATA_CONSISTENCY_CHECK = ON): the
     // last part of the name, without its brackets or quotes.
     const WideString l_wsOption = SystemVersioningOption();
@@ -727,8 +674,7 @@ WideString TQVSQLTable::HistoryTableObjectPart() const
     return l_wsPart;
 }
 
-TQVSQLField* TQVSQLTable::AddField(std::unique_ptr<TQVSQLField> p_oField)
-{
+TQVSQLField* TQVSQLTable::AddField(std::unique_ptr<TQVSQLField> p_oField) {
     if (!p_oField)
         return nullptr;
     ++m_iLastFieldIndex;
@@ -737,8 +683,7 @@ TQVSQLField* TQVSQLTable::AddField(std::unique_ptr<TQVSQLField> p_oField)
     return m_oFields.back().get();
 }
 
-void TQVSQLTable::RemoveField(const WideString& p_wsFieldName)
-{
+void TQVSQLTable::RemoveField(const WideString& p_wsFieldName) {
     auto l_it = std::find_if(m_oFields.begin(), m_oFields.end(),
                              [&](const auto& l_oField) { return l_oField->NameEqualsWide(p_wsFieldName); });
     if (l_it == m_oFields.end())
@@ -749,35 +694,29 @@ void TQVSQLTable::RemoveField(const WideString& p_wsFieldName)
     m_oFieldNames.Clear();
 }
 
-TQVSQLField* TQVSQLTable::GetField(int p_iIndex) const
-{
+TQVSQLField* TQVSQLTable::GetField(int p_iIndex) const {
     return ItemAt(m_oFields, p_iIndex);
 }
 
-TQVSQLField* TQVSQLTable::GetFieldByNameWide(const WideString& p_wsFieldName) const
-{
+TQVSQLField* TQVSQLTable::GetFieldByNameWide(const WideString& p_wsFieldName) const {
     // NameEqualsWide is SameText on the name, which the index compares too.
     return m_oFieldNames.Find(m_oFields, p_wsFieldName);
 }
 
-void TQVSQLTable::TrimLists()
-{
+void TQVSQLTable::TrimLists() {
     m_oFields.shrink_to_fit();
     m_oConstraints.shrink_to_fit();
 }
 
-void TQVSQLTable::AddIndex(std::unique_ptr<TQVSQLIndex> p_oIndex)
-{
+void TQVSQLTable::AddIndex(std::unique_ptr<TQVSQLIndex> p_oIndex) {
     m_oIndexes.push_back(std::move(p_oIndex));
 }
 
-TQVSQLIndex* TQVSQLTable::GetIndex(int p_iIndex) const
-{
+TQVSQLIndex* TQVSQLTable::GetIndex(int p_iIndex) const {
     return ItemAt(m_oIndexes, p_iIndex);
 }
 
-void TQVSQLTable::AddDefaultConstraint(const TQVSQLConstraint* p_oConstraint)
-{
+void TQVSQLTable::AddDefaultConstraint(const TQVSQLConstraint* p_oConstraint) {
     if (p_oConstraint == nullptr || p_oConstraint->ConstraintType() != dbctDefault)
         throw EQVInternalError(u"Unable to add default constraint to table structure because it was the wrong type");
     TQVSQLField* l_oField = GetFieldByNameWide(p_oConstraint->DefaultFieldNameAsWideString());
@@ -789,8 +728,7 @@ void TQVSQLTable::AddDefaultConstraint(const TQVSQLConstraint* p_oConstraint)
     l_oField->SetUnnamedDefault(false);
 }
 
-void TQVSQLTable::GetFunctionDeps(TQVStringList& p_oFunctionList) const
-{
+void TQVSQLTable::GetFunctionDeps(TQVStringList& p_oFunctionList) const {
     for (const auto& l_oField : m_oFields) {
         if (!l_oField->Computed())
             continue;
@@ -800,8 +738,7 @@ void TQVSQLTable::GetFunctionDeps(TQVStringList& p_oFunctionList) const
     }
 }
 
-bool TQVSQLTable::Equals(const TQVSQLTable* p_oTable) const
-{
+bool TQVSQLTable::Equals(const TQVSQLTable* p_oTable) const {
     if (p_oTable == nullptr)
         return false;
     // Both directions: a column that only one of the two tables has makes them differ.
@@ -821,16 +758,14 @@ bool TQVSQLTable::Equals(const TQVSQLTable* p_oTable) const
 TQVSQLAliasedTableRef::TQVSQLAliasedTableRef() : m_oTableObjectName(std::make_unique<TQVSQLObjectName>()) {}
 TQVSQLAliasedTableRef::~TQVSQLAliasedTableRef() = default;
 
-void TQVSQLAliasedTableRef::Assign(const TQVSQLAliasedTableRef* p_oAliasedTableRef)
-{
+void TQVSQLAliasedTableRef::Assign(const TQVSQLAliasedTableRef* p_oAliasedTableRef) {
     if (p_oAliasedTableRef == nullptr || p_oAliasedTableRef == this)
         return;
     m_sAlias = p_oAliasedTableRef->m_sAlias;
     m_oTableObjectName = p_oAliasedTableRef->m_oTableObjectName->CopyCreate();
 }
 
-bool TQVSQLAliasedTableRef::MatchesCTEName(const WideString& p_wsName) const
-{
+bool TQVSQLAliasedTableRef::MatchesCTEName(const WideString& p_wsName) const {
     return SameText(m_oTableObjectName->AsFullObjectNameWide(true), p_wsName);
 }
 
@@ -843,8 +778,7 @@ TQVSQLView::TQVSQLView(const TQVSQLView& p_oSource)
       TQVModuleTexts(p_oSource),
       m_wsHintType(p_oSource.m_wsHintType),
       m_bWithCheckOption(p_oSource.m_bWithCheckOption),
-      m_kWithOptions(p_oSource.m_kWithOptions)
-{
+      m_kWithOptions(p_oSource.m_kWithOptions) {
     for (const auto& l_oRef : p_oSource.m_oAliasedTableRefs) {
         auto l_oCopy = std::make_unique<TQVSQLAliasedTableRef>();
         l_oCopy->Assign(l_oRef.get());
@@ -856,8 +790,7 @@ TQVSQLView::TQVSQLView(const TQVSQLView& p_oSource)
 
 TQVSQLView::~TQVSQLView() = default;
 
-void TQVSQLView::Assign(const TQVSQLTableViewBase* p_oTableOrView)
-{
+void TQVSQLView::Assign(const TQVSQLTableViewBase* p_oTableOrView) {
     if (p_oTableOrView == this)
         return;
     TQVSQLTableViewBase::Assign(p_oTableOrView);
@@ -879,21 +812,18 @@ void TQVSQLView::Assign(const TQVSQLTableViewBase* p_oTableOrView)
         m_oCTE.reset();
 }
 
-const TQVSQLCTE& TQVSQLView::CTE() const
-{
+const TQVSQLCTE& TQVSQLView::CTE() const {
     static const TQVSQLCTE s_oNone;
     return m_oCTE ? *m_oCTE : s_oNone;
 }
 
-TQVSQLCTE& TQVSQLView::EditCTE()
-{
+TQVSQLCTE& TQVSQLView::EditCTE() {
     if (!m_oCTE)
         m_oCTE = std::make_unique<TQVSQLCTE>();
     return *m_oCTE;
 }
 
-TQVSQLAliasedTableRef* TQVSQLView::AddAliasedTableRef(std::unique_ptr<TQVSQLAliasedTableRef> p_oAliasedTableRef)
-{
+TQVSQLAliasedTableRef* TQVSQLView::AddAliasedTableRef(std::unique_ptr<TQVSQLAliasedTableRef> p_oAliasedTableRef) {
     if (!p_oAliasedTableRef)
         return nullptr;
     // The view's own common table expression is not a table it reads.
@@ -903,13 +833,11 @@ TQVSQLAliasedTableRef* TQVSQLView::AddAliasedTableRef(std::unique_ptr<TQVSQLAlia
     return m_oAliasedTableRefs.back().get();
 }
 
-TQVSQLAliasedTableRef* TQVSQLView::GetAliasedTableRef(int p_iIndex) const
-{
+TQVSQLAliasedTableRef* TQVSQLView::GetAliasedTableRef(int p_iIndex) const {
     return ItemAt(m_oAliasedTableRefs, p_iIndex);
 }
 
-bool TQVSQLView::RefsOnlySysTables() const
-{
+bool TQVSQLView::RefsOnlySysTables() const {
     if (m_oAliasedTableRefs.empty())
         return false;
     return std::all_of(m_oAliasedTableRefs.begin(), m_oAliasedTableRefs.end(), [](const auto& l_oRef) {

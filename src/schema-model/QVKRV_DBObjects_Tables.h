@@ -52,10 +52,19 @@ enum TQVSQLVarType : std::uint8_t {
     dbftTime,
 };
 
-enum TQVSQLXmlFieldType : std::uint8_t { xtNone, xtContent, xtDocument };
-enum TQVSQLNullType : std::uint8_t { dbntNone, dbntNotNull, dbntNull };
-enum TQVFieldPersistType : std::uint8_t { fptNone, fptPersisted, fptNotPersisted };
-enum TQVSQLViewWithOption : std::uint8_t { dbvoUnknown, dbvoEncryption, dbvoSchemaBinding, dbvoViewMetaData };
+enum TQVSQLXmlFieldType : std::uint8_t { xtNone,
+                                         xtContent,
+                                         xtDocument };
+enum TQVSQLNullType : std::uint8_t { dbntNone,
+                                     dbntNotNull,
+                                     dbntNull };
+enum TQVFieldPersistType : std::uint8_t { fptNone,
+                                          fptPersisted,
+                                          fptNotPersisted };
+enum TQVSQLViewWithOption : std::uint8_t { dbvoUnknown,
+                                           dbvoEncryption,
+                                           dbvoSchemaBinding,
+                                           dbvoViewMetaData };
 using TQVSQLViewWithOptions = std::bitset<4>;
 
 // ---- printing of types and values -----------------------------------------------------
@@ -107,8 +116,7 @@ public:
     TQVSQLXmlFieldType XmlType() const { return m_kXmlFieldType; }
     void SetXmlType(TQVSQLXmlFieldType p_k) { m_kXmlFieldType = p_k; }
     const WideString& XmlSchemaCollection() const { return m_oTexts.Get().m_wsXmlSchemaCollection; }
-    void SetXmlSchemaCollection(const WideString& p_ws)
-    {
+    void SetXmlSchemaCollection(const WideString& p_ws) {
         m_oTexts.Change([&](TTypeTexts& p_oTexts) { p_oTexts.m_wsXmlSchemaCollection = p_ws; });
     }
 
@@ -172,13 +180,11 @@ public:
     // IDENTITY (seed, increment) as written; both empty when the script gave none (the
     // server then uses 1, 1). Kept as text so that any numeric seed survives unchanged.
     const WideString& IdentitySeed() const { return m_oIdentity.Get().m_wsSeed; }
-    void SetIdentitySeed(const WideString& p_ws)
-    {
+    void SetIdentitySeed(const WideString& p_ws) {
         m_oIdentity.Change([&](TIdentity& p_oIdentity) { p_oIdentity.m_wsSeed = p_ws; });
     }
     const WideString& IdentityIncrement() const { return m_oIdentity.Get().m_wsIncrement; }
-    void SetIdentityIncrement(const WideString& p_ws)
-    {
+    void SetIdentityIncrement(const WideString& p_ws) {
         m_oIdentity.Change([&](TIdentity& p_oIdentity) { p_oIdentity.m_wsIncrement = p_ws; });
     }
     bool RowGuidCol() const { return m_bRowGuidCol; }
@@ -189,22 +195,24 @@ public:
     void SetNullType(TQVSQLNullType p_k) { m_kNullType = p_k; }
     // The default value (text as written), Null when there is none.
     const Variant& DefaultValue() const { return m_oDefault.Get().m_vValue; }
-    void SetDefaultValue(const Variant& p_v)
-    {
+    void SetDefaultValue(const Variant& p_v) {
         m_oDefault.Change([&](TDefault& p_oDefault) { p_oDefault.m_vValue = p_v; });
     }
     // A value the user supplies for filling the column when a table is rebuilt.
     const Variant& WorkingDefaultValue() const;
     void SetWorkingDefaultValue(const Variant& p_v);
     const WideString& DefaultNameAsWideString() const { return m_oDefault.Get().m_wsName; }
-    void SetDefaultNameAsWideString(const WideString& p_ws)
-    {
+    void SetDefaultNameAsWideString(const WideString& p_ws) {
         m_oDefault.Change([&](TDefault& p_oDefault) { p_oDefault.m_wsName = p_ws; });
     }
     bool UnnamedDefault() const { return m_bUnnamedDefault; }
-    void SetUnnamedDefault(bool p_b) { if (m_bUnnamedDefault != p_b) m_bUnnamedDefault = p_b; }
+    void SetUnnamedDefault(bool p_b) {
+        if (m_bUnnamedDefault != p_b) m_bUnnamedDefault = p_b;
+    }
     bool Computed() const { return m_bComputed; }
-    void SetComputed(bool p_b) { if (m_bComputed != p_b) m_bComputed = p_b; }
+    void SetComputed(bool p_b) {
+        if (m_bComputed != p_b) m_bComputed = p_b;
+    }
     TQVFieldPersistType ComputedValuePersisted() const { return m_kComputedValuePersisted; }
     void SetComputedValuePersisted(TQVFieldPersistType p_k) { m_kComputedValuePersisted = p_k; }
     bool NotForReplication() const { return m_bNotForReplication; }
@@ -214,16 +222,14 @@ public:
     bool PrimaryKey() const { return m_bPrimaryKey; }
     void SetPrimaryKey(bool p_b) { m_bPrimaryKey = p_b; }
     const WideString& CollateTypeAsWideString() const { return m_oOther.Get().m_wsCollateType; }
-    void SetCollateTypeAsWideString(const WideString& p_ws)
-    {
+    void SetCollateTypeAsWideString(const WideString& p_ws) {
         m_oOther.Change([&](TOther& p_oOther) { p_oOther.m_wsCollateType = p_ws; });
     }
     // The clauses of the column the other fields do not hold, in the order written, with
     // whitespace made single blanks: SPARSE, COLUMN_SET FOR ALL_SPARSE_COLUMNS, GENERATED
     // ALWAYS AS ROW START [HIDDEN], ENCRYPTED WITH (...), MASKED WITH (...). Empty for most.
     const WideString& ColumnClausesText() const { return m_oOther.Get().m_wsClauses; }
-    void SetColumnClausesText(const WideString& p_ws)
-    {
+    void SetColumnClausesText(const WideString& p_ws) {
         m_oOther.Change([&](TOther& p_oOther) { p_oOther.m_wsClauses = p_ws; });
     }
     // GENERATED ALWAYS AS ...: the server fills the column; no statement writes a value to it.
@@ -232,8 +238,7 @@ public:
     // The computed definition as written; writing a different text parses it again.
     const WideString& ComputedTextAsWideString() const { return ComputedFieldDefn().ColumnDefText(); }
     void SetComputedTextAsWideString(const WideString& p_wsText);
-    const WideString& ComputedSimpleTextAsWideString() const
-    {
+    const WideString& ComputedSimpleTextAsWideString() const {
         return ComputedFieldDefn().SimpleColumnDefText();
     }
     const TQVComputedColumnDefn& ComputedFieldDefn() const;
@@ -277,8 +282,7 @@ protected:
         std::unique_ptr<TQVComputedColumnDefn> m_oComputedFieldDefn;  // only for a computed definition
         WideString m_wsCollateType;
         WideString m_wsClauses;
-        bool Unset() const
-        {
+        bool Unset() const {
             return !m_oWorkingDefaultValue && !m_oComputedFieldDefn && m_wsCollateType.empty() && m_wsClauses.empty();
         }
     };
@@ -317,8 +321,7 @@ public:
     TQVSQLTableViewBase() = default;
     ~TQVSQLTableViewBase() override;
 
-    std::unique_ptr<TQVSQLTableViewBase> CopyCreate() const
-    {
+    std::unique_ptr<TQVSQLTableViewBase> CopyCreate() const {
         return std::unique_ptr<TQVSQLTableViewBase>(
             static_cast<TQVSQLTableViewBase*>(CopyCreateVirtual().release()));
     }

@@ -10,60 +10,56 @@
 
 namespace qv {
 
-WideString ObjectNameToDisplayText(const TQVSQLObjectName& p_oName)
-{
+WideString ObjectNameToDisplayText(const TQVSQLObjectName& p_oName) {
     return ObjectNameToDisplayTextOmitDbo(p_oName, false);
 }
 
-WideString ObjectNameToDisplayTextOmitDbo(const TQVSQLObjectName& p_oName, bool p_bOmitDbo)
-{
+WideString ObjectNameToDisplayTextOmitDbo(const TQVSQLObjectName& p_oName, bool p_bOmitDbo) {
     if (p_oName.OwnerNameAsWideString().empty() || (p_bOmitDbo && p_oName.IsOwnerDBO()))
         return p_oName.ObjectNameAsWideString();
     return p_oName.OwnerNameAsWideString() + u"." + p_oName.ObjectNameAsWideString();
 }
 
-WideString ObjectNameToQuotedText(const TQVSQLObjectName& p_oName, TSQLScripterBase* p_oSQLScripter)
-{
+WideString ObjectNameToQuotedText(const TQVSQLObjectName& p_oName, TSQLScripterBase* p_oSQLScripter) {
     if (!p_oName.OwnerNameAsWideString().empty())
         return p_oSQLScripter->QuotedOwnedObjectNameWide(p_oName.OwnerNameAsWideString(),
                                                          p_oName.ObjectNameAsWideString());
     return p_oSQLScripter->QuotedObjectNameWide(p_oName.ObjectNameAsWideString());
 }
 
-int GetSQLVarTypeCategory(TQVSQLVarType p_kType)
-{
+int GetSQLVarTypeCategory(TQVSQLVarType p_kType) {
     switch (p_kType) {
-    case dbftVarchar:
-    case dbftChar:
-    case dbftUnicodeVarChar:
-    case dbftUnicodeChar: return 0;
-    case dbftSmallMoney:
-    case dbftMoney:
-    case dbftReal:
-    case dbftFloat:
-    case dbftNumeric:
-    case dbftDecimal:
-    case dbftBit:
-    case dbftTinyInt:
-    case dbftSmallInt:
-    case dbftInteger:
-    case dbftBigInt:
-    case dbftTimeStamp: return 1;
-    case dbftText:
-    case dbftUnicodeText: return 2;
-    case dbftBinary:
-    case dbftVarBinary:
-    case dbftImage: return 3;
-    case dbftDateTime2:
-    case dbftDateTime:
-    case dbftSmallDateTime: return 4;
-    case dbftCursorVarying:
-    case dbftUniqueIdentifier:
-    case dbftTable:
-    case dbftInlineTable:
-    case dbftXml:
-    case dbftTime: return 5;
-    case dbftUnknownOrUDDT: return 6;
+        case dbftVarchar:
+        case dbftChar:
+        case dbftUnicodeVarChar:
+        case dbftUnicodeChar: return 0;
+        case dbftSmallMoney:
+        case dbftMoney:
+        case dbftReal:
+        case dbftFloat:
+        case dbftNumeric:
+        case dbftDecimal:
+        case dbftBit:
+        case dbftTinyInt:
+        case dbftSmallInt:
+        case dbftInteger:
+        case dbftBigInt:
+        case dbftTimeStamp: return 1;
+        case dbftText:
+        case dbftUnicodeText: return 2;
+        case dbftBinary:
+        case dbftVarBinary:
+        case dbftImage: return 3;
+        case dbftDateTime2:
+        case dbftDateTime:
+        case dbftSmallDateTime: return 4;
+        case dbftCursorVarying:
+        case dbftUniqueIdentifier:
+        case dbftTable:
+        case dbftInlineTable:
+        case dbftXml:
+        case dbftTime: return 5;
+        case dbftUnknownOrUDDT: return 6;
     }
     return 5;  // a value out of range counts as "other"
 }
@@ -81,8 +77,7 @@ bool IsHighSurrogate(char16_t p_c) { return p_c >= 0xD800 && p_c <= 0xDBFF; }
 // The largest cut position at or below p_iCut that splits neither a doubled quote nor a
 // surrogate pair of p_wsBody. The escaped text starts at p_iContentStart, where every quote
 // is one half of a doubled pair (the literal's closing quote is not part of the body).
-std::size_t SafeCut(const WideString& p_wsBody, std::size_t p_iContentStart, std::size_t p_iCut)
-{
+std::size_t SafeCut(const WideString& p_wsBody, std::size_t p_iContentStart, std::size_t p_iCut) {
     std::size_t i = p_iContentStart;
     while (i < p_iCut)
         i += p_wsBody[i] == c_cQuote ? 2 : 1;
@@ -97,8 +92,7 @@ std::size_t SafeCut(const WideString& p_wsBody, std::size_t p_iContentStart, std
 
 WideString WrapLongQuotedText(const WideString& p_wsQuoted, const WideString& p_wsHead,
                               const WideString& p_wsTail, bool p_bUseLineLengthLimit,
-                              int p_iLineLengthLimit)
-{
+                              int p_iLineLengthLimit) {
     const WideString wsUnwrapped = p_wsHead + p_wsQuoted + p_wsTail;
     if (!p_bUseLineLengthLimit || p_wsQuoted.size() < 2)
         return wsUnwrapped;
@@ -157,16 +151,14 @@ namespace {
 
 bool IsNullValue(const Variant& p_vValue) { return p_vValue.VarType() == varNull; }
 
-bool HasNoDefault(const TQVSQLField& p_oField)
-{
+bool HasNoDefault(const TQVSQLField& p_oField) {
     return IsNullValue(p_oField.DefaultValue()) && IsNullValue(p_oField.WorkingDefaultValue());
 }
 
 }  // namespace
 
 void GetFieldsNeedingDefaultValue(const TQVSQLTable* p_oNewTable, const TQVSQLTable* p_oOldTable,
-                                  std::vector<TQVSQLField*>& p_oList)
-{
+                                  std::vector<TQVSQLField*>& p_oList) {
     if (p_oNewTable == nullptr)
         return;
     for (const auto& oField : p_oNewTable->Fields()) {
@@ -188,8 +180,7 @@ void GetFieldsNeedingDefaultValue(const TQVSQLTable* p_oNewTable, const TQVSQLTa
 }
 
 void GetFieldsWithWorkingDefaults(const TQVSQLTable* p_oTable1, const TQVSQLTable* p_oTable2,
-                                  std::vector<TQVSQLField*>& p_oList)
-{
+                                  std::vector<TQVSQLField*>& p_oList) {
     if (p_oTable1 == nullptr || p_oTable2 == nullptr)
         return;
     for (const auto& oField : p_oTable1->Fields()) {
@@ -206,15 +197,13 @@ void GetFieldsWithWorkingDefaults(const TQVSQLTable* p_oTable1, const TQVSQLTabl
 namespace {
 
 template <class T>
-bool IsA(const TQVSQLObjectWithProperties* p_oObject)
-{
+bool IsA(const TQVSQLObjectWithProperties* p_oObject) {
     return dynamic_cast<const T*>(p_oObject) != nullptr;
 }
 
 }  // namespace
 
-WideString ModelClassName(const TQVSQLObjectWithProperties* p_oObject)
-{
+WideString ModelClassName(const TQVSQLObjectWithProperties* p_oObject) {
     if (p_oObject == nullptr)
         return u"(none)";
     // Most derived classes first: the first match is the object's own class.
@@ -249,8 +238,7 @@ WideString ModelClassName(const TQVSQLObjectWithProperties* p_oObject)
 
 // ---- shortened texts -------------------------------------------------------------------------
 
-WideString TruncateWithEllipsis(const WideString& p_wsText, int p_iMaxLen)
-{
+WideString TruncateWithEllipsis(const WideString& p_wsText, int p_iMaxLen) {
     if (static_cast<long long>(p_iMaxLen) >= static_cast<long long>(p_wsText.size()))
         return p_wsText;
     const int iKeep = std::max(p_iMaxLen - 3, 0);

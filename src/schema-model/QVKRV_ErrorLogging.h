@@ -11,15 +11,15 @@
 namespace qv {
 
 // A warning never changes what was read; an error means the statement was not read whole.
-enum TQVMessageSeverity { msError, msWarning };
+enum TQVMessageSeverity { msError,
+                          msWarning };
 
 class TQVMessageLogInfo {
 public:
     TQVMessageLogInfo() = default;
     explicit TQVMessageLogInfo(std::int32_t p_iLineNumber, TQVMessageSeverity p_kSeverity = msError,
                                std::int32_t p_iColumn = 0, WideString p_wsMessage = WideString())
-        : m_iLineNumber(p_iLineNumber), m_iColumn(p_iColumn), m_kSeverity(p_kSeverity),
-          m_wsMessage(std::move(p_wsMessage)) {}
+        : m_iLineNumber(p_iLineNumber), m_iColumn(p_iColumn), m_kSeverity(p_kSeverity), m_wsMessage(std::move(p_wsMessage)) {}
 
     TQVMessageSeverity Severity() const { return m_kSeverity; }
 

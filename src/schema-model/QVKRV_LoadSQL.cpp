@@ -16,16 +16,14 @@ namespace qv {
 
 namespace {
 
-TQVScriptParserFactory& ParserFactory()
-{
+TQVScriptParserFactory& ParserFactory() {
     static TQVScriptParserFactory s_pFactory;
     return s_pFactory;
 }
 
 // The extension (from the last "." of the last path part, the dot included) ends in "MDB":
 // its last three characters after upper-casing, a shorter one padded with blanks on the left.
-bool IsMdbFileName(const WideString& p_sFileName)
-{
+bool IsMdbFileName(const WideString& p_sFileName) {
     const std::size_t iSlash = p_sFileName.find_last_of(u'/');
     const std::size_t iDot = p_sFileName.find_last_of(u'.');
     WideString wsExt;
@@ -40,8 +38,7 @@ bool IsMdbFileName(const WideString& p_sFileName)
 // mark was read when it was not plain ASCII: the encoding chosen by its bytes is for the
 // user to see.
 void HandleMessagesWithEncoding(const TQVScriptParserIntf& p_oParser, const WideString& p_sFileName,
-                                const THandleErrorsProc& p_pHandleErrors)
-{
+                                const THandleErrorsProc& p_pHandleErrors) {
     const WideString wsEncoding = p_oParser.EncodingDescription();
     if (wsEncoding.empty()) {
         p_pHandleErrors(p_oParser.Errors(), p_sFileName);
@@ -59,20 +56,17 @@ void HandleMessagesWithEncoding(const TQVScriptParserIntf& p_oParser, const Wide
 
 }  // namespace
 
-void SetScriptParserFactory(TQVScriptParserFactory p_pFactory)
-{
+void SetScriptParserFactory(TQVScriptParserFactory p_pFactory) {
     ParserFactory() = std::move(p_pFactory);
 }
 
-const TQVScriptParserFactory& GetScriptParserFactory()
-{
+const TQVScriptParserFactory& GetScriptParserFactory() {
     return ParserFactory();
 }
 
 void TDBStructure::LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_pSetPos,
                            const TSetIntProc& p_pSetMax, const THandleErrorsProc& p_pHandleErrors,
-                           bool p_bFilterSystemTables, TExcludedObjectsOfOneParse* p_pExcluded)
-{
+                           bool p_bFilterSystemTables, TExcludedObjectsOfOneParse* p_pExcluded) {
     if (p_pExcluded != nullptr)
         *p_pExcluded = TExcludedObjectsOfOneParse();
     // The line count is the progress's end; with nobody watching the progress the script is
@@ -145,8 +139,7 @@ void TDBStructure::LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_p
 namespace {
 
 // One side's messages with their lines, kept as values for the caller to report.
-void KeepMessages(TDBLoadOutcome& p_oOutcome, const TQVStringList& p_oMessages)
-{
+void KeepMessages(TDBLoadOutcome& p_oOutcome, const TQVStringList& p_oMessages) {
     p_oOutcome.m_bMessages = true;
     p_oOutcome.m_aMessages.clear();
     for (int i = 0; i < p_oMessages.Count(); ++i) {
@@ -159,8 +152,7 @@ void KeepMessages(TDBLoadOutcome& p_oOutcome, const TQVStringList& p_oMessages)
 
 void LoadSide(TDBStructure& p_oDB, const WideString& p_sFileName, TDBLoadOutcome& p_oOutcome,
               const TSetIntProc& p_pSetPos, const TSetIntProc& p_pSetMax, const THandleErrorsProc& p_pHandler,
-              bool p_bFilterSystemTables, const std::function<bool()>& p_pCancelled)
-{
+              bool p_bFilterSystemTables, const std::function<bool()>& p_pCancelled) {
     // The reader gives its position after every statement: there a cancelled reading ends.
     TSetIntProc pSetPos = p_pSetPos;
     if (p_pCancelled)
@@ -178,8 +170,7 @@ void LoadSide(TDBStructure& p_oDB, const WideString& p_sFileName, TDBLoadOutcome
 }
 
 // A side's reading begins to show: its status, then its progress from where it has got to.
-void ShowSide(const TDBSideBySideWatch& p_oWatch, int p_iSide, std::int32_t p_iMax, std::int32_t p_iPos)
-{
+void ShowSide(const TDBSideBySideWatch& p_oWatch, int p_iSide, std::int32_t p_iMax, std::int32_t p_iPos) {
     if (p_oWatch.m_pOnSideShown)
         p_oWatch.m_pOnSideShown(p_iSide);
     if (p_oWatch.m_pSetMax)
@@ -189,8 +180,7 @@ void ShowSide(const TDBSideBySideWatch& p_oWatch, int p_iSide, std::int32_t p_iM
 }
 
 // Both scripts together under 256 KB (a script that cannot be measured counts as large).
-bool BothSmall(const WideString& p_sFirstFile, const WideString& p_sSecondFile)
-{
+bool BothSmall(const WideString& p_sFirstFile, const WideString& p_sSecondFile) {
     constexpr std::uintmax_t c_iSmallBytes = 256 * 1024;
     std::error_code ec1, ec2;
     const std::uintmax_t iFirst = std::filesystem::file_size(std::filesystem::path(WideToFileName(p_sFirstFile)), ec1);
@@ -202,8 +192,7 @@ bool BothSmall(const WideString& p_sFirstFile, const WideString& p_sSecondFile)
 
 void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, TDBLoadOutcome& p_oFirstOutcome,
                        TDBStructure& p_oSecond, const WideString& p_sSecondFile, TDBLoadOutcome& p_oSecondOutcome,
-                       bool p_bFilterSystemTables, const TDBSideBySideWatch& p_oWatch)
-{
+                       bool p_bFilterSystemTables, const TDBSideBySideWatch& p_oWatch) {
     // Each side keeps its own messages for the caller, who reports them in the order of a
     // reading of one side after the other.
     const THandleErrorsProc pFirstHandler = [&](const TQVStringList& p_oMessages, const WideString&) {

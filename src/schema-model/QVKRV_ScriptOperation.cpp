@@ -6,14 +6,12 @@
 
 namespace qv {
 
-void TSQLText::AddLineWide(const WideString& p_wsLine)
-{
+void TSQLText::AddLineWide(const WideString& p_wsLine) {
     m_oText.Append(u"\r\n");
     m_oText.Append(p_wsLine);
 }
 
-std::unique_ptr<TSQLSetOptions> TSQLSetOptions::CopyCreate() const
-{
+std::unique_ptr<TSQLSetOptions> TSQLSetOptions::CopyCreate() const {
     auto oCopy = std::make_unique<TSQLSetOptions>();
     oCopy->m_bQuotedIdentifiers = m_bQuotedIdentifiers;
     oCopy->m_oStatedQuotedIdentifier = m_oStatedQuotedIdentifier;
@@ -22,19 +20,16 @@ std::unique_ptr<TSQLSetOptions> TSQLSetOptions::CopyCreate() const
 }
 
 TScriptOperation::TScriptOperation()
-    : m_oSQLObjectName(std::make_unique<TQVSQLObjectName>())
-{
+    : m_oSQLObjectName(std::make_unique<TQVSQLObjectName>()) {
 }
 
 TScriptOperation::TScriptOperation(std::unique_ptr<TQVSQLObjectName> p_oSQLObjectName)
-    : m_oSQLObjectName(p_oSQLObjectName ? std::move(p_oSQLObjectName) : std::make_unique<TQVSQLObjectName>())
-{
+    : m_oSQLObjectName(p_oSQLObjectName ? std::move(p_oSQLObjectName) : std::make_unique<TQVSQLObjectName>()) {
 }
 
 TScriptOperation::~TScriptOperation() = default;
 
-std::unique_ptr<TScriptOperation> TScriptOperation::CopyCreate() const
-{
+std::unique_ptr<TScriptOperation> TScriptOperation::CopyCreate() const {
     auto oCopy = std::make_unique<TScriptOperation>();
     oCopy->m_iID = m_iID;
     oCopy->m_iStartLine = m_iStartLine;
@@ -53,79 +48,72 @@ std::unique_ptr<TScriptOperation> TScriptOperation::CopyCreate() const
     return oCopy;
 }
 
-void TScriptOperation::SetObjectName(std::unique_ptr<TQVSQLObjectName> p_oSQLObjectName)
-{
+void TScriptOperation::SetObjectName(std::unique_ptr<TQVSQLObjectName> p_oSQLObjectName) {
     m_oSQLObjectName = std::move(p_oSQLObjectName);
 }
 
-void TScriptOperation::SetSQLText(std::unique_ptr<TSQLText> p_oSQLText)
-{
+void TScriptOperation::SetSQLText(std::unique_ptr<TSQLText> p_oSQLText) {
     m_oSQLText = p_oSQLText ? std::move(*p_oSQLText) : TSQLText();
 }
 
-void TScriptOperation::SetSupplText(std::unique_ptr<TSQLText> p_oValue)
-{
+void TScriptOperation::SetSupplText(std::unique_ptr<TSQLText> p_oValue) {
     m_oSupplText = p_oValue ? std::move(*p_oValue) : TSQLText();
 }
 
-WideString ScriptOperationTypeToString(TScriptOperationType p_kValue)
-{
+WideString ScriptOperationTypeToString(TScriptOperationType p_kValue) {
     switch (p_kValue) {
-    case soDrop: return u"Drop";
-    case soCreate: return u"Create";
-    case soDropAndCreate:
-    case soUnknown: break;
+        case soDrop: return u"Drop";
+        case soCreate: return u"Create";
+        case soDropAndCreate:
+        case soUnknown: break;
     }
     return u"?";
 }
 
-WideString ScriptOperationTypeToWideString(TScriptOperationType p_kValue)
-{
+WideString ScriptOperationTypeToWideString(TScriptOperationType p_kValue) {
     switch (p_kValue) {
-    case soDrop: return u"Drop";
-    case soCreate: return u"Create";
-    case soUnknown: return u"Unknown";
-    case soDropAndCreate: break;
+        case soDrop: return u"Drop";
+        case soCreate: return u"Create";
+        case soUnknown: return u"Unknown";
+        case soDropAndCreate: break;
     }
     return u"?";
 }
 
-WideString ScriptOperationTargetTypeToString(TScriptOperationTargetType p_kValue)
-{
+WideString ScriptOperationTargetTypeToString(TScriptOperationTargetType p_kValue) {
     switch (p_kValue) {
-    case sotProcedure: return u"Procedure";
-    case sotView: return u"View";
-    case sotTable: return u"Table";
-    case sotTrigger: return u"Trigger";
-    case sotRule: return u"Rule";
-    case sotDefault: return u"Default";
-    case sotUDT: return u"UDT";
-    case sotFunction: return u"Function";
-    case sotSchema: return u"Schema";
-    case sotXmlSchemaCollection: return u"XML Schema Collection";
-    case sotRole: return u"Role";
-    case sotXmlIndex: return u"XML Index";
-    case sotUser: return u"User";
-    case sotFullTextIndex: return u"Fulltext Index";
-    case sotUnknown: return u"Unknown";
-    case sotIndex:
-    case sotAssembly:
-    case sotMessageType:
-    case sotQueue:
-    case sotContract:
-    case sotService: break;
+        case sotProcedure: return u"Procedure";
+        case sotView: return u"View";
+        case sotTable: return u"Table";
+        case sotTrigger: return u"Trigger";
+        case sotRule: return u"Rule";
+        case sotDefault: return u"Default";
+        case sotUDT: return u"UDT";
+        case sotFunction: return u"Function";
+        case sotSchema: return u"Schema";
+        case sotXmlSchemaCollection: return u"XML Schema Collection";
+        case sotRole: return u"Role";
+        case sotXmlIndex: return u"XML Index";
+        case sotUser: return u"User";
+        case sotFullTextIndex: return u"Fulltext Index";
+        case sotUnknown: return u"Unknown";
+        case sotIndex:
+        case sotAssembly:
+        case sotMessageType:
+        case sotQueue:
+        case sotContract:
+        case sotService: break;
     }
     return u"?";
 }
 
-WideString TGridColumnInfo::ColumnTypeToString(TGridColumnType p_kColumnType)
-{
+WideString TGridColumnInfo::ColumnTypeToString(TGridColumnType p_kColumnType) {
     switch (p_kColumnType) {
-    case gctIndex: return u"";
-    case gctOperation: return u"OPERATION";
-    case gctTarget: return u"OBJECT TYPE";
-    case gctOwner: return u"OWNER";
-    case gctObject: return u"OBJECT NAME";
+        case gctIndex: return u"";
+        case gctOperation: return u"OPERATION";
+        case gctTarget: return u"OBJECT TYPE";
+        case gctOwner: return u"OWNER";
+        case gctObject: return u"OBJECT NAME";
     }
     return u"<unknown>";
 }

@@ -8,12 +8,25 @@ namespace qv {
 namespace {
 
 constexpr const char16_t* c_awsScriptGenObjectNames[] = {
-    u"sgoNone",  u"sgoDefaults", u"sgoFunctions", u"sgoProcs", u"sgoRules",
-    u"sgoTables", u"sgoTriggers", u"sgoUDTs",     u"sgoViews", u"sgoExtendedProps",
+    u"sgoNone",
+    u"sgoDefaults",
+    u"sgoFunctions",
+    u"sgoProcs",
+    u"sgoRules",
+    u"sgoTables",
+    u"sgoTriggers",
+    u"sgoUDTs",
+    u"sgoViews",
+    u"sgoExtendedProps",
 };
 
 constexpr const char16_t* c_awsVersionDisplayNames[] = {
-    u"Unknown", u"Undetermined", u"Version 6.5", u"Version 7.0", u"Version 2000", u"Version 2005",
+    u"Unknown",
+    u"Undetermined",
+    u"Version 6.5",
+    u"Version 7.0",
+    u"Version 2000",
+    u"Version 2005",
 };
 
 }  // namespace

@@ -3,13 +3,11 @@
 
 namespace qv {
 
-bool IsDtPropertiesName(WideStringView p_wsName)
-{
+bool IsDtPropertiesName(WideStringView p_wsName) {
     return SameText(p_wsName, u"dtproperties");
 }
 
-bool IsIsNullName(WideStringView p_wsName)
-{
+bool IsIsNullName(WideStringView p_wsName) {
     return SameText(p_wsName, u"isnull");
 }
 

@@ -107,10 +107,14 @@ TQVSQLDMOUtilBase* TQVSQLDMO::GetNewestCachedSQLLibAvail(TQVSQLDMOUtilBase* p_pE
     if (p_pExclude) {
         const TMSSQLVersion kVersion = p_pExclude->GetSQLLibVersion();
         TLegacyMSSQLVersions kRemove;
-        if (kVersion == TMSSQLVersion(sv2005OrNewer)) kRemove = {sv2005OrNewer};
-        else if (kVersion == TMSSQLVersion(sv2000)) kRemove = {sv2000, sv2005OrNewer};
-        else if (kVersion == TMSSQLVersion(sv70)) kRemove = {sv70, sv2000, sv2005OrNewer};
-        else kRemove = {sv65, sv70, sv2000, sv2005OrNewer};
+        if (kVersion == TMSSQLVersion(sv2005OrNewer))
+            kRemove = {sv2005OrNewer};
+        else if (kVersion == TMSSQLVersion(sv2000))
+            kRemove = {sv2000, sv2005OrNewer};
+        else if (kVersion == TMSSQLVersion(sv70))
+            kRemove = {sv70, sv2000, sv2005OrNewer};
+        else
+            kRemove = {sv65, sv70, sv2000, sv2005OrNewer};
         kCopy = kCopy - kRemove;
     }
     if (kCopy.Contains(sv2005OrNewer)) return GetLibraryObject(TQVDriverKind::dk2005);
@@ -189,8 +193,7 @@ void TQVSQLDMO::GetDatabaseList(const TQVServerLogin& p_oLogin, std::vector<Wide
 bool TQVSQLDMO::CheckSQLLogin(const TQVServerLogin& Login, const TQVConsoleWatch& Watch) {
     InitSQLLibrary();
     const std::pair<TLegacyMSSQLVersion, TQVDriverKind> aOrder[] = {
-        {sv70, TQVDriverKind::dk70}, {sv65, TQVDriverKind::dk65},
-        {sv2000, TQVDriverKind::dk2000}, {sv2005OrNewer, TQVDriverKind::dk2005}};
+        {sv70, TQVDriverKind::dk70}, {sv65, TQVDriverKind::dk65}, {sv2000, TQVDriverKind::dk2000}, {sv2005OrNewer, TQVDriverKind::dk2005}};
     // What the last library met, so that the user learns why (a rejected certificate, an
     // unreachable server) and not only that nothing could decide.
     WideString wsLastError;
@@ -207,17 +210,18 @@ bool TQVSQLDMO::CheckSQLLogin(const TQVServerLogin& Login, const TQVConsoleWatch
             // Another library may still decide.
         }
     }
-    throw ESQLUtilError(u"Unable to verify SQL login information.  Either SQL Server is unavailable or SQL client "
-                        u"software is missing (SQLOLE/SQLDMO)." +
-                        (wsLastError.empty() ? WideString() : u"\r\n\r\n" + wsLastError));
+    throw ESQLUtilError(
+        u"Unable to verify SQL login information.  Either SQL Server is unavailable or SQL client "
+        u"software is missing (SQLOLE/SQLDMO)." +
+        (wsLastError.empty() ? WideString() : u"\r\n\r\n" + wsLastError));
 }
 
 std::vector<WideString> TQVSQLDMO::ScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
-                                  const WideString& p_sScriptFileName, bool p_bOutputUnicode,
-                                  const TScriptGenObjectSet& p_kScriptGenObjectSet,
-                                  TMSSQLVersion& p_kSQLVersion,
-                                  const TProceedWhenUnsupportedPrompt& p_pProceedWhenUnsupportedPrompt,
-                                  bool p_bPartial, const TQVConsoleWatch& p_oWatch) {
+                                                     const WideString& p_sScriptFileName, bool p_bOutputUnicode,
+                                                     const TScriptGenObjectSet& p_kScriptGenObjectSet,
+                                                     TMSSQLVersion& p_kSQLVersion,
+                                                     const TProceedWhenUnsupportedPrompt& p_pProceedWhenUnsupportedPrompt,
+                                                     bool p_bPartial, const TQVConsoleWatch& p_oWatch) {
     p_kSQLVersion = svUnknown;
     InitSQLLibrary();
     SQLAccessLogDebug(u"ScriptSQLDatabase, initial SQL versions: " + FSQLVersions.ToString());
@@ -230,9 +234,11 @@ std::vector<WideString> TQVSQLDMO::ScriptSQLDatabase(const TQVServerLogin& p_oLo
         bGoOn = p_pProceedWhenUnsupportedPrompt(SQLVersionsToDisplayString(FSQLVersions),
                                                 SQLVersionToDisplayString(FTargetDBSQLVersion));
     if (!bGoOn)
-        throw ESQLUtilError(u"Unable to script SQL database because SQL client software not installed.\r\n[Version "
-                            u"detected: \"" + SQLVersionToDisplayString(FTargetDBSQLVersion) +
-                            u"\"; Versions supported: \"" + SQLVersionsToDisplayString(kCompatible) + u"\"])");
+        throw ESQLUtilError(
+            u"Unable to script SQL database because SQL client software not installed.\r\n[Version "
+            u"detected: \"" +
+            SQLVersionToDisplayString(FTargetDBSQLVersion) +
+            u"\"; Versions supported: \"" + SQLVersionsToDisplayString(kCompatible) + u"\"])");
     SQLAccessLogDebug(u"ScriptSQLDatabase, client libraries compatible with target DB");
     TQVSQLDMOUtilBase* pLibrary = GetNewestCachedSQLLibAvail(nullptr);
     if (!pLibrary)
@@ -282,10 +288,10 @@ bool SQLUtilCheckSQLLogin(const TQVServerLogin& p_oLogin, const TQVConsoleWatch&
 }
 
 std::vector<WideString> SQLUtilScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
-                              const WideString& p_sScriptFileName, bool p_bUnicode,
-                              const TScriptGenObjectSet& p_kObjects, TMSSQLVersion& p_kVersion,
-                              const TProceedWhenUnsupportedPrompt& p_pPrompt, bool p_bPartial,
-                              const TQVConsoleWatch& p_oWatch) {
+                                                 const WideString& p_sScriptFileName, bool p_bUnicode,
+                                                 const TScriptGenObjectSet& p_kObjects, TMSSQLVersion& p_kVersion,
+                                                 const TProceedWhenUnsupportedPrompt& p_pPrompt, bool p_bPartial,
+                                                 const TQVConsoleWatch& p_oWatch) {
     SQLAccessLogDebug(u"ScriptSQLDatabase:server=" + p_oLogin.m_wsServer + u",db=" + p_sDB + u",login=" +
                       p_oLogin.m_wsLogin + u",password=" + PasswordToLogText(p_oLogin.m_wsPassword) + u",file=" +
                       p_sScriptFileName +

@@ -18,9 +18,13 @@ namespace qv {
 using TProceedWhenUnsupportedPrompt =
     std::function<bool(const WideString& p_wsSupported, const WideString& p_wsUnsupported)>;
 
-enum TQVSQLDMOContructionOption { scoImmediateInit, scoDelayedInit };
+enum TQVSQLDMOContructionOption { scoImmediateInit,
+                                  scoDelayedInit };
 
-enum class TQVDriverKind { dk65, dk70, dk2000, dk2005 };
+enum class TQVDriverKind { dk65,
+                           dk70,
+                           dk2000,
+                           dk2005 };
 
 class TQVSQLDMO {
 public:
@@ -42,10 +46,10 @@ public:
     // script of what a login without VIEW DEFINITION can see. The console program's runs
     // that reach the server (its version, the script) go under the watch.
     std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB, const WideString& p_sScriptFileName,
-                           bool p_bOutputUnicode, const TScriptGenObjectSet& p_kScriptGenObjectSet,
-                           TMSSQLVersion& p_kSQLVersion,
-                           const TProceedWhenUnsupportedPrompt& p_pProceedWhenUnsupportedPrompt, bool p_bPartial,
-                           const TQVConsoleWatch& p_oWatch);
+                                              bool p_bOutputUnicode, const TScriptGenObjectSet& p_kScriptGenObjectSet,
+                                              TMSSQLVersion& p_kSQLVersion,
+                                              const TProceedWhenUnsupportedPrompt& p_pProceedWhenUnsupportedPrompt, bool p_bPartial,
+                                              const TQVConsoleWatch& p_oWatch);
 
     // The state detection left (tests).
     const TMSSQLVersions& SQLVersions() const { return FSQLVersions; }
@@ -86,10 +90,10 @@ bool SQLUtilCheckSQLLogin(const TQVServerLogin& p_oLogin, const TQVConsoleWatch&
 // a script of what it can see; the answer's first line then says the script is partial).
 // The console program's steps go to the watch, which may end the run (ESQLUtilCancelled).
 std::vector<WideString> SQLUtilScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
-                              const WideString& p_sScriptFileName, bool p_bUnicode,
-                              const TScriptGenObjectSet& p_kObjects, TMSSQLVersion& p_kVersion,
-                              const TProceedWhenUnsupportedPrompt& p_pPrompt, bool p_bPartial,
-                              const TQVConsoleWatch& p_oWatch);
+                                                 const WideString& p_sScriptFileName, bool p_bUnicode,
+                                                 const TScriptGenObjectSet& p_kObjects, TMSSQLVersion& p_kVersion,
+                                                 const TProceedWhenUnsupportedPrompt& p_pPrompt, bool p_bPartial,
+                                                 const TQVConsoleWatch& p_oWatch);
 void SQLUtilSetForceSMOOnly(bool p_bValue);
 void SQLUtilSetForceSQLVersion(const TMSSQLVersion& p_kValue);
 

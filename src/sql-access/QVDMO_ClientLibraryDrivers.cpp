@@ -6,7 +6,7 @@
 namespace qv {
 
 const TScriptGenObjectSet c_kSQL70TransferObjects{sgoDefaults, sgoProcs, sgoRules, sgoTables,
-                                                  sgoTriggers, sgoUDTs,  sgoViews};
+                                                  sgoTriggers, sgoUDTs, sgoViews};
 
 namespace {
 
@@ -83,11 +83,16 @@ TMSSQLVersion TQVSQLDMOUtilBase::VersionTextToSQLVersion(const WideString& p_sVe
         if (iBlank != WideString::npos) {
             const WideString wsToken = wsV.substr(0, iBlank);
             auto Starts = [&wsToken](const char16_t* p) { return wsToken.rfind(p, 0) == 0; };
-            if (Starts(u"2005") || Starts(u"9.0")) kResult = sv2005OrNewer;
-            else if (Starts(u"2000") || Starts(u"8.0")) kResult = sv2000;
-            else if (Starts(u"7.0")) kResult = sv70;
-            else if (Starts(u"6.5")) kResult = sv65;
-            else SQLAccessLogDebug(u"VersionTextToSQLVersion, couldn't identify version from version string");
+            if (Starts(u"2005") || Starts(u"9.0"))
+                kResult = sv2005OrNewer;
+            else if (Starts(u"2000") || Starts(u"8.0"))
+                kResult = sv2000;
+            else if (Starts(u"7.0"))
+                kResult = sv70;
+            else if (Starts(u"6.5"))
+                kResult = sv65;
+            else
+                SQLAccessLogDebug(u"VersionTextToSQLVersion, couldn't identify version from version string");
         }
     }
     if (kResult == TMSSQLVersion(svUnknown)) {
@@ -273,8 +278,10 @@ std::vector<WideString> TQVSQLDMOUtilCOM::ScriptSQLDatabase(const TQVServerLogin
             try {
                 Set(u"CopyAllFunctions", ScriptGenObjectSet.Contains(sgoFunctions));
             } catch (const Exception& e) {
-                SQLAccessLogDebug(u"Setting Transfer.CopyAllFunctions failed, most likely SQL 7.0 server accessed with "
-                                  u"SQL 2000 DMO library: \"" + e.Message() + u"\"");
+                SQLAccessLogDebug(
+                    u"Setting Transfer.CopyAllFunctions failed, most likely SQL 7.0 server accessed with "
+                    u"SQL 2000 DMO library: \"" +
+                    e.Message() + u"\"");
             }
         }
         long long iScriptType = IsSQLDMO() ? 0x520CD : 0x800120CDLL;
@@ -371,8 +378,15 @@ bool TQVSQLDMOUtil2005::CheckSQLLogin(const TQVServerLogin& Login, const TQVCons
 WideString TQVSQLDMOUtil2005::ScriptOptionLetters(const TScriptGenObjectSet& p_kSet, bool p_bOutputUnicode) {
     WideString ws;
     const std::pair<TScriptGenObject, char16_t> aLetters[] = {
-        {sgoDefaults, u'D'}, {sgoFunctions, u'F'}, {sgoProcs, u'S'}, {sgoRules, u'R'},         {sgoTables, u'T'},
-        {sgoTriggers, u'I'}, {sgoUDTs, u'X'},      {sgoViews, u'V'}, {sgoExtendedProps, u'E'},
+        {sgoDefaults, u'D'},
+        {sgoFunctions, u'F'},
+        {sgoProcs, u'S'},
+        {sgoRules, u'R'},
+        {sgoTables, u'T'},
+        {sgoTriggers, u'I'},
+        {sgoUDTs, u'X'},
+        {sgoViews, u'V'},
+        {sgoExtendedProps, u'E'},
     };
     for (const auto& [k, c] : aLetters)
         if (p_kSet.Contains(k)) ws += c;

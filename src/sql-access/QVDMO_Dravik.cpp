@@ -58,8 +58,8 @@ WideString NewGuidText() {
     for (int i = 0; i < 32; ++i) {
         if (i == 8 || i == 12 || i == 16 || i == 20) s += '-';
         unsigned iDigit = oRandom() & 0xF;
-        if (i == 12) iDigit = 4;                      // version 4
-        if (i == 16) iDigit = 8 | (iDigit & 0x3);     // variant
+        if (i == 12) iDigit = 4;                   // version 4
+        if (i == 16) iDigit = 8 | (iDigit & 0x3);  // variant
         s += c_sHex[iDigit];
     }
     return AsciiToWide(s);
@@ -361,9 +361,9 @@ namespace {
 
 [[noreturn]] void RaiseNoResult(const WideString& p_wsOpName, const TDravikAnswer& p_oErrors) {
     WideString wsError = !p_oErrors.m_wsConnectionInnerExceptionText.empty() ? p_oErrors.m_wsConnectionInnerExceptionText
-                         : !p_oErrors.m_wsExceptionText.empty()               ? p_oErrors.m_wsExceptionText
-                         : !p_oErrors.m_wsConnectionExceptionText.empty()     ? p_oErrors.m_wsConnectionExceptionText
-                                                                              : WideString(u"<UNKNOWN>");
+                         : !p_oErrors.m_wsExceptionText.empty()              ? p_oErrors.m_wsExceptionText
+                         : !p_oErrors.m_wsConnectionExceptionText.empty()    ? p_oErrors.m_wsConnectionExceptionText
+                                                                             : WideString(u"<UNKNOWN>");
     throw ESQLUtilError(u"Unable to execute operation: " + p_wsOpName + u"; Error: \"" + wsError + u"\"");
 }
 

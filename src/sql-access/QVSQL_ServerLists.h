@@ -15,7 +15,13 @@ inline constexpr char16_t kServerRemoveList[] = u"ServerRemove";
 inline constexpr char16_t kLocalServerName[] = u"(Local)";
 
 // What a node of the select-database tree stands for (the root has none).
-enum TTreeNodeState { tnsNormal, tnsError, tnsLoginFailed, tnsExpandList, tnsServer, tnsNewServer, tnsDatabase };
+enum TTreeNodeState { tnsNormal,
+                      tnsError,
+                      tnsLoginFailed,
+                      tnsExpandList,
+                      tnsServer,
+                      tnsNewServer,
+                      tnsDatabase };
 
 // The state's name in error messages; "Unknown (ord=<n>)" for a value outside the list.
 WideString TreeNodeStateName(TTreeNodeState p_kState);
@@ -31,7 +37,7 @@ void AppendServerOverride(const WideString& p_wsList, const WideString& p_wsName
 void RemoveServerOverride(const WideString& p_wsList, const WideString& p_wsName);
 
 struct TQVServerListItem {
-    WideString m_wsName;  // empty: the local server
+    WideString m_wsName;        // empty: the local server
     bool m_bAnnounced = false;  // the client library named it (else the user added it)
     bool operator==(const TQVServerListItem&) const = default;
 };

@@ -11,7 +11,14 @@ const SecretSchema* LoginSchema() {
         "org.quorvane.Kestrova.Login",
         SECRET_SCHEMA_NONE,
         {{"server", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
     return &s_oSchema;
 }
 

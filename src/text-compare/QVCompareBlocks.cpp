@@ -532,8 +532,7 @@ public:
     // not change; writes the new rows into its output.
     TQVRearrangeWalk(const TQVLineResultList& p_oRows, int p_iTop, const TQVLargeVector<int>& p_aiBlockID,
                      std::vector<TQVSurroundingMovedBlock> p_aoBySource, std::vector<TQVSurroundingMovedBlock> p_aoByTarget)
-        : m_oRows(p_oRows), m_iTop(p_iTop), m_aiBlockID(p_aiBlockID), m_aoBySource(std::move(p_aoBySource)),
-          m_aoByTarget(std::move(p_aoByTarget)) {}
+        : m_oRows(p_oRows), m_iTop(p_iTop), m_aiBlockID(p_aiBlockID), m_aoBySource(std::move(p_aoBySource)), m_aoByTarget(std::move(p_aoByTarget)) {}
 
     // Writes the rows into the output; first the walk is made without writing, to learn how
     // many there are. A walk that fails has made its debug comments all the same, as the

@@ -101,7 +101,11 @@ bool IsMovedStatus(TQVCompareLineStatus p_kStatus);
 
 // ---- moved-block optimisation --------------------------------------------------------------
 
-enum TQVEqualBlockStatus { ebsNone, ebsSubsetIgnore, ebsLowRankIgnore, ebsRearrange, ebsNoRearrange };
+enum TQVEqualBlockStatus { ebsNone,
+                           ebsSubsetIgnore,
+                           ebsLowRankIgnore,
+                           ebsRearrange,
+                           ebsNoRearrange };
 
 // A moved block that crosses an equal block (source below it, target above it).
 struct TQVSurroundingMovedBlock {

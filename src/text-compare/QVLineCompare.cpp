@@ -151,21 +151,20 @@ int CompareUnits(WideStringView p_wsA, WideStringView p_wsB) {
 
 int TQVLineInfoObject::GetStatusLevel(TQVIntermediateCompareStatus p_kStatus) {
     switch (p_kStatus) {
-    case icsNone: return 0;
-    case icsUnique: return 1;
-    case icsIsolatedKey: return 2;
-    case icsWeakKey: return 4;
-    case icsUpgradedKey: return 5;
-    case icsStrongKey: return 7;
-    case icsMatchNearWeakKey: return 3;
-    case icsMatchNearStrongKey: return 6;
+        case icsNone: return 0;
+        case icsUnique: return 1;
+        case icsIsolatedKey: return 2;
+        case icsWeakKey: return 4;
+        case icsUpgradedKey: return 5;
+        case icsStrongKey: return 7;
+        case icsMatchNearWeakKey: return 3;
+        case icsMatchNearStrongKey: return 6;
     }
     return 0;
 }
 
 TQVLineList::TQVLineList(std::vector<WideStringView> p_awsLines, std::size_t p_iFirst)
-    : m_awsLines(std::move(p_awsLines)), m_iFirst(std::min(p_iFirst, m_awsLines.size())),
-      m_iCount(m_awsLines.size() - m_iFirst) {
+    : m_awsLines(std::move(p_awsLines)), m_iFirst(std::min(p_iFirst, m_awsLines.size())), m_iCount(m_awsLines.size() - m_iFirst) {
     m_aoInfo.resize(m_iCount);
 }
 
@@ -189,8 +188,10 @@ void* TQVCompareLineResult::operator new(std::size_t p_iBytes) {
 
 void TQVCompareLineResult::operator delete(void* p_pRow, std::size_t p_iBytes) noexcept {
     if (!p_pRow) return;
-    if (p_iBytes <= kRowSlotBytes) FreeRowSlot(p_pRow);
-    else ::operator delete(p_pRow, p_iBytes);
+    if (p_iBytes <= kRowSlotBytes)
+        FreeRowSlot(p_pRow);
+    else
+        ::operator delete(p_pRow, p_iBytes);
 }
 
 namespace {
@@ -387,7 +388,10 @@ TQVCompareFileLines ReadCompareFileLines(const WideString& p_sFileName) {
     auto oText = std::make_shared<WideString>();
     // The file is decoded in pieces and appended to the text, which is written once; the
     // line feeds are counted on the way.
-    enum class Encoding { Unknown, Ansi, Utf16, Utf8 } kEncoding = Encoding::Unknown;
+    enum class Encoding { Unknown,
+                          Ansi,
+                          Utf16,
+                          Utf8 } kEncoding = Encoding::Unknown;
     std::string sUtf8;  // UTF-8 is decoded as a whole: a sequence may cross a piece
     unsigned char aBytes[1 << 16];
     char16_t aUnits[1 << 16];
@@ -414,41 +418,41 @@ TQVCompareFileLines ReadCompareFileLines(const WideString& p_sFileName) {
         }
         const std::string_view sPiece(reinterpret_cast<const char*>(aBytes) + iFrom, n - iFrom);
         switch (kEncoding) {
-        case Encoding::Ansi: {
-            static const WideString s_wsTable = [] {
-                std::string sAll(256, '\0');
-                for (int i = 0; i < 256; ++i) sAll[i] = static_cast<char>(i);
-                return AnsiToWide(sAll);
-            }();
-            char16_t* pOut = aUnits;
-            unsigned char iHigh = 0;
-            for (unsigned char b : sPiece) iHigh |= b;
-            if (iHigh < 0x80) {
-                // Plain ASCII, the same in the code page: widened without the table.
-                for (unsigned char b : sPiece) *pOut++ = b;
-            } else {
-                for (unsigned char b : sPiece) *pOut++ = s_wsTable[b];
-            }
-            oText->append(aUnits, sPiece.size());
-            iFeeds += static_cast<std::size_t>(std::count(sPiece.begin(), sPiece.end(), '\n'));
-            break;
-        }
-        case Encoding::Utf8: sUtf8.append(sPiece); break;
-        case Encoding::Utf16: {
-            std::size_t k = 0;
-            for (unsigned char b : sPiece) {
-                if (iPendingByte < 0) {
-                    iPendingByte = b;
-                    continue;
+            case Encoding::Ansi: {
+                static const WideString s_wsTable = [] {
+                    std::string sAll(256, '\0');
+                    for (int i = 0; i < 256; ++i) sAll[i] = static_cast<char>(i);
+                    return AnsiToWide(sAll);
+                }();
+                char16_t* pOut = aUnits;
+                unsigned char iHigh = 0;
+                for (unsigned char b : sPiece) iHigh |= b;
+                if (iHigh < 0x80) {
+                    // Plain ASCII, the same in the code page: widened without the table.
+                    for (unsigned char b : sPiece) *pOut++ = b;
+                } else {
+                    for (unsigned char b : sPiece) *pOut++ = s_wsTable[b];
                 }
-                aUnits[k++] = static_cast<char16_t>(iPendingByte | b << 8);
-                iPendingByte = -1;
+                oText->append(aUnits, sPiece.size());
+                iFeeds += static_cast<std::size_t>(std::count(sPiece.begin(), sPiece.end(), '\n'));
+                break;
             }
-            oText->append(aUnits, k);
-            iFeeds += static_cast<std::size_t>(std::count(aUnits, aUnits + k, u'\n'));
-            break;
-        }
-        case Encoding::Unknown: break;
+            case Encoding::Utf8: sUtf8.append(sPiece); break;
+            case Encoding::Utf16: {
+                std::size_t k = 0;
+                for (unsigned char b : sPiece) {
+                    if (iPendingByte < 0) {
+                        iPendingByte = b;
+                        continue;
+                    }
+                    aUnits[k++] = static_cast<char16_t>(iPendingByte | b << 8);
+                    iPendingByte = -1;
+                }
+                oText->append(aUnits, k);
+                iFeeds += static_cast<std::size_t>(std::count(aUnits, aUnits + k, u'\n'));
+                break;
+            }
+            case Encoding::Unknown: break;
         }
     }
     const bool bFailed = std::ferror(pFile) != 0;
@@ -517,14 +521,35 @@ void ExtractMatchingTrailingLines(TQVLineList& p_oSourceLines, TQVLineList& p_oT
 
 void ApplyIntermediateStatus(TQVIntermediateCompareStatus p_kStatus, TQVCompareLineResult& p_oRow) {
     switch (p_kStatus) {
-    case icsUnique: p_oRow.SetStatus(clsOnlyInSource); p_oRow.SetStatusText("<S"); return;
-    case icsIsolatedKey: p_oRow.SetStatus(clsEqual); p_oRow.SetStatusText("I"); return;
-    case icsWeakKey: p_oRow.SetStatus(clsEqual); p_oRow.SetStatusText("=W"); return;
-    case icsUpgradedKey: p_oRow.SetStatus(clsEqual); p_oRow.SetStatusText("=U"); return;
-    case icsStrongKey: p_oRow.SetStatus(clsEqual); p_oRow.SetStatusText("=S"); return;
-    case icsMatchNearWeakKey: p_oRow.SetStatus(clsEqual); p_oRow.SetStatusText("nW"); return;
-    case icsMatchNearStrongKey: p_oRow.SetStatus(clsEqual); p_oRow.SetStatusText("nS"); return;
-    case icsNone: break;
+        case icsUnique:
+            p_oRow.SetStatus(clsOnlyInSource);
+            p_oRow.SetStatusText("<S");
+            return;
+        case icsIsolatedKey:
+            p_oRow.SetStatus(clsEqual);
+            p_oRow.SetStatusText("I");
+            return;
+        case icsWeakKey:
+            p_oRow.SetStatus(clsEqual);
+            p_oRow.SetStatusText("=W");
+            return;
+        case icsUpgradedKey:
+            p_oRow.SetStatus(clsEqual);
+            p_oRow.SetStatusText("=U");
+            return;
+        case icsStrongKey:
+            p_oRow.SetStatus(clsEqual);
+            p_oRow.SetStatusText("=S");
+            return;
+        case icsMatchNearWeakKey:
+            p_oRow.SetStatus(clsEqual);
+            p_oRow.SetStatusText("nW");
+            return;
+        case icsMatchNearStrongKey:
+            p_oRow.SetStatus(clsEqual);
+            p_oRow.SetStatusText("nS");
+            return;
+        case icsNone: break;
     }
     p_oRow.SetStatus(clsNone);
     p_oRow.SetStatusText("?");
@@ -588,8 +613,8 @@ public:
 private:
     struct Slot {
         std::uint32_t m_iHash;
-        int m_iSource;  // first source line with the text; -1 for a free slot
-        int m_iTarget;  // first target line with the text, or -1
+        int m_iSource;                 // first source line with the text; -1 for a free slot
+        int m_iTarget;                 // first target line with the text, or -1
         std::uint16_t m_iSourceCount;  // 0, 1, or 2 for more
         std::uint16_t m_iTargetCount;
     };

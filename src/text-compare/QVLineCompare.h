@@ -44,7 +44,10 @@ enum TQVIntermediateCompareStatus {
     icsMatchNearStrongKey
 };
 
-enum TQVLineMatchedPhase { lmpNotMatched, lmpBOForEOFPhase, lmpCompareLinesPhase, lmpBuildFinalLineResultsPhase };
+enum TQVLineMatchedPhase { lmpNotMatched,
+                           lmpBOForEOFPhase,
+                           lmpCompareLinesPhase,
+                           lmpBuildFinalLineResultsPhase };
 
 // ---- debug comments ------------------------------------------------------------------------
 // The comments record which rule made a row, line or block, for a debug column of the

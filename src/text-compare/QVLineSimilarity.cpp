@@ -155,7 +155,9 @@ bool Similar(const TQVComparisonSet& p_oSet, int i, int j, double& p_fSimilarity
 
 void PairComparisonSetLines(TQVComparisonSet& p_oSet, int s0, int s1, int t0, int t1) {
     if (p_oSet.m_oSourceLines.empty() || p_oSet.m_oTargetLines.empty()) return;
-    enum class LookAhead { None, Source, Target };
+    enum class LookAhead { None,
+                           Source,
+                           Target };
     LookAhead kMode = LookAhead::None;
     int i = s0, j = t0, i0 = s0, j0 = t0, iBudget = 0;
     bool bGaveUp = false;

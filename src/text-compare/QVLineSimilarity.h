@@ -9,7 +9,9 @@
 
 namespace qv {
 
-enum TQVComparisonSetMatchType { csmNoMatch, csmPartialMatch, csmFullMatch };
+enum TQVComparisonSetMatchType { csmNoMatch,
+                                 csmPartialMatch,
+                                 csmFullMatch };
 
 struct TQVComparisonSetLinePosInfo {
     int LinePos = -1;     // index of the line within its side of the set

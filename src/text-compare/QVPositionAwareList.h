@@ -82,7 +82,7 @@ private:
     void RefreshPositionsUpTo(const TQVPositionAwareItem* p_pItem);
     std::size_t Slot(int p_iIndex) const {
         return static_cast<std::size_t>(p_iIndex) < m_iGapStart ? static_cast<std::size_t>(p_iIndex)
-                                                                 : static_cast<std::size_t>(p_iIndex) + m_iGapLength;
+                                                                : static_cast<std::size_t>(p_iIndex) + m_iGapLength;
     }
     void MoveGapTo(std::size_t p_iIndex);
     void GrowGap();

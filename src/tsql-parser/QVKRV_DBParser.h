@@ -51,16 +51,28 @@ class TSQLSetOptions;
 class TQVSQLExtendedProperty;
 
 // State handed from the guard readers to the guarded-block reader and on to ParseDrop.
-enum TParseState { psNone, psIfExistsSysobjs, pfIfObjectID };
+enum TParseState { psNone,
+                   psIfExistsSysobjs,
+                   pfIfObjectID };
 
 // What an IF EXISTS query tests, by its FROM table and WHERE condition.
 enum TSelectClauseType {
-    sctNone, sctSelectSysobjIDMatch, sctSelectSystypesNameMatch, sctSelectSysUsersNameMatch,
-    sctSelectSysDotParentClassDesc, sctSelectSysDotObjectID, sctSelectSysDotObjAndParentObjID,
-    sctSelectSysDotObjWhereSchemaID, sctSelectSysDatabasesNameMatch
+    sctNone,
+    sctSelectSysobjIDMatch,
+    sctSelectSystypesNameMatch,
+    sctSelectSysUsersNameMatch,
+    sctSelectSysDotParentClassDesc,
+    sctSelectSysDotObjectID,
+    sctSelectSysDotObjAndParentObjID,
+    sctSelectSysDotObjWhereSchemaID,
+    sctSelectSysDatabasesNameMatch
 };
 enum TSelectWhereClauseType {
-    swctNone, swctSysobjectsIDMatch, swctSysUsersMatch, swctSysSchemaIDMatch, swctSysTypeNameMatch,
+    swctNone,
+    swctSysobjectsIDMatch,
+    swctSysUsersMatch,
+    swctSysSchemaIDMatch,
+    swctSysTypeNameMatch,
     swctSysFTCNameMatch
 };
 
@@ -280,7 +292,6 @@ protected:
     WideString ReadQuotedNameTokens();
 
 public:
-
     // ---- data types, procedures, functions
     // The data type at the current position into p_oType (a type, column or parameter). With
     // p_bComputed nothing is read and the type is "<Computed>".
@@ -313,7 +324,6 @@ protected:
     WideString ParseProcedureOptions(class TQVSQLStoredProc* p_oProc);
 
 public:
-
     // ---- columns and constraints
     // A column definition: the column, then its default or constraint clause. The first
     // constraint clause fills p_oConstraint and sets p_bConstraintReturned (which the caller
@@ -384,7 +394,6 @@ protected:
     void ParseDefaultConstraint(class TQVSQLConstraint* p_oConstraint, bool p_bHandleDefaultContraints);
 
 public:
-
     // ---- CREATE TABLE
     // After CREATE TABLE and the name. p_bExpectBlockEnd: the statement stands inside
     // BEGIN ... END, so END may follow it.
@@ -432,7 +441,6 @@ protected:
                       std::vector<std::unique_ptr<class TDBConstraint>>& p_oFurther);
 
 public:
-
     // ---- CREATE INDEX
     // After CREATE [UNIQUE] [CLUSTERED|NONCLUSTERED] INDEX and the name: ON table (columns)
     // then INCLUDE, WITH and ON <filegroup> in any order. The index goes to its table or view
@@ -459,7 +467,6 @@ protected:
                                   std::unique_ptr<class TDBConstraint> p_oIndex);
 
 public:
-
     // ---- views
     // After CREATE VIEW and the name. The view is added to the structure and linked to the
     // operation, unless it reads dtproperties while system objects are filtered.
@@ -512,7 +519,6 @@ protected:
     void SkipViewClauseBody(TViewQueryStep& p_kStep);
 
 public:
-
     // ---- ALTER
     // After ALTER: ALTER PROCEDURE (FUNCTION, VIEW, TRIGGER) defines the module, in place of
     // one the script created before; ALTER TABLE changes a table the script created; ALTER
@@ -554,7 +560,6 @@ protected:
                              bool p_bDisable, int p_iWith);
 
 public:
-
     // ---- EXEC and system procedures
     // After EXEC or EXECUTE: hands the statement to the reader of the system procedure named;
     // inside BEGIN ... END (p_bExpectBlockEnd) an END that follows is read as well.
@@ -610,7 +615,6 @@ protected:
                                   WideString& p_wsValue);
 
 public:
-
     // ---- rules, defaults, triggers
     // After CREATE RULE and the name. p_bEmbeddedString: the statement stands inside a string
     // of an EXEC whose quotes are still open; the rule's text ends at the closing quote.
@@ -665,7 +669,6 @@ protected:
     WideString ParseOptionalAuthorization();
 
 public:
-
     // ---- IF and existence guards
     // After IF: the guard is recognised by its shape (never evaluated) and the statement it
     // guards is read with the ordinary readers. A guard of a shape not known here gives a
@@ -720,7 +723,6 @@ protected:
     int32_t m_iGuardDepth = 0;
 
 public:
-
     // ---- full-text
     // After CREATE FULLTEXT INDEX; the index goes to its table's index list.
     void ParseCreateFullTextIndex(class TScriptOperation* p_oOperation);

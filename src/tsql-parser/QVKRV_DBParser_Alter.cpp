@@ -22,22 +22,19 @@ using namespace std::string_view_literals;
 namespace {
 
 // A name as written: a database-level name (a schema, a role) has no owner.
-WideString NameAsWritten(const TQVSQLObjectName& p_oName)
-{
+WideString NameAsWritten(const TQVSQLObjectName& p_oName) {
     return p_oName.OwnerNameAsWideString().empty() ? p_oName.ObjectNameAsWideString() : p_oName.AsFullObjectNameWide();
 }
 
 // A module altered: ALTER PROCEDURE, PROC, FUNCTION, VIEW or TRIGGER.
-bool IsModuleWord(WideStringView p_wsWord)
-{
+bool IsModuleWord(WideStringView p_wsWord) {
     return IsKeyword(p_wsWord, kwPROCEDURE) || IsKeyword(p_wsWord, kwPROC) || IsKeyword(p_wsWord, kwFUNCTION) ||
            IsKeyword(p_wsWord, kwVIEW) || IsKeyword(p_wsWord, kwTRIGGER);
 }
 
 }  // namespace
 
-void TDBSQLParser::ParseAlter()
-{
+void TDBSQLParser::ParseAlter() {
     // The statement's text ends with the word ALTER just read.
     const int iAlterEnd = Text().Length();
     WideString wsWord = PeekWideToken();
@@ -69,8 +66,7 @@ void TDBSQLParser::ParseAlter()
 // gives way to this one, its operation too, so that the object is compared, shown and
 // scripted with the ALTER's definition. A module the script did not create before is
 // defined by its ALTER alone.
-void TDBSQLParser::ParseAlterModule(int p_iAlterEnd)
-{
+void TDBSQLParser::ParseAlterModule(int p_iAlterEnd) {
     // The word ALTER becomes CREATE in the statement's text, which is the module's definition.
     if (p_iAlterEnd >= 5 && SameText(Text().Substring(p_iAlterEnd - 4, 5), u"ALTER"sv)) {
         const WideString wsAfter = Text().Substring(p_iAlterEnd + 1);  // what a look ahead added
@@ -86,8 +82,7 @@ void TDBSQLParser::ParseAlterModule(int p_iAlterEnd)
 
 // ALTER ROLE r ADD MEMBER m records the member as sp_addrolemember does, DROP MEMBER takes
 // it away; ALTER ROLE r WITH NAME = ... is not compared.
-void TDBSQLParser::ParseAlterRole()
-{
+void TDBSQLParser::ParseAlterRole() {
     TQVSQLObjectName oRoleName;
     ParseObjectName(&oRoleName);
     const WideString wsRole = oRoleName.ObjectNameAsWideString();
@@ -100,7 +95,7 @@ void TDBSQLParser::ParseAlterRole()
         TQVSQLRole* oRole = DBStructure()->GetRoleByName(&oRoleName);
         if (oRole == nullptr)
             LogParse(pmAlterRoleMemberRefersMissingRole, wsRole,
-                                   UpperCase(wsAction), wsMember);
+                     UpperCase(wsAction), wsMember);
         else if (bAdd)
             oRole->AddMember(wsMember);
         else
@@ -116,8 +111,7 @@ void TDBSQLParser::ParseAlterRole()
 // AUTHORIZATION, ALTER USER and the other ALTER statements whose effect the model does not
 // hold: the statement is kept, as written, as an unsupported statement, and a warning
 // names it.
-void TDBSQLParser::SkipAlterNotHeld()
-{
+void TDBSQLParser::SkipAlterNotHeld() {
     WideString wsKind = UpperCase(GetWideToken());
     if (IsKeyword(wsKind, kwXML) && PeekNextToken().Is(kwSCHEMA)) {
         SkipWideToken();
@@ -164,7 +158,7 @@ void TDBSQLParser::SkipAlterNotHeld()
     if (IsKeyword(wsKind, kwDATABASE)) {
         wsName = ReadDatabaseNameText();
     } else if (!wsNext.empty() && !IsBatchSeparator(wsNext) && wsNext != u";"sv && !IsKeyword(wsNext, kwON) &&
-        !IsKeyword(wsNext, kwSET) && !IsKeyword(wsNext, kwADD) && !IsKeyword(wsNext, kwWITH)) {
+               !IsKeyword(wsNext, kwSET) && !IsKeyword(wsNext, kwADD) && !IsKeyword(wsNext, kwWITH)) {
         TQVSQLObjectName oName;
         ParseObjectName(&oName);
         wsName = NameAsWritten(oName);
@@ -176,8 +170,7 @@ void TDBSQLParser::SkipAlterNotHeld()
 
 // ALTER INDEX [ix] ON [dbo].[t] DISABLE (or REBUILD, REORGANIZE, SET ...): the model holds an
 // index as it was made, not its later state, so the statement is passed over with a warning.
-void TDBSQLParser::SkipAlterIndex()
-{
+void TDBSQLParser::SkipAlterIndex() {
     TQVSQLObjectName oIndex;
     ParseObjectName(&oIndex);
     WideString wsName = oIndex.ObjectNameAsWideString();
@@ -197,8 +190,7 @@ void TDBSQLParser::SkipAlterIndex()
         KeepTableStatement(oTable, false);
 }
 
-void TDBSQLParser::ParseAlterTable()
-{
+void TDBSQLParser::ParseAlterTable() {
     auto oName = std::make_unique<TQVSQLObjectName>();
     ParseObjectName(oName.get());
     TQVSQLTable* pTable = DBStructure()->GetTableByName(oName.get());
@@ -277,7 +269,7 @@ void TDBSQLParser::ParseAlterTable()
         std::vector<WideString> aNames;
         if (!ParseCheckNoCheckConstraint(wsTableName, bNoCheck, aNames, bAll)) {
             LogParse(pmAlterTableAddDropCheckNocheckExpectedFoundInstead,
-                                 wsNext);
+                     wsNext);
         } else {
             if (bNoCheck)
                 SetDisabledConstraintsFound(true);
@@ -291,8 +283,7 @@ void TDBSQLParser::ParseAlterTable()
 }
 
 bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObjectName* p_oTableName,
-                                          const WideString& p_wsTableName, bool p_bNoCheck)
-{
+                                          const WideString& p_wsTableName, bool p_bNoCheck) {
     WideString wsWord = PeekWideToken();
     std::unique_ptr<TDBConstraint> oConstraint;
     bool bUnnamed = false;
@@ -312,10 +303,10 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
             TQVSQLField* pField = p_oTable != nullptr ? p_oTable->GetFieldByNameWide(wsColumn) : nullptr;
             if (p_oTable == nullptr) {
                 LogParse(pmStatementAlterAddDefaultFoundBeforeCreateTableFieldDefau,
-                    p_wsTableName, p_wsTableName);
+                         p_wsTableName, p_wsTableName);
             } else if (pField == nullptr) {
                 LogParse(pmStatementAlterAddDefaultCannotFindFieldTableDefaultWillI,
-                    p_wsTableName, wsColumn);
+                         p_wsTableName, wsColumn);
             } else {
                 pField->SetDefaultValue(Variant::Wide(wsValue));
                 pField->SetDefaultNameAsWideString(WideString());
@@ -340,14 +331,14 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
             if (ParseWideConstraint(p_wsTableName, oConstraint.get(), true, bUnnamed, false)) {
                 if (p_oTable == nullptr) {
                     LogParse(pmAlterTableAppearedBeforeCreateTable,
-                                         p_oTableName->ObjectNameAsWideString());
+                             p_oTableName->ObjectNameAsWideString());
                 } else if (oConstraint->ConstraintType() == dbctDefault) {
                     const WideString& wsColumn = oConstraint->DefaultFieldNameAsWideString();
                     if (p_oTable->GetFieldByNameWide(wsColumn) != nullptr)
                         p_oTable->AddDefaultConstraint(oConstraint.get());
                     else
                         LogParse(pmStatementAlterAddDefaultCannotFindFieldTableDefaultWillI,
-                            p_wsTableName, wsColumn);
+                                 p_wsTableName, wsColumn);
                 } else {
                     oConstraint->SetNoCheck(p_bNoCheck);
                     AddTableConstraint(p_oTable, std::move(oConstraint));
@@ -379,14 +370,13 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
     return true;
 }
 
-void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQVSQLObjectName* p_oTableName)
-{
+void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQVSQLObjectName* p_oTableName) {
     const WideString wsTableName = p_oTableName->ObjectNameAsWideString();
     if (!p_bAdd) {
         WideString wsColumnWord = PeekWideToken();
         if (!IsKeyword(wsColumnWord, kwCOLUMN)) {
             LogParse(pmAlterTableAlterColumnExpectedFoundInstead, wsTableName,
-                                   wsColumnWord);
+                     wsColumnWord);
             return;
         }
         SkipWideToken();
@@ -422,7 +412,7 @@ void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQ
     TQVSQLField* pExisting = p_oTable->GetFieldByNameWide(oField->NameAsWideString());
     if (pExisting == nullptr) {
         LogParse(pmAlterTableAlterFieldNotFoundExistingTableDefinition, wsTableName,
-                               oField->NameAsWideString());
+                 oField->NameAsWideString());
         return;
     }
     // ALTER COLUMN changes the type and nullability; the column keeps its place, its default
@@ -444,19 +434,17 @@ void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQ
     pExisting->SetIdentityIncrement(wsIncrement);
 }
 
-void TDBSQLParser::DropTableColumn(TQVSQLTable* p_oTable, const WideString& p_wsColumnName)
-{
+void TDBSQLParser::DropTableColumn(TQVSQLTable* p_oTable, const WideString& p_wsColumnName) {
     if (p_oTable->GetFieldByNameWide(p_wsColumnName) != nullptr)
         p_oTable->RemoveField(p_wsColumnName);
     else
         LogParse(pmAlterTableDropColumnWasInvalidBecauseTableDoesnTContainF,
-                               p_oTable->Name()->ObjectNameAsWideString(), p_wsColumnName);
+                 p_oTable->Name()->ObjectNameAsWideString(), p_wsColumnName);
 }
 
 // A constraint the script dropped is gone from the table; a column's default is kept on the
 // column, so dropping a default by its name clears it there.
-void TDBSQLParser::DropTableConstraint(TQVSQLTable* p_oTable, const WideString& p_wsConstraintName)
-{
+void TDBSQLParser::DropTableConstraint(TQVSQLTable* p_oTable, const WideString& p_wsConstraintName) {
     for (const auto& oConstraint : p_oTable->Constraints())
         if (SameText(oConstraint->NameAsWideString(), p_wsConstraintName)) {
             p_oTable->RemoveConstraint(p_wsConstraintName);
@@ -472,8 +460,7 @@ void TDBSQLParser::DropTableConstraint(TQVSQLTable* p_oTable, const WideString& 
 }
 
 void TDBSQLParser::SetConstraintsState(TQVSQLTable* p_oTable, const std::vector<WideString>& p_aNames, bool p_bAll,
-                                       bool p_bDisable, int p_iWith)
-{
+                                       bool p_bDisable, int p_iWith) {
     for (const auto& oConstraint : p_oTable->Constraints()) {
         if (oConstraint->ConstraintType() != dbctForeignKey && oConstraint->ConstraintType() != dbctCheck)
             continue;
@@ -498,8 +485,7 @@ void TDBSQLParser::SetConstraintsState(TQVSQLTable* p_oTable, const std::vector<
 }
 
 bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, bool& p_bNoCheck,
-                                               std::vector<WideString>& p_aNames, bool& p_bAll)
-{
+                                               std::vector<WideString>& p_aNames, bool& p_bAll) {
     WideString wsWord = PeekWideToken();
     p_bNoCheck = IsKeyword(wsWord, kwNOCHECK);
     if (!p_bNoCheck && !IsKeyword(wsWord, kwCHECK))
@@ -508,7 +494,7 @@ bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, 
     WideString wsConstraintWord = PeekWideToken();
     if (!IsKeyword(wsConstraintWord, kwCONSTRAINT)) {
         LogParse(pmAlterTableAddCheckNocheckConstraintExpectedFoundInstead,
-                             wsConstraintWord);
+                 wsConstraintWord);
         return true;
     }
     SkipWideToken();

@@ -163,14 +163,14 @@ void TDBSQLParser::BindUDDTDefaultNow(std::unique_ptr<TQVSQLUDDTRef>& p_oRef, co
     TQVSQLDefault* oDefault = nullptr;
     if (!FindDefaultByText(p_wsDefaultName, oDefault)) {
         LogParse(pmExecSpBindefaultNotValidObjectNameCanTAssociateUdtDefaul,
-                             p_wsDefaultName);
+                 p_wsDefaultName);
         p_oRef.reset();
         return;
     }
     if (oDefault == nullptr) {
         if (p_bReport)
             LogParse(pmExecSpBindefaultUdtShouldOccurAfterDefaultDefinition,
-                                 p_oRef->NameAsWideString());
+                     p_oRef->NameAsWideString());
         p_oRef.reset();
         return;
     }
@@ -182,14 +182,14 @@ void TDBSQLParser::BindColumnDefaultNow(std::unique_ptr<TQVSQLTableColumnRef>& p
     TQVSQLDefault* oDefault = nullptr;
     if (!FindDefaultByText(p_wsDefaultName, oDefault)) {
         LogParse(pmExecSpBindefaultNotValidObjectNameCanTAssociateColumnDef,
-            p_wsDefaultName);
+                 p_wsDefaultName);
         p_oRef.reset();
         return;
     }
     if (oDefault == nullptr) {
         if (p_bReport)
             LogParse(pmExecSpBindefaultShouldOccurAfterDefaultDefinition,
-                                 p_oRef->ColumnAsWideString());
+                     p_oRef->ColumnAsWideString());
         p_oRef.reset();
         return;
     }
@@ -302,7 +302,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
                     iThisPosition = static_cast<int>(i) + 1;
             if (iThisPosition == 0) {
                 LogParse(pmExecSpBindefaultDefnameObjnameFutureonlyExpectedFoundIns,
-                                     wsConstant);
+                         wsConstant);
                 iThisPosition = iPosition;
             }
         }
@@ -322,7 +322,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
             if (!(EndOfFile() || wsSeparator.empty() || IsBatchSeparator(wsSeparator) || wsSeparator == u";"sv ||
                   IsStatementKeyword(wsSeparator) || IsKeyword(wsSeparator, kwEND)))
                 LogParse(pmExecSpBindefaultGoExpectedFoundInstead,
-                                     wsSeparator);
+                         wsSeparator);
             break;
         }
     }
@@ -333,7 +333,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
     TQVSQLDefault* oDefault = nullptr;
     if (!FindDefaultByText(wsDefaultName, oDefault))
         LogParse(pmExecSpBindefaultNotValidObjectNameCanTAssociateColumnUdt,
-            wsDefaultName);
+                 wsDefaultName);
 
     const WideString wsObject = StripUnicodePrefix(aValues[1]);
     const std::vector<WideString> oParts = SplitOutsideBrackets(wsObject);
@@ -359,7 +359,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
         wsColumn = UnbracketQuotedName(oParts[2]);
     } else {
         LogParse(pmExecSpBindefaultReferencesInvalidOwnerTableColumnUdtRef,
-                             wsObject);
+                 wsObject);
     }
     if (wsColumn.empty()) {
         LogParse(pmErrorProcessingExecSpBindefault, wsObject);

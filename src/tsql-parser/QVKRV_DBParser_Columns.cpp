@@ -18,36 +18,34 @@ using namespace std::string_view_literals;
 namespace {
 
 // The words that may start a further clause of a column definition, after its type.
-bool StartsColumnClause(TQVKeyword p_kKeyword)
-{
+bool StartsColumnClause(TQVKeyword p_kKeyword) {
     switch (p_kKeyword) {
-    case kwCONSTRAINT:
-    case kwDEFAULT:
-    case kwPRIMARY:
-    case kwUNIQUE:
-    case kwFOREIGN:
-    case kwREFERENCES:
-    case kwCHECK:
-    case kwNOT:
-    case kwNULL:
-    case kwIDENTITY:
-    case kwROWGUIDCOL:
-    case kwSPARSE:
-    case kwCOLUMN_SET:
-    case kwGENERATED:
-    case kwENCRYPTED:
-    case kwMASKED:
-        return true;
-    default:
-        return false;
+        case kwCONSTRAINT:
+        case kwDEFAULT:
+        case kwPRIMARY:
+        case kwUNIQUE:
+        case kwFOREIGN:
+        case kwREFERENCES:
+        case kwCHECK:
+        case kwNOT:
+        case kwNULL:
+        case kwIDENTITY:
+        case kwROWGUIDCOL:
+        case kwSPARSE:
+        case kwCOLUMN_SET:
+        case kwGENERATED:
+        case kwENCRYPTED:
+        case kwMASKED:
+            return true;
+        default:
+            return false;
     }
 }
 
 // A column of a user type that says nothing of nulls takes the type's nullability, as the
 // server makes it; a type the script has not defined, or one defined without a null
 // setting, leaves the column as written.
-void TakeUserTypeNullability(const TQVSQLDatabase* p_oDatabase, TQVSQLField* p_oField)
-{
+void TakeUserTypeNullability(const TQVSQLDatabase* p_oDatabase, TQVSQLField* p_oField) {
     if (p_oDatabase == nullptr || p_oField->NullType() != dbntNone || p_oField->Computed() ||
         p_oField->FieldType() != dbftUnknownOrUDDT)
         return;
@@ -62,36 +60,32 @@ void TakeUserTypeNullability(const TQVSQLDatabase* p_oDatabase, TQVSQLField* p_o
 }
 
 // The words that start a clause the column keeps as its text (ParseColumnClause).
-bool StartsKeptColumnClause(TQVKeyword p_kKeyword)
-{
+bool StartsKeptColumnClause(TQVKeyword p_kKeyword) {
     return p_kKeyword == kwSPARSE || p_kKeyword == kwCOLUMN_SET || p_kKeyword == kwGENERATED ||
            p_kKeyword == kwENCRYPTED || p_kKeyword == kwMASKED;
 }
 
-bool StartsNullOrIdentity(TQVKeyword p_kKeyword)
-{
+bool StartsNullOrIdentity(TQVKeyword p_kKeyword) {
     return p_kKeyword == kwNOT || p_kKeyword == kwNULL || p_kKeyword == kwIDENTITY || p_kKeyword == kwROWGUIDCOL;
 }
 
 // The types whose COLLATE clause is read: user types and the character types.
-bool TakesCollation(TQVSQLVarType p_kType)
-{
+bool TakesCollation(TQVSQLVarType p_kType) {
     switch (p_kType) {
-    case dbftUnknownOrUDDT:
-    case dbftVarchar:
-    case dbftChar:
-    case dbftText:
-    case dbftUnicodeVarChar:
-    case dbftUnicodeChar:
-    case dbftUnicodeText:
-        return true;
-    default:
-        return false;
+        case dbftUnknownOrUDDT:
+        case dbftVarchar:
+        case dbftChar:
+        case dbftText:
+        case dbftUnicodeVarChar:
+        case dbftUnicodeChar:
+        case dbftUnicodeText:
+            return true;
+        default:
+            return false;
     }
 }
 
-TQVSQLConstraintWithOption WithOptionForWord(const WideString& p_wsWord)
-{
+TQVSQLConstraintWithOption WithOptionForWord(const WideString& p_wsWord) {
     struct TEntry {
         TQVKeyword m_kWord;
         TQVSQLConstraintWithOption m_kOption;
@@ -118,8 +112,7 @@ TQVSQLConstraintWithOption WithOptionForWord(const WideString& p_wsWord)
 
 // After the clause of a constraint inside a column definition another clause of the same
 // column may follow; only the table reader decides what may come after the column.
-bool EndsConstraintClause(const WideString& p_wsToken, bool p_bInFieldDefinition)
-{
+bool EndsConstraintClause(const WideString& p_wsToken, bool p_bInFieldDefinition) {
     if (p_wsToken == u")"sv || p_wsToken == u","sv)
         return true;
     const TQVKeyword kKeyword = LookUpKeyword(p_wsToken);
@@ -131,8 +124,7 @@ bool EndsConstraintClause(const WideString& p_wsToken, bool p_bInFieldDefinition
 // ---- constants
 
 // '...' or N'...'; only a capital N counts as the Unicode prefix.
-WideString TDBSQLParser::ParseWideUnicodeConstant(bool& p_bUnicode, bool p_bProcessEmbeddedQuotes)
-{
+WideString TDBSQLParser::ParseWideUnicodeConstant(bool& p_bUnicode, bool p_bProcessEmbeddedQuotes) {
     const WideString wsNext = PeekWideToken();
     p_bUnicode = wsNext.size() >= 2 && wsNext[0] == u'N' && wsNext[1] == u'\'';
     WideString wsValue = GetWideConstant(p_bProcessEmbeddedQuotes);
@@ -141,16 +133,14 @@ WideString TDBSQLParser::ParseWideUnicodeConstant(bool& p_bUnicode, bool p_bProc
     return wsValue;
 }
 
-WideString TDBSQLParser::ParseWideUnicodeConstantAsIs(bool& p_bUnicode)
-{
+WideString TDBSQLParser::ParseWideUnicodeConstantAsIs(bool& p_bUnicode) {
     return ParseWideUnicodeConstant(p_bUnicode, true);
 }
 
 // ---- index column lists
 
 // name [ASC|DESC] [, ...]; the closing parenthesis is left to the caller.
-void TDBSQLParser::ParseIndexColumnList(TQVSQLConstraintFieldList& p_oList)
-{
+void TDBSQLParser::ParseIndexColumnList(TQVSQLConstraintFieldList& p_oList) {
     for (;;) {
         if (!StartsColumnName(PeekToken())) {
             LogParse(pmIndexColumnNameExpectedFound, PeekWideToken());
@@ -176,8 +166,7 @@ void TDBSQLParser::ParseIndexColumnList(TQVSQLConstraintFieldList& p_oList)
 // unparenthesised expression ends before a "," or an unmatched ")" outside a string. Each
 // token keeps the whitespace that stood before it; bracketed and quoted names keep their
 // delimiters. Then PERSISTED or NOT PERSISTED.
-WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
-{
+WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField) {
     WideString wsText;
     WideString wsNext = PeekWideToken();
     WideString wsWhite = WhiteSpaceTextAsWideString();
@@ -234,8 +223,7 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
     return wsText;
 }
 
-WideString TDBSQLParser::ParseCollateClause()
-{
+WideString TDBSQLParser::ParseCollateClause() {
     if (!SkipIf(kwCOLLATE))
         return WideString();
     return GetWideToken();
@@ -243,8 +231,7 @@ WideString TDBSQLParser::ParseCollateClause()
 
 // IDENTITY [(seed, increment)] or ROWGUIDCOL, then NOT NULL or NOT FOR REPLICATION. A sign
 // before the seed or the increment belongs to the number.
-void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause)
-{
+void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause) {
     p_oClause = TQVIdentityClause();
     const TQVToken& oWord = PeekNextToken();
     if (oWord.Is(kwROWGUIDCOL))
@@ -286,7 +273,7 @@ void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause)
             p_oClause.m_bNotForReplication = true;
         else
             LogParse(pmIdentityNotReplicationExpectedFoundInstead,
-                                 wsReplication);
+                     wsReplication);
     } else if (oAfterNot.Is(kwNULL)) {
         p_oClause.m_bNotNull = true;
     } else {
@@ -294,8 +281,7 @@ void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause)
     }
 }
 
-WideString TDBSQLParser::ReadParenthesisedText()
-{
+WideString TDBSQLParser::ReadParenthesisedText() {
     WideString wsText;
     int iDepth = 0;
     for (WideStringView ws = PeekToken(); !ws.empty() && !IsBatchSeparator(ws); ws = PeekToken()) {
@@ -320,8 +306,7 @@ WideString TDBSQLParser::ReadParenthesisedText()
 //   [ValidFrom] datetime2 GENERATED ALWAYS AS ROW START [HIDDEN] NOT NULL
 //   [SSN] char(11) COLLATE Latin1_General_BIN2 ENCRYPTED WITH (COLUMN_ENCRYPTION_KEY = [K], ...)
 //   [Email] nvarchar(50) MASKED WITH (FUNCTION = 'email()') NULL
-bool TDBSQLParser::ParseColumnClause(TQVSQLField* p_oField)
-{
+bool TDBSQLParser::ParseColumnClause(TQVSQLField* p_oField) {
     const TQVToken& oWord = PeekNextToken();
     if (!StartsKeptColumnClause(oWord.Keyword()))
         return false;
@@ -339,7 +324,7 @@ bool TDBSQLParser::ParseColumnClause(TQVSQLField* p_oField)
                 return true;
             }
         LogParse(pmColumnExpectedFoundInstead, p_oField->NameAsWideString(),
-                             UpperCase(wsClause), WideString(p_wsWhat), PeekWideToken());
+                 UpperCase(wsClause), WideString(p_wsWhat), PeekWideToken());
         return false;
     };
     if (IsKeyword(wsClause, kwCOLUMN_SET)) {
@@ -357,7 +342,7 @@ bool TDBSQLParser::ParseColumnClause(TQVSQLField* p_oField)
                 wsClause += u' ' + ReadParenthesisedText();
             else
                 LogParse(pmColumnExpectedFoundInstead2,
-                                     p_oField->NameAsWideString(), UpperCase(wsClause), PeekWideToken());
+                         p_oField->NameAsWideString(), UpperCase(wsClause), PeekWideToken());
         }
     }
     const WideString& wsBefore = p_oField->ColumnClausesText();
@@ -366,8 +351,7 @@ bool TDBSQLParser::ParseColumnClause(TQVSQLField* p_oField)
 }
 
 // Sets what an identity clause found; nothing is cleared.
-void TDBSQLParser::ApplyIdentityClause(TQVSQLField* p_oField, const TQVIdentityClause& p_oClause)
-{
+void TDBSQLParser::ApplyIdentityClause(TQVSQLField* p_oField, const TQVIdentityClause& p_oClause) {
     if (p_oClause.m_bNotForReplication)
         p_oField->SetNotForReplication(true);
     if (p_oClause.m_bIdentity) {
@@ -382,8 +366,7 @@ void TDBSQLParser::ApplyIdentityClause(TQVSQLField* p_oField, const TQVIdentityC
 }
 
 // [IDENTITY ...] [DEFAULT value] [NOT NULL | NULL] [IDENTITY ...] of a column.
-void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDefault)
-{
+void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDefault) {
     TQVIdentityClause oClause;
     ParseIdentityClause(oClause);
     ApplyIdentityClause(p_oField, oClause);
@@ -418,19 +401,16 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
 
 // One column or parameter: name, [AS] type, then the column's options or the parameter's
 // default and OUTPUT.
-void TDBSQLParser::ParseDBVar(TQVSQLField* p_oField)
-{
+void TDBSQLParser::ParseDBVar(TQVSQLField* p_oField) {
     ParseDBVarOf(p_oField, p_oField, nullptr);
 }
 
-void TDBSQLParser::ParseDBVar(TQVSQLParam* p_oParam)
-{
+void TDBSQLParser::ParseDBVar(TQVSQLParam* p_oParam) {
     ParseDBVarOf(p_oParam, nullptr, p_oParam);
 }
 
 // p_oVar is the column p_pField or the parameter p_pParam; the other is null.
-void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQLParam* p_pParam)
-{
+void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQLParam* p_pParam) {
     WideString wsName = ParseWideBracketsText();
     if (p_pParam != nullptr) {
         WideString wsLast = wsName;
@@ -502,8 +482,7 @@ void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQ
 // [CONSTRAINT name] DEFAULT value | PRIMARY KEY ... | UNIQUE ... | [FOREIGN KEY] REFERENCES
 // ... | CHECK (...). A constraint clause fills p_oConstraint, with the column as its key.
 void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField* p_oField,
-                                    TDBConstraint* p_oConstraint, bool& p_bConstraintReturned)
-{
+                                    TDBConstraint* p_oConstraint, bool& p_bConstraintReturned) {
     if (SkipIf(kwDEFAULT)) {
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
@@ -545,8 +524,7 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
 // constraint goes to p_oConstraint, the others to the list. Without it one clause is read.
 bool TDBSQLParser::ParseWideField(const WideString& p_wsTableName, TQVSQLField* p_oField,
                                   TDBConstraint* p_oConstraint, bool& p_bConstraintReturned,
-                                  std::vector<std::unique_ptr<TDBConstraint>>* p_pFurtherConstraints)
-{
+                                  std::vector<std::unique_ptr<TDBConstraint>>* p_pFurtherConstraints) {
     ParseDBVar(p_oField);
     ParseFieldClause(p_wsTableName, p_oField, p_oConstraint, p_bConstraintReturned);
     for (; p_pFurtherConstraints != nullptr;) {
@@ -577,41 +555,37 @@ bool TDBSQLParser::ParseWideField(const WideString& p_wsTableName, TQVSQLField* 
 
 // ---- constraint clauses
 
-TQVSQLConstraintType ConstraintKeywordType(TQVKeyword p_kKeyword)
-{
+TQVSQLConstraintType ConstraintKeywordType(TQVKeyword p_kKeyword) {
     switch (p_kKeyword) {
-    case kwPRIMARY:
-        return dbctPrimaryKey;
-    case kwFOREIGN:
-    case kwREFERENCES:
-        return dbctForeignKey;
-    case kwUNIQUE:
-        return dbctUnique;
-    case kwCHECK:
-        return dbctCheck;
-    case kwDEFAULT:
-        return dbctDefault;
-    default:
-        return dbctNone;
+        case kwPRIMARY:
+            return dbctPrimaryKey;
+        case kwFOREIGN:
+        case kwREFERENCES:
+            return dbctForeignKey;
+        case kwUNIQUE:
+            return dbctUnique;
+        case kwCHECK:
+            return dbctCheck;
+        case kwDEFAULT:
+            return dbctDefault;
+        default:
+            return dbctNone;
     }
 }
 
-bool StartsColumnName(WideStringView p_wsToken)
-{
+bool StartsColumnName(WideStringView p_wsToken) {
     if (p_wsToken.empty())
         return false;
     return p_wsToken[0] == u'[' || p_wsToken[0] == u'"' || IsIdentifierChar(p_wsToken.substr(0, 1), true);
 }
 
 // Inside a list whose "(" is read: up to and including the ")" that closes it; a GO stays.
-void TDBSQLParser::SkipPastCloseParenthesis()
-{
+void TDBSQLParser::SkipPastCloseParenthesis() {
     SkipBalancedSpan([](const TQVToken&) { return false; });
     SkipIfOperator(u')');
 }
 
-bool TDBSQLParser::SkipSemicolons()
-{
+bool TDBSQLParser::SkipSemicolons() {
     bool bAny = false;
     while (PeekNextToken().IsOperator(u';')) {
         SkipWideToken();
@@ -622,8 +596,7 @@ bool TDBSQLParser::SkipSemicolons()
 
 // ( name [ASC|DESC], ... ) of a key; with p_bSortOrder false no ASC or DESC is read.
 void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool p_bSortOrder,
-                                          TQVParseMessageId p_kMessage)
-{
+                                          TQVParseMessageId p_kMessage) {
     SkipWideToken();  // "("
     while (!EndOfFile()) {
         if (!StartsColumnName(PeekToken())) {
@@ -653,8 +626,7 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
 // [CLUSTERED | NONCLUSTERED] [(columns)] [WITH options] of a PRIMARY KEY or UNIQUE. A
 // primary key is clustered unless NONCLUSTERED is written, a unique constraint nonclustered
 // unless CLUSTERED is written, as the server makes them.
-void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition)
-{
+void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition) {
     const WideStringView wsNext = PeekToken();
     if (IsKeyword(wsNext, kwCLUSTERED)) {
         SkipWideToken();
@@ -682,8 +654,7 @@ void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bI
 
 // HASH after [NON]CLUSTERED: a hash index of a memory-optimised table, whose WITH list gives
 // its BUCKET_COUNT.
-void TDBSQLParser::ParseHashKeyword(TQVSQLConstraint* p_oConstraint)
-{
+void TDBSQLParser::ParseHashKeyword(TQVSQLConstraint* p_oConstraint) {
     if (!PeekNextToken().Is(kwHASH))
         return;
     SkipWideToken();
@@ -692,18 +663,16 @@ void TDBSQLParser::ParseHashKeyword(TQVSQLConstraint* p_oConstraint)
 
 // A key or index of a table item needs its columns; without them it is no constraint of the
 // table (a change script would write an empty column list no server accepts).
-void TDBSQLParser::RejectKeyWithoutColumns(TQVSQLConstraint* p_oConstraint)
-{
+void TDBSQLParser::RejectKeyWithoutColumns(TQVSQLConstraint* p_oConstraint) {
     LogParse(pmConstraintColumnListExpectedFoundInsteadConstraintIgnore,
-                         p_oConstraint->Unnamed() ? WideString(u"<unnamed>") : p_oConstraint->NameAsWideString(),
-                         PeekWideToken());
+             p_oConstraint->Unnamed() ? WideString(u"<unnamed>") : p_oConstraint->NameAsWideString(),
+             PeekWideToken());
     p_oConstraint->SetConstraintType(dbctNone);
 }
 
 // The part of a foreign key after FOREIGN KEY (columns): REFERENCES table (columns)
 // [ON DELETE ...] [ON UPDATE ...] [NOT FOR REPLICATION].
-void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition)
-{
+void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition) {
     auto oReference = std::make_unique<TQVSQLObjectName>();
     ParseObjectName(oReference.get());
     p_oConstraint->SetReferenceObjectName(std::move(oReference));
@@ -717,7 +686,7 @@ void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, boo
     while (!EndOfFile()) {
         if (!StartsColumnName(PeekToken())) {
             LogParse(pmForeignKeyReferencesNameColumnNameExpectedFound,
-                                 PeekWideToken());
+                     PeekWideToken());
             SkipPastCloseParenthesis();
             break;
         }
@@ -730,7 +699,7 @@ void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, boo
             continue;
         if (wsSeparator != u")"sv)
             LogParse(pmForeignKeyReferencesNameFieldExpectedFound,
-                wsSeparator);
+                     wsSeparator);
         break;
     }
     ParseCascadeActions(p_oConstraint);
@@ -739,13 +708,12 @@ void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, boo
     WideString wsNext = PeekWideToken();
     if (!wsNext.empty() && !EndsConstraintClause(wsNext, p_bInFieldDefinition))
         LogParse(pmForeignKeyReferencesNameFieldFieldExpectedFoundInstead,
-                             wsNext);
+                 wsNext);
 }
 
 // CHECK [NOT FOR REPLICATION] ( expression ): the expression with every run of whitespace
 // reduced to one blank and comments removed.
-void TDBSQLParser::ParseCheckConstraint(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition)
-{
+void TDBSQLParser::ParseCheckConstraint(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition) {
     WideString wsToken = GetWideToken();
     if (IsKeyword(wsToken, kwNOT)) {
         WideString wsFor = PeekWideToken();
@@ -793,8 +761,7 @@ void TDBSQLParser::ParseCheckConstraint(TQVSQLConstraint* p_oConstraint, bool p_
 // otherwise the constraint keyword itself; an unnamed constraint gets a made-up name.
 bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLConstraint* p_oConstraint,
                                        bool p_bHandleDefaultContraints, bool p_bUnnamed,
-                                       bool p_bInFieldDefintion)
-{
+                                       bool p_bInFieldDefintion) {
     if (p_bUnnamed) {
         p_oConstraint->SetNameAsWideString(u"[--UNNAMED--]");
         p_oConstraint->SetUnnamed(true);
@@ -813,31 +780,31 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
         WideString wsKey = GetWideToken();
         if (!IsKeyword(wsKey, kwKEY))
             LogParse(pmConstraintNamePrimaryForeignKeyExpectedFoundInstead,
-                EscapeWideChars(wsKey));
+                     EscapeWideChars(wsKey));
     }
     p_oConstraint->SetConstraintType(kType);
     if (kType == dbctNone)
         LogParse(pmConstraintNamePrimaryKeyForeignKeyUniqueCheckExpectedFou,
-                             EscapeWideChars(wsKeyword));
+                 EscapeWideChars(wsKeyword));
 
     switch (kType) {
-    case dbctPrimaryKey:
-    case dbctUnique:
-        ParseKeyConstraint(p_oConstraint, p_bInFieldDefintion);
-        break;
-    case dbctForeignKey:
-        ParseForeignKey(p_oConstraint, bForeign, p_bInFieldDefintion);
-        break;
-    case dbctCheck:
-        ParseCheckConstraint(p_oConstraint, p_bInFieldDefintion);
-        break;
-    case dbctDefault:
-        ParseDefaultConstraint(p_oConstraint, p_bHandleDefaultContraints);
-        break;
-    case dbctNone:
-    case dbctIndex:
-    case dbctXmlIndex:
-        break;
+        case dbctPrimaryKey:
+        case dbctUnique:
+            ParseKeyConstraint(p_oConstraint, p_bInFieldDefintion);
+            break;
+        case dbctForeignKey:
+            ParseForeignKey(p_oConstraint, bForeign, p_bInFieldDefintion);
+            break;
+        case dbctCheck:
+            ParseCheckConstraint(p_oConstraint, p_bInFieldDefintion);
+            break;
+        case dbctDefault:
+            ParseDefaultConstraint(p_oConstraint, p_bHandleDefaultContraints);
+            break;
+        case dbctNone:
+        case dbctIndex:
+        case dbctXmlIndex:
+            break;
     }
 
     WideString wsDevice;
@@ -862,8 +829,7 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
 
 // FOREIGN KEY (columns) REFERENCES ..., or the REFERENCES of a column. A tokenizer failure
 // inside the reference part ends the foreign key there.
-void TDBSQLParser::ParseForeignKey(TQVSQLConstraint* p_oConstraint, bool p_bForeign, bool p_bInFieldDefinition)
-{
+void TDBSQLParser::ParseForeignKey(TQVSQLConstraint* p_oConstraint, bool p_bForeign, bool p_bInFieldDefinition) {
     if (p_bForeign) {
         if (PeekNextToken().IsOperator(u'('))
             ParseConstraintColumns(p_oConstraint, false,
@@ -882,8 +848,7 @@ void TDBSQLParser::ParseForeignKey(TQVSQLConstraint* p_oConstraint, bool p_bFore
 }
 
 // DEFAULT value FOR column, as ALTER TABLE ... ADD CONSTRAINT writes it.
-void TDBSQLParser::ParseDefaultConstraint(TQVSQLConstraint* p_oConstraint, bool p_bHandleDefaultContraints)
-{
+void TDBSQLParser::ParseDefaultConstraint(TQVSQLConstraint* p_oConstraint, bool p_bHandleDefaultContraints) {
     if (!p_bHandleDefaultContraints) {
         LogParse(pmDefaultConstraintsNotSupportedHere);
         return;
@@ -893,7 +858,7 @@ void TDBSQLParser::ParseDefaultConstraint(TQVSQLConstraint* p_oConstraint, bool 
     WideString wsFor = GetWideToken();
     if (!IsKeyword(wsFor, kwFOR)) {
         LogParse(pmAlterTableConstraintDefaultExpectedFoundInstead,
-                             wsFor);
+                 wsFor);
         return;
     }
     p_oConstraint->SetDefaultFieldNameAsWideString(ParseWideBracketsText());
@@ -901,8 +866,7 @@ void TDBSQLParser::ParseDefaultConstraint(TQVSQLConstraint* p_oConstraint, bool 
 }
 
 // ON DELETE | ON UPDATE with NO ACTION, CASCADE, SET NULL or SET DEFAULT, in either order.
-void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
-{
+void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint) {
     p_oConstraint->SetOnDeleteCascadeAction(dbcaNoAction);
     p_oConstraint->SetOnUpdateCascadeAction(dbcaNoAction);
     while (PeekNextToken().Is(kwON)) {
@@ -912,7 +876,7 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
         bool bUpdate = IsKeyword(wsEvent, kwUPDATE);
         if (!bDelete && !bUpdate)
             LogParse(pmForeignKeyReferencesNameFieldFieldDeleteUpdateExpectedFo,
-                                 wsEvent);
+                     wsEvent);
         WideString wsAction = GetWideToken();
         bool bHaveAction = true;
         TQVSQLCascadeAction kAction = dbcaNoAction;
@@ -922,7 +886,7 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
                 SkipWideToken();
             else
                 LogParse(pmForeignKeyReferencesNameFieldFieldNoActionExpectedFoundI,
-                                     wsEvent, wsWord);
+                         wsEvent, wsWord);
         } else if (IsKeyword(wsAction, kwCASCADE)) {
             kAction = dbcaCascade;
         } else if (IsKeyword(wsAction, kwSET)) {
@@ -933,11 +897,11 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
                 kAction = dbcaSetDefault;
             else
                 LogParse(pmForeignKeyReferencesNameFieldFieldSetNullDefaultExpected,
-                                     wsWhat);
+                         wsWhat);
         } else {
             bHaveAction = false;
             LogParse(pmForeignKeyReferencesNameFieldFieldCascadeNoActionSetNull,
-                                 wsAction);
+                     wsAction);
         }
         if (!bHaveAction)
             continue;
@@ -948,8 +912,7 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
     }
 }
 
-void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
-{
+void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint) {
     if (!PeekNextToken().Is(kwNOT))
         return;
     SkipWideToken();
@@ -959,14 +922,14 @@ void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
         SkipWideToken();
     else
         LogParse(pmConstraintForeignKeyNotExpectedFoundInstead,
-                             wsFor);
+                 wsFor);
     WideString wsReplication = PeekWideToken();
     bool bReplication = IsKeyword(wsReplication, kwREPLICATION);
     if (bReplication)
         SkipWideToken();
     else
         LogParse(pmConstraintForeignKeyNotReplicationExpectedFoundInstead,
-            wsReplication);
+                 wsReplication);
     if (bFor && bReplication)
         p_oConstraint->SetForReplication(false);
 }
@@ -974,8 +937,7 @@ void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
 // WITH [(] option [= value] [, ...] [)] of a constraint or index. Without p_bMultiple (a
 // column's constraint) only one option is read, since a "," there ends the column; inside
 // parentheses the whole list belongs to the clause and is read in either case.
-void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p_bMultiple)
-{
+void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p_bMultiple) {
     SkipWideToken();  // WITH
     bool bParenthesised = PeekNextToken().IsOperator(u'(');
     if (bParenthesised)
@@ -1002,7 +964,8 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
             wsValue += u" ON PARTITIONS ";
             if (PeekNextToken().IsOperator(u'(')) {
                 for (WideString wsPart = GetWideToken(); !wsPart.empty(); wsPart = GetWideToken()) {
-                    wsValue += wsPart == u","sv ? u", " : IsKeyword(wsPart, kwTO) ? u" TO " : wsPart;
+                    wsValue += wsPart == u","sv ? u", " : IsKeyword(wsPart, kwTO) ? u" TO "
+                                                                                  : wsPart;
                     if (wsPart == u")"sv) break;
                 }
             }
@@ -1014,10 +977,10 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
             p_oConstraint->AddOtherWithOption(wsValue.empty() ? wsWord : wsWord + u" = " + wsValue);
         if (wsValue.empty() && kOption == dbwoFillFactor)
             LogParse(pmWithFillfactorValueExpectedFoundInstead,
-                                 PeekWideToken());
+                     PeekWideToken());
         else if (wsValue.empty() && kOption == dbwoMaxDOP)
             LogParse(pmWithMaxdopValueExpectedFoundInstead,
-                                 PeekWideToken());
+                     PeekWideToken());
         if (!p_bMultiple && !bParenthesised)
             break;
         if (!PeekNextToken().IsOperator(u','))
@@ -1031,8 +994,7 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
 // The value expression of a DEFAULT, ended by whitespace outside parentheses and strings, a
 // "," at depth 0, a ")" that closes an enclosing list, or the end of the input. Enclosing
 // parentheses are removed: DEFAULT ((0)) gives 0, DEFAULT (getdate()) gives getdate().
-void TDBSQLParser::ParseDefaultWideValue(WideString& p_wsDefaultValue)
-{
+void TDBSQLParser::ParseDefaultWideValue(WideString& p_wsDefaultValue) {
     WideString wsValue;
     int iDepth = 0;
     bool bFirst = true;

@@ -34,7 +34,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
             const WideString wsOpen = PeekWideToken();
             if (wsOpen != u"("sv) {
                 LogParse(pmCreateTypeTypeNameAsTableExpectedFoundInstead,
-                                     wsOpen);
+                         wsOpen);
                 return;
             }
             auto oTable = std::make_unique<TQVSQLTable>();
@@ -120,7 +120,7 @@ void TDBSQLParser::ParseCreateXmlSchemaCollection(TQVSQLObjectName* p_oObjectNam
     const WideString wsQuote = GetWideToken();
     if (!IsStringLiteralToken(wsQuote)) {
         LogParse(pmCreateXmlSchemaCollectionNameAsNExpectedFoundInstead,
-                             wsQuote);
+                 wsQuote);
         return;
     }
     auto oCollection = std::make_unique<TQVSQLXmlSchemaCollection>();
@@ -216,7 +216,7 @@ void TDBSQLParser::ParseCreateMessageType(TQVSQLObjectName*, TScriptOperation*) 
     } else if (!IsKeyword(wsValidation, kwNONE) && !IsKeyword(wsValidation, kwEMPTY) &&
                !IsKeyword(wsValidation, kwWELL_FORMED_XML)) {
         LogParse(pmCreateMessageTypeValidationNoneEmptyWellFormedXmlValidXm,
-                             wsValidation);
+                 wsValidation);
     }
 }
 
@@ -240,7 +240,7 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
         } else if (IsKeyword(wsOption, kwACTIVATION) || IsKeyword(wsOption, kwPOISON_MESSAGE_HANDLING)) {
             const bool bActivation = IsKeyword(wsOption, kwACTIVATION);
             if (!ReadExpectedOperator(u'(',
-                                   pmCreateQueueWithActivationPoisonMessageHandlingExpectedFo))
+                                      pmCreateQueueWithActivationPoisonMessageHandlingExpectedFo))
                 return;
             if (bActivation) {
                 for (;;) {
@@ -251,14 +251,14 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                     } else if (IsKeyword(wsSub, kwPROCEDURE_NAME)) {
                         SkipWideToken();
                         if (!ReadExpectedOperator(u'=',
-                                               pmCreateQueueWithProcedureNameExpectedFoundInstead))
+                                                  pmCreateQueueWithProcedureNameExpectedFoundInstead))
                             return;
                         TQVSQLObjectName oProcName;
                         ParseObjectName(&oProcName);
                     } else if (IsKeyword(wsSub, kwMAX_QUEUE_READERS)) {
                         SkipWideToken();
                         if (!ReadExpectedOperator(u'=',
-                                               pmCreateQueueWithActivationMaxQueueReadersExpectedFoundIns))
+                                                  pmCreateQueueWithActivationMaxQueueReadersExpectedFoundIns))
                             return;
                         SkipWideToken();
                     } else if (IsKeyword(wsSub, kwEXECUTE)) {
@@ -285,11 +285,11 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                 ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... POISON_MESSAGE_HANDLING ( ... STATUS");
             }
             if (!ReadExpectedOperator(u')',
-                                   pmCreateQueueWithActivationPoisonMessageHandlingExpectedFo2))
+                                      pmCreateQueueWithActivationPoisonMessageHandlingExpectedFo2))
                 return;
         } else {
             LogParse(pmCreateQueueWithStatusRetentionActivationPoisonMessageHan,
-                                 wsOption);
+                     wsOption);
             return;
         }
         if (!PeekNextToken().IsOperator(u','))
@@ -315,7 +315,7 @@ void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
         const WideString wsParty = GetWideToken();
         if (!IsKeyword(wsParty, kwINITIATOR) && !IsKeyword(wsParty, kwTARGET) && !IsKeyword(wsParty, kwANY)) {
             LogParse(pmCreateContractSentInitiatorTargetAnyExpectedFoundInstead,
-                wsMessageType, wsParty);
+                     wsMessageType, wsParty);
             return;
         }
         if (!PeekNextToken().IsOperator(u','))

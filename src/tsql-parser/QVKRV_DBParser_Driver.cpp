@@ -25,9 +25,31 @@ namespace {
 
 // The CREATE kinds, in the order of the kind list.
 enum TCreateKind {
-    ckTable, ckView, ckProcedure, ckProc, ckIndex, ckTrigger, ckRule, ckDefault, ckUnique,
-    ckClustered, ckNonClustered, ckFunction, ckType, ckSchema, ckXml, ckPrimary, ckRole,
-    ckUser, ckAssembly, ckFullText, ckMessage, ckQueue, ckContract, ckService, ckNone
+    ckTable,
+    ckView,
+    ckProcedure,
+    ckProc,
+    ckIndex,
+    ckTrigger,
+    ckRule,
+    ckDefault,
+    ckUnique,
+    ckClustered,
+    ckNonClustered,
+    ckFunction,
+    ckType,
+    ckSchema,
+    ckXml,
+    ckPrimary,
+    ckRole,
+    ckUser,
+    ckAssembly,
+    ckFullText,
+    ckMessage,
+    ckQueue,
+    ckContract,
+    ckService,
+    ckNone
 };
 
 struct TCreateKindInfo {
@@ -84,31 +106,31 @@ void RunCreateReader(TDBSQLParser& p, TCreateKind p_kKind, TQVSQLObjectName* n, 
                      bool p_bExpectBlockEnd, bool p_bEmbeddedString, bool p_bClustered, bool p_bUnique,
                      bool p_bFlag) {
     switch (p_kKind) {
-    case ckTable: p.ParseCreateTable(n, o, p_bExpectBlockEnd); return;
-    case ckView: p.ParseCreateView(n, o); return;
-    case ckProcedure:
-    case ckProc: p.ParseCreateProcedure(n, o); return;
-    case ckIndex:
-    case ckUnique:
-    case ckClustered:
-    case ckNonClustered: p.ParseCreateIndex(n, o, p_bClustered, p_bUnique); return;
-    case ckTrigger: p.ParseCreateTrigger(n, o); return;
-    case ckRule: p.ParseCreateRule(n, o, p_bEmbeddedString); return;
-    case ckDefault: p.ParseCreateDefault(n, o); return;
-    case ckFunction: p.ParseCreateFunction(n, o); return;
-    case ckType: p.ParseCreateType(n, o); return;
-    case ckSchema: p.ParseCreateSchema(n, o, p_bFlag); return;
-    case ckXml: p.ParseCreateXmlSchemaCollection(n, o); return;
-    case ckPrimary: p.ParseCreateXmlIndex(n, o, p_bFlag); return;
-    case ckRole: p.ParseCreateRole(n, o); return;
-    case ckUser: p.ParseCreateUser(n, o); return;
-    case ckAssembly: p.ParseCreateAssembly(n, o); return;
-    case ckFullText: p.ParseCreateFullTextIndex(o); return;
-    case ckMessage: p.ParseCreateMessageType(n, o); return;
-    case ckQueue: p.ParseCreateQueue(n, o); return;
-    case ckContract: p.ParseCreateContract(n, o); return;
-    case ckService: p.ParseCreateService(n, o); return;
-    case ckNone: return;
+        case ckTable: p.ParseCreateTable(n, o, p_bExpectBlockEnd); return;
+        case ckView: p.ParseCreateView(n, o); return;
+        case ckProcedure:
+        case ckProc: p.ParseCreateProcedure(n, o); return;
+        case ckIndex:
+        case ckUnique:
+        case ckClustered:
+        case ckNonClustered: p.ParseCreateIndex(n, o, p_bClustered, p_bUnique); return;
+        case ckTrigger: p.ParseCreateTrigger(n, o); return;
+        case ckRule: p.ParseCreateRule(n, o, p_bEmbeddedString); return;
+        case ckDefault: p.ParseCreateDefault(n, o); return;
+        case ckFunction: p.ParseCreateFunction(n, o); return;
+        case ckType: p.ParseCreateType(n, o); return;
+        case ckSchema: p.ParseCreateSchema(n, o, p_bFlag); return;
+        case ckXml: p.ParseCreateXmlSchemaCollection(n, o); return;
+        case ckPrimary: p.ParseCreateXmlIndex(n, o, p_bFlag); return;
+        case ckRole: p.ParseCreateRole(n, o); return;
+        case ckUser: p.ParseCreateUser(n, o); return;
+        case ckAssembly: p.ParseCreateAssembly(n, o); return;
+        case ckFullText: p.ParseCreateFullTextIndex(o); return;
+        case ckMessage: p.ParseCreateMessageType(n, o); return;
+        case ckQueue: p.ParseCreateQueue(n, o); return;
+        case ckContract: p.ParseCreateContract(n, o); return;
+        case ckService: p.ParseCreateService(n, o); return;
+        case ckNone: return;
     }
 }
 
@@ -116,37 +138,37 @@ void RunCreateReader(TDBSQLParser& p, TCreateKind p_kKind, TQVSQLObjectName* n, 
 
 bool IsStatementKeyword(TQVKeyword p_kKeyword) {
     switch (p_kKeyword) {
-    case kwCREATE:
-    case kwALTER:
-    case kwDROP:
-    case kwEXEC:
-    case kwEXECUTE:
-    case kwSET:
-    case kwIF:
-        return true;
-    default:
-        return false;
+        case kwCREATE:
+        case kwALTER:
+        case kwDROP:
+        case kwEXEC:
+        case kwEXECUTE:
+        case kwSET:
+        case kwIF:
+            return true;
+        default:
+            return false;
     }
 }
 
 bool IsDataStatementWord(TQVKeyword p_kKeyword) {
     switch (p_kKeyword) {
-    case kwINSERT:
-    case kwUPDATE:
-    case kwDELETE:
-    case kwSELECT:
-    case kwMERGE:
-    case kwTRUNCATE:
-    case kwPRINT:
-    case kwDBCC:
-    case kwDECLARE:
-    case kwBEGIN:
-    case kwCOMMIT:
-    case kwROLLBACK:
-    case kwRAISERROR:
-        return true;
-    default:
-        return false;
+        case kwINSERT:
+        case kwUPDATE:
+        case kwDELETE:
+        case kwSELECT:
+        case kwMERGE:
+        case kwTRUNCATE:
+        case kwPRINT:
+        case kwDBCC:
+        case kwDECLARE:
+        case kwBEGIN:
+        case kwCOMMIT:
+        case kwROLLBACK:
+        case kwRAISERROR:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -312,7 +334,7 @@ void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iStartColumn,
     static const WideString s_wsNoName;
     const WideString& wsObjectName = oName != nullptr ? oName->ObjectNameAsWideString() : s_wsNoName;
     if (!m_oOptions->m_oObjectRules.IsObjectIncluded(oName != nullptr ? oName->OwnerNameAsWideString() : s_wsNoName,
-                                                    wsObjectName)) {
+                                                     wsObjectName)) {
         AddExcludedObject(oName != nullptr ? oName->AsFullObjectNameWide() : wsObjectName);
         m_oDBStructure->RemoveLastOperation();
         return;
@@ -564,102 +586,102 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     TCreateKind kKind = LookUpCreateKind(wsKindWord);
     bool bClustered = false;
     bool bUnique = false;
-    bool bFlag = false;             // AUTHORIZATION after SCHEMA; PRIMARY before XML INDEX
+    bool bFlag = false;  // AUTHORIZATION after SCHEMA; PRIMARY before XML INDEX
     bool bRunReader = kKind != ckNone;
 
     switch (kKind) {
-    case ckUnique:
-    case ckClustered:
-    case ckNonClustered: {
-        WideString wsWord = wsKindWord;
-        if (IsKeyword(wsWord, kwUNIQUE)) {
-            bUnique = true;
-            wsWord = GetWideToken();
-        }
-        if (IsKeyword(wsWord, kwCLUSTERED)) {
-            bClustered = true;
-            SkipWideToken();
-        } else if (IsKeyword(wsWord, kwNONCLUSTERED)) {
-            SkipWideToken();
-        }
-        break;
-    }
-    case ckSchema:
-        if (PeekNextToken().Is(kwAUTHORIZATION)) {
-            SkipWideToken();
-            bFlag = true;
-        }
-        break;
-    case ckXml: {
-        const WideString wsNext = PeekWideToken();
-        if (IsKeyword(wsNext, kwSCHEMA)) {
-            SkipWideToken();
-            const WideString wsAfter = PeekWideToken();
-            if (IsKeyword(wsAfter, kwCOLLECTION)) {
-                SkipWideToken();
-            } else {
-                LogParse(pmCreateXmlSchemaCollectionExpectedFoundInstead, wsAfter);
-                bRunReader = false;
+        case ckUnique:
+        case ckClustered:
+        case ckNonClustered: {
+            WideString wsWord = wsKindWord;
+            if (IsKeyword(wsWord, kwUNIQUE)) {
+                bUnique = true;
+                wsWord = GetWideToken();
             }
-        } else if (IsKeyword(wsNext, kwINDEX)) {
-            SkipWideToken();
-            kKind = ckPrimary;
-        } else {
-            LogParse(pmCreateXmlSchemaExpectedFoundInstead, wsNext);
-            bRunReader = false;
+            if (IsKeyword(wsWord, kwCLUSTERED)) {
+                bClustered = true;
+                SkipWideToken();
+            } else if (IsKeyword(wsWord, kwNONCLUSTERED)) {
+                SkipWideToken();
+            }
+            break;
         }
-        break;
-    }
-    case ckPrimary: {
-        const WideString wsNext = PeekWideToken();
-        if (wsNext == u"XML"sv) {  // this one comparison is exact
-            SkipWideToken();
-            const WideString wsAfter = PeekWideToken();
-            if (IsKeyword(wsAfter, kwINDEX)) {
+        case ckSchema:
+            if (PeekNextToken().Is(kwAUTHORIZATION)) {
                 SkipWideToken();
                 bFlag = true;
+            }
+            break;
+        case ckXml: {
+            const WideString wsNext = PeekWideToken();
+            if (IsKeyword(wsNext, kwSCHEMA)) {
+                SkipWideToken();
+                const WideString wsAfter = PeekWideToken();
+                if (IsKeyword(wsAfter, kwCOLLECTION)) {
+                    SkipWideToken();
+                } else {
+                    LogParse(pmCreateXmlSchemaCollectionExpectedFoundInstead, wsAfter);
+                    bRunReader = false;
+                }
+            } else if (IsKeyword(wsNext, kwINDEX)) {
+                SkipWideToken();
+                kKind = ckPrimary;
             } else {
-                LogParse(pmCreatePrimaryXmlIndexExpectedFoundInstead, wsAfter);
+                LogParse(pmCreateXmlSchemaExpectedFoundInstead, wsNext);
                 bRunReader = false;
             }
-        } else {
-            LogParse(pmCreatePrimaryXmlExpectedFoundInstead, wsNext);
-            bRunReader = false;
+            break;
         }
-        break;
-    }
-    case ckFullText: {
-        const WideString wsNext = PeekWideToken();
-        if (IsKeyword(wsNext, kwINDEX)) {
-            SkipWideToken();
-        } else if (IsKeyword(wsNext, kwCATALOG)) {
-            // Written without an existence guard, as scripts (and our own change scripts)
-            // often do: read as the guarded form is.
-            SkipWideToken();
-            TQVSQLObjectName oCatalogName;
-            ParseObjectName(&oCatalogName);
-            ParseCreateFullTextCatalog(&oCatalogName, nullptr);
-            bRunReader = false;
-        } else {
-            LogParse(pmCreateFulltextIndexExpectedFoundInstead2, wsNext);
-            bRunReader = false;
+        case ckPrimary: {
+            const WideString wsNext = PeekWideToken();
+            if (wsNext == u"XML"sv) {  // this one comparison is exact
+                SkipWideToken();
+                const WideString wsAfter = PeekWideToken();
+                if (IsKeyword(wsAfter, kwINDEX)) {
+                    SkipWideToken();
+                    bFlag = true;
+                } else {
+                    LogParse(pmCreatePrimaryXmlIndexExpectedFoundInstead, wsAfter);
+                    bRunReader = false;
+                }
+            } else {
+                LogParse(pmCreatePrimaryXmlExpectedFoundInstead, wsNext);
+                bRunReader = false;
+            }
+            break;
         }
-        break;
-    }
-    case ckMessage: {
-        const WideString wsNext = PeekWideToken();
-        if (IsKeyword(wsNext, kwTYPE))
-            SkipWideToken();
-        else
-            LogParse(pmCreateMessageTypeExpectedFoundInstead, wsNext);
-        break;
-    }
-    case ckRole:
-        if (PeekNextToken().Is(kwROLE))
-            ParseWideBracketsText();
-        break;
-    default:
-        break;
+        case ckFullText: {
+            const WideString wsNext = PeekWideToken();
+            if (IsKeyword(wsNext, kwINDEX)) {
+                SkipWideToken();
+            } else if (IsKeyword(wsNext, kwCATALOG)) {
+                // Written without an existence guard, as scripts (and our own change scripts)
+                // often do: read as the guarded form is.
+                SkipWideToken();
+                TQVSQLObjectName oCatalogName;
+                ParseObjectName(&oCatalogName);
+                ParseCreateFullTextCatalog(&oCatalogName, nullptr);
+                bRunReader = false;
+            } else {
+                LogParse(pmCreateFulltextIndexExpectedFoundInstead2, wsNext);
+                bRunReader = false;
+            }
+            break;
+        }
+        case ckMessage: {
+            const WideString wsNext = PeekWideToken();
+            if (IsKeyword(wsNext, kwTYPE))
+                SkipWideToken();
+            else
+                LogParse(pmCreateMessageTypeExpectedFoundInstead, wsNext);
+            break;
+        }
+        case ckRole:
+            if (PeekNextToken().Is(kwROLE))
+                ParseWideBracketsText();
+            break;
+        default:
+            break;
     }
 
     std::unique_ptr<TQVSQLObjectName> oName;
@@ -674,7 +696,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     oOperation->SetOperationTargetType(kKind == ckNone ? sotUnknown : c_aCreateKinds[kKind].m_kTargetType);
     if (kKind == ckNone)
         LogParse(pmCreateWhereTableViewProcedureProcIndexTriggerRuleDefault,
-                             wsKindWord);
+                 wsKindWord);
 
     const int32_t iErrorsBefore = ParseErrorCount();
     if (bRunReader)
@@ -851,7 +873,7 @@ void TDBSQLParser::WarnOfLongName(const WideString& p_wsName) {
     if (p_wsName.size() <= c_iMaxIdentifierLength)
         return;
     LogParse(pmTheNameHasCharactersSqlServerTakesIdentifiersAtMost,
-                           p_wsName, static_cast<int>(p_wsName.size()));
+             p_wsName, static_cast<int>(p_wsName.size()));
 }
 
 void TDBSQLParser::WarnOfTableServerRefuses(const TQVSQLTable& p_oTable) {
@@ -874,7 +896,7 @@ void TDBSQLParser::WarnOfTableServerRefuses(const TQVSQLTable& p_oTable) {
     const WideString wsTable = p_oTable.Name() != nullptr ? p_oTable.Name()->AsFullObjectNameWide() : WideString();
     if (iColumns > c_iMaxWideTableColumns || iNotSparse > c_iMaxColumns)
         LogParse(pmTableHasColumnsNotSparseSqlServerTakesAtMostTableWideTab,
-                               wsTable, iColumns, iNotSparse);
+                 wsTable, iColumns, iNotSparse);
 }
 
 void TDBSQLParser::LogMessage(const WideString& p_sMessageType, const WideString& p_wsMessageText,
@@ -963,7 +985,7 @@ void TDBSQLParser::AttachExtendedProperties() {
             oTarget->PropertyList().push_back(m_oDBStructure->SetExtendedProperty(i, nullptr));
         else
             LogParse(pmUnableFindTargetObjectExtendedProperty,
-                                 oProperty->ToDisplayString());
+                     oProperty->ToDisplayString());
     }
     m_iMessageLine = 0;
     m_oPropertyPlaces.clear();
@@ -1002,7 +1024,7 @@ void TDBSQLParser::DoUnicodeCharFound(const WideString& p_wsLine, int32_t p_iLin
                                          IntToWide(static_cast<long long>(cFound)) + u")" + ShortenLinePart(wsAfter);
             const TConstructScope oCharacter(*this, {p_iLineNumber, p_iCharIndex});
             LogParse(pmUnicodeCharacterEncounteredLineAtColumnLineTextCharVarch,
-                                   p_iLineNumber, p_iCharIndex, wsPicture);
+                     p_iLineNumber, p_iCharIndex, wsPicture);
         } else if (m_iUnicodeCharErrorCount == 50) {
             LogParse(pmUnicodeCharactersWereFoundMoreThanLinesNoMoreMessagesWil);
         }

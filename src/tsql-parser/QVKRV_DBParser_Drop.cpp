@@ -111,7 +111,7 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
         }
         if (!bDbo && !SameText(wsName, u"sp_dropextendedproperty"sv)) {
             LogParse(pmExpectedExecSysSpDropextendedpropertyFoundInstead,
-                                 wsName);
+                     wsName);
             return;
         }
         SkipWideToken();
@@ -139,7 +139,7 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
                     kTarget = sotXmlSchemaCollection;
                 } else {
                     LogParse(pmDropXmlSchemaCollectionExpectedDropXmlSchemaFoundInstead,
-                                         wsCollection);
+                             wsCollection);
                 }
             }
         } else {

@@ -95,7 +95,7 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
         }
         if (!bFound) {
             LogParse(pmExecSpBindefaultSpAddtypeSpBindruleSpAddextendedproperty,
-                                   wsProc);
+                     wsProc);
             IgnoreParseUnknownSQLCommand();
         }
     }
@@ -399,15 +399,15 @@ void SetExtPropField(TQVSQLExtendedProperty& p_oProp, size_t p_iField, const Wid
     // NULL, NULL names the database.
     const WideString p_wsValue = p_iField >= 2 && IsKeyword(p_wsArgument, kwNULL) ? WideString() : p_wsArgument;
     switch (p_iField) {
-    case 0: p_oProp.SetNameAsEscaped(p_wsValue); break;
-    case 1: p_oProp.SetValueAsEscaped(p_wsValue); break;
-    case 2: p_oProp.SetLevel0TypeAsEscaped(p_wsValue); break;
-    case 3: p_oProp.SetLevel0NameAsEscaped(p_wsValue); break;
-    case 4: p_oProp.SetLevel1TypeAsEscaped(p_wsValue); break;
-    case 5: p_oProp.SetLevel1NameAsEscaped(p_wsValue); break;
-    case 6: p_oProp.SetLevel2TypeAsEscaped(p_wsValue); break;
-    case 7: p_oProp.SetLevel2NameAsEscaped(p_wsValue); break;
-    default: break;
+        case 0: p_oProp.SetNameAsEscaped(p_wsValue); break;
+        case 1: p_oProp.SetValueAsEscaped(p_wsValue); break;
+        case 2: p_oProp.SetLevel0TypeAsEscaped(p_wsValue); break;
+        case 3: p_oProp.SetLevel0NameAsEscaped(p_wsValue); break;
+        case 4: p_oProp.SetLevel1TypeAsEscaped(p_wsValue); break;
+        case 5: p_oProp.SetLevel1NameAsEscaped(p_wsValue); break;
+        case 6: p_oProp.SetLevel2TypeAsEscaped(p_wsValue); break;
+        case 7: p_oProp.SetLevel2NameAsEscaped(p_wsValue); break;
+        default: break;
     }
 }
 
@@ -462,7 +462,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
     else if (!EndOfFile() && !wsNext.empty() && wsNext != u";"sv && !IsStatementKeyword(wsNext) &&
              !IsKeyword(wsNext, kwEND))
         LogParse(pmSpAddextendedpropertyDefinitionGoExpectedAfterItFoundIns,
-                               wsNext);
+                 wsNext);
 
     const WideString wsDisplay = oProp->ToDisplayString();
     const TQVSQLExtendedProperty* pProp = oProp.get();
@@ -488,7 +488,7 @@ void TDBSQLParser::ParseExecSPRename() {
     auto* oTable = dynamic_cast<TQVSQLTable*>(m_oDBStructure->GetTableOrViewByName(oOldName.get()));
     if (oTable == nullptr) {
         LogParse(pmUnableProcessSpRenameUnableFindTable,
-                             oOldName->AsFullObjectNameWide());
+                 oOldName->AsFullObjectNameWide());
         return;
     }
     // The new name of sp_rename is the object part alone: the table stays in its schema.
@@ -499,7 +499,7 @@ void TDBSQLParser::ParseExecSPRename() {
     }
     if (m_oDBStructure->GetTableOrViewByName(oNewName.get()) != nullptr) {
         LogParse(pmUnableProcessSpRenameNewTableNameAlreadyExists,
-                             oNewName->AsFullObjectNameWide());
+                 oNewName->AsFullObjectNameWide());
         return;
     }
     oTable->Name()->Assign(oNewName.get());

@@ -26,7 +26,7 @@ void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
         wsToken = PeekWideToken();
         if (!IsKeyword(wsToken, kwINDEX)) {
             LogParse(pmCreateFulltextIndexKeyIndexExpectedFoundInstead,
-                                 wsToken);
+                     wsToken);
         } else {
             SkipWideToken();
             TQVSQLObjectName oKeyIndexName;
@@ -46,7 +46,7 @@ void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
     }
     if (oObject == nullptr) {
         LogParse(pmUnableFindTableViewReferredCreateFulltextIndexStatement,
-                             oTableName.ObjectNameAsWideString());
+                 oTableName.ObjectNameAsWideString());
     } else if (auto* oTable = dynamic_cast<TQVSQLTable*>(oObject)) {
         oTable->AddIndex(std::move(oIndex));
     } else {
@@ -111,7 +111,7 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
                 p_oIndex->SetCatalogFileGroup(ReadNamePartText());
             } else {
                 LogParse(pmCreateFulltextIndexKeyIndexFilegroupExpectedFoundInstead,
-                                     wsToken);
+                         wsToken);
             }
         }
     }
@@ -120,7 +120,7 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
         SkipWideToken();
     else
         LogParse(pmCreateFulltextIndexKeyIndexExpectedFoundInstead2,
-                             wsClose);
+                 wsClose);
 }
 
 void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
@@ -165,7 +165,7 @@ void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
             SkipWideToken();
         else
             LogParse(pmCreateFulltextIndexKeyIndexWithExpectedFoundInstead,
-                                 wsClose);
+                     wsClose);
     }
 }
 
@@ -200,7 +200,7 @@ void TDBSQLParser::ParseCreateFullTextCatalog(const TQVSQLObjectName* p_oName, T
                 oCatalog->SetAccentSensitivity(false);
             else
                 LogParse(pmCreateFulltextCatalogWithAccentSensitivityOffExpectedFou,
-                                     wsWord);
+                         wsWord);
         } else if (IsKeyword(wsClause, kwAS)) {
             SkipWideToken();
             if (ReadExpectedToken(kwDEFAULT,

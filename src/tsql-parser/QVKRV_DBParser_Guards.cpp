@@ -116,7 +116,7 @@ bool IsGuardAliasWord(const WideString& p_wsToken) {
 }
 
 const std::u16string_view c_aObjectProperties[] = {
-    u"IsTrigger",  u"IsProcedure",  u"IsView",      u"IsUserTable",   u"IsRule",     u"IsDefault",   u"IsForeignKey",
+    u"IsTrigger", u"IsProcedure", u"IsView", u"IsUserTable", u"IsRule", u"IsDefault", u"IsForeignKey",
     u"IsPrimaryKey", u"IsCheckCnst", u"IsConstraint", u"IsDefaultCnst", u"IsReplProc", u"IsUniqueCnst"};
 
 }  // namespace
@@ -130,7 +130,7 @@ bool TDBSQLParser::ParseExactWideSQL(const WideString& p_wsContext, const std::v
         const WideString wsToken = PeekWideToken();
         if (!SameText(wsToken, p_aWords[i])) {
             p_wsError = ParseDetail(pmGuardExpectedButFoundInstead, {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(p_aWords[i]),
-                                    FormatArg(wsToken)});
+                                                                     FormatArg(wsToken)});
             p_iFailedIndex = static_cast<int32_t>(i);
             return false;
         }
@@ -159,7 +159,7 @@ bool TDBSQLParser::MatchGuardWords(const WideString& p_wsContext, const std::vec
             wsToken = PeekWideToken();
             if (!SameText(wsToken, wsWord)) {
                 p_wsError = ParseDetail(pmGuardExpectedButFoundInstead, {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(wsWord),
-                                        FormatArg(wsToken)});
+                                                                         FormatArg(wsToken)});
                 return false;
             }
             SkipWideToken();
@@ -204,7 +204,7 @@ void TDBSQLParser::SkipRestOfGuard() {
 
 void TDBSQLParser::GuardNotRecognised(const WideString& p_wsDetail, bool p_bExists) {
     LogParse(pmExistenceCheckNotRecognisedStatementItGuardsReadWithoutI,
-                           p_wsDetail);
+             p_wsDetail);
     SkipRestOfGuard();
     if (p_bExists)
         ParseBlock(psNone);
@@ -293,7 +293,7 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
     const WideString wsExec = PeekWideToken();
     if (!IsExecWord(wsExec)) {
         LogParse(pmIfFulltextservicepropertyNIsfulltextinstalledExecUteExpe,
-                             wsExec);
+                 wsExec);
         IgnoreParseUnknownSQLCommand();
         return;
     }
@@ -305,7 +305,7 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
     }
     if (!IsKeyword(wsProc, kwSP_FULLTEXT_DATABASE)) {
         LogParse(pmIfFulltextservicepropertyNIsfulltextinstalledExecUteSpFu,
-                             wsProc);
+                 wsProc);
         IgnoreParseUnknownSQLCommand();
         return;
     }
@@ -453,14 +453,14 @@ void TDBSQLParser::ParseIfNotLogin() {
     const WideString wsQuote = PeekWideToken();
     if (!IsStringLiteralToken(wsQuote)) {
         LogParse(pmIfNotExistsSelectFromMasterSysloginsWhereNameNExpectedFo,
-                             wsQuote);
+                 wsQuote);
         return;
     }
     const WideString wsLogin = ParseWideConstant(true, false);
     const WideString wsClose = GetWideToken();
     if (wsClose != u")"sv) {
         LogParse(pmIfNotExistsSelectFromMasterSysloginsWhereNameNUserAccoun,
-                             wsClose);
+                 wsClose);
     } else {
         IgnoreParseSQLCommand();
     }
@@ -569,7 +569,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
             const WideString wsAlter = PeekWideToken();
             if (!IsKeyword(wsAlter, kwALTER)) {
                 LogParse(pmIfNotExistsSelectFromDboSysobjectsWhereIdObjectIdTypeAlt,
-                                     wsAlter);
+                         wsAlter);
                 IgnoreParseUnknownSQLCommand();
                 return;
             }
@@ -649,10 +649,10 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
     }
     if (oParams.size() != 7)
         LogParse(pmIfNotExistsSelectFromFnListextendedpropertyParamsExpecte,
-                             oParams.size());
+                 oParams.size());
     if (!PeekNextToken().IsOperator(u')')) {
         LogParse(pmIfNotExistsSelectFromFnListextendedpropertyParamsExpecte2,
-                             oParams.size());
+                 oParams.size());
         return;
     }
     SkipWideToken();
@@ -665,7 +665,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
     const WideString wsExec = PeekWideToken();
     if (wsExec != u"EXEC"sv) {
         LogParse(pmIfNotExistsSelectFromFnListextendedpropertyExecExpectedF,
-                             wsExec);
+                 wsExec);
         return;
     }
     SkipWideToken();
@@ -730,7 +730,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
         const WideString wsAlter = PeekWideToken();
         if (!IsKeyword(wsAlter, kwALTER)) {
             LogParse(pmIfNotExistsSelectFromSysForeignKeysWhereObjectIdObjectId,
-                                 wsAlter);
+                     wsAlter);
             return;
         }
         SkipWideToken();
@@ -805,10 +805,10 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
         ParseAlter();
     } else if (IsKeyword(wsToken, kwALTER)) {
         LogParse(pmIfNotExistsBeginNotExpectedBeginEndNotSupportedThisKeywo,
-                             wsToken);
+                 wsToken);
     } else {
         LogParse(pmIfNotExistsBeginCreateExecExecuteAlterExpectedFoundInste,
-                             wsToken);
+                 wsToken);
     }
 }
 
@@ -1105,7 +1105,7 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
                 wsTable = u"sys." + wsTable;
             else if (!wsOwner.empty() && !SameText(wsOwner, u"dbo"sv))
                 LogParse(pmIfExistsSelectColsFromDboSysExpectedFoundInstead,
-                                       wsOwner);
+                         wsOwner);
         } else {
             SkipWideToken();
             if (PeekNextToken().IsOperator(u':')) {
@@ -1174,11 +1174,11 @@ void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
             if (wsConstant != c_aTypes[i]) {
                 p_bStandard = false;
                 LogParse(pmIfExistsUdfDefinitionAppearsNonStandardXtypeConstantInva,
-                                     i, wsConstant);
+                         i, wsConstant);
             }
         } else {
             LogParse(pmIfExistsUdfDefinitionAppearsNonStandardXtypeUnicodeConst,
-                                 i, wsConstant);
+                     i, wsConstant);
         }
         wsToken = GetWideToken();
         if (wsToken == u","sv)
@@ -1189,11 +1189,11 @@ void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
             break;
         }
         LogParse(pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco2,
-                             wsToken);
+                 wsToken);
     }
     if (wsToken != u")"sv)
         LogParse(pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco3,
-                             wsToken);
+                 wsToken);
 }
 
 // ---- the guarded block --------------------------------------------------------------------

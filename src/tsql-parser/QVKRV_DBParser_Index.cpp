@@ -16,8 +16,7 @@ using namespace std::string_view_literals;
 
 namespace {
 
-TQVSQLViewWithOption ViewOptionForWord(const WideString& p_wsWord)
-{
+TQVSQLViewWithOption ViewOptionForWord(const WideString& p_wsWord) {
     if (IsKeyword(p_wsWord, kwENCRYPTION))
         return dbvoEncryption;
     if (IsKeyword(p_wsWord, kwSCHEMABINDING))
@@ -27,8 +26,7 @@ TQVSQLViewWithOption ViewOptionForWord(const WideString& p_wsWord)
     return dbvoUnknown;
 }
 
-void AddKeyColumns(TDBSQLParser& p_oParser, TQVSQLConstraint* p_oConstraint)
-{
+void AddKeyColumns(TDBSQLParser& p_oParser, TQVSQLConstraint* p_oConstraint) {
     TQVSQLConstraintFieldList oColumns;
     p_oParser.ParseIndexColumnList(oColumns);
     for (auto& oColumn : oColumns)
@@ -38,8 +36,7 @@ void AddKeyColumns(TDBSQLParser& p_oParser, TQVSQLConstraint* p_oConstraint)
 // A new index of type p_kType named p_oIndexName, with its key columns read; the "(" before
 // them is already read.
 std::unique_ptr<TDBConstraint> ReadIndexKey(TDBSQLParser& p_oParser, TQVSQLConstraintType p_kType, bool p_bClustered,
-                                            bool p_bUnique, const TQVSQLObjectName& p_oIndexName)
-{
+                                            bool p_bUnique, const TQVSQLObjectName& p_oIndexName) {
     auto oIndex = std::make_unique<TDBConstraint>();
     oIndex->SetConstraintType(p_kType);
     oIndex->SetClustered(p_bClustered);
@@ -51,15 +48,13 @@ std::unique_ptr<TDBConstraint> ReadIndexKey(TDBSQLParser& p_oParser, TQVSQLConst
 
 }  // namespace
 
-TScriptOperation* TDBSQLParser::GetCreateOperationOf(const TQVSQLBaseObject* p_oObject) const
-{
+TScriptOperation* TDBSQLParser::GetCreateOperationOf(const TQVSQLBaseObject* p_oObject) const {
     // By identity: with dbo.T and sales.T in one script a lookup by object part alone would
     // hand one table's statements to the other.
     return DBStructure()->GetCreateOperationOf(p_oObject);
 }
 
-bool TDBSQLParser::ParseIndexOnTable(const WideString& p_wsStatement, TQVSQLObjectName* p_oTableName)
-{
+bool TDBSQLParser::ParseIndexOnTable(const WideString& p_wsStatement, TQVSQLObjectName* p_oTableName) {
     const WideString wsToken = GetWideToken();
     if (!IsKeyword(wsToken, kwON)) {
         LogParse(pmIndexOnExpectedFound, p_wsStatement, wsToken);
@@ -71,8 +66,7 @@ bool TDBSQLParser::ParseIndexOnTable(const WideString& p_wsStatement, TQVSQLObje
 
 void TDBSQLParser::AttachIndexToTableOrView(const WideString& p_wsStatement, const TQVSQLObjectName& p_oTableName,
                                             const TQVSQLObjectName& p_oIndexName,
-                                            std::unique_ptr<TDBConstraint> p_oIndex)
-{
+                                            std::unique_ptr<TDBConstraint> p_oIndex) {
     TQVSQLTableViewBase* pTableOrView = DBStructure()->GetTableOrViewByName(&p_oTableName);
     if (TScriptOperation* pCreate = GetCreateOperationOf(pTableOrView))
         pCreate->GetSupplText()->AddLineWide(Text().ToWideString());
@@ -88,8 +82,7 @@ void TDBSQLParser::AttachIndexToTableOrView(const WideString& p_wsStatement, con
 }
 
 void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOperation*, bool p_bClustered,
-                                    bool p_bUnique)
-{
+                                    bool p_bUnique) {
     const WideString wsStatement = u"CREATE INDEX";
     TQVSQLObjectName oTableName;
     if (!ParseIndexOnTable(wsStatement, &oTableName))
@@ -156,8 +149,7 @@ void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOper
 }
 
 void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptOperation*,
-                                       bool p_bPrimaryXmlIndex)
-{
+                                       bool p_bPrimaryXmlIndex) {
     const WideString wsStatement = u"CREATE [PRIMARY] XML INDEX";
     TQVSQLObjectName oTableName;
     if (!ParseIndexOnTable(wsStatement, &oTableName))
@@ -171,7 +163,7 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
             SkipWideToken();
         else
             LogParse(pmCreatePrimaryXmlIndexExpectedFound,
-                                 PeekWideToken());
+                     PeekWideToken());
         if (PeekNextToken().Is(kwUSING)) {
             SkipWideToken();
             WideString wsToken = GetWideToken();
@@ -179,7 +171,7 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
                 LogParse(pmCreatePrimaryXmlIndexUsingXmlExpectedFound, wsToken);
             } else if (wsToken = GetWideToken(); !IsKeyword(wsToken, kwINDEX)) {
                 LogParse(pmCreatePrimaryXmlIndexUsingXmlIndexExpectedFound,
-                    wsToken);
+                         wsToken);
             } else {
                 auto oUsingName = std::make_unique<TQVSQLObjectName>();
                 ParseObjectName(oUsingName.get());
@@ -191,7 +183,7 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
                         oIndex->SetXmlForOption(UpperCase(wsToken));
                     else
                         LogParse(pmCreatePrimaryXmlIndexUsingXmlIndexValuePathPropertyExpec,
-                                             wsToken);
+                                 wsToken);
                 }
             }
         }
@@ -202,8 +194,7 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
     AttachIndexToTableOrView(wsStatement, oTableName, *p_oObjectName, std::move(oIndex));
 }
 
-void TDBSQLParser::ParseIncludeColumns(TQVSQLConstraint* p_oConstraint)
-{
+void TDBSQLParser::ParseIncludeColumns(TQVSQLConstraint* p_oConstraint) {
     SkipWideToken();  // INCLUDE
     const bool bParenthesised = PeekNextToken().IsOperator(u'(');
     if (bParenthesised)
@@ -216,8 +207,7 @@ void TDBSQLParser::ParseIncludeColumns(TQVSQLConstraint* p_oConstraint)
         SkipWideToken();
 }
 
-void TDBSQLParser::ParseViewWithOptions(TQVSQLView* p_oView)
-{
+void TDBSQLParser::ParseViewWithOptions(TQVSQLView* p_oView) {
     SkipWideToken();  // WITH
     TQVSQLViewWithOptions kOptions = p_oView->WithOptions();
     while (!EndOfFile()) {

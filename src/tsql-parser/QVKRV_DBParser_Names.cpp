@@ -25,8 +25,7 @@ bool IsDoubleQuote(WideStringView p_wsToken) { return !p_wsToken.empty() && p_ws
 // The front element of a name written inside a constant; removed from p_wsText.
 // "[a b].c" gives "a b" (no escape handling inside the brackets), "dbo.x" gives "dbo", a text
 // that starts with no identifier character gives that first character alone.
-WideString TakeNameElement(WideString& p_wsText)
-{
+WideString TakeNameElement(WideString& p_wsText) {
     if (p_wsText.empty())
         return WideString();
     if (p_wsText[0] == u'[') {
@@ -50,13 +49,11 @@ WideString TakeNameElement(WideString& p_wsText)
     return wsElement;
 }
 
-char16_t PeekNameSeparator(const WideString& p_wsText)
-{
+char16_t PeekNameSeparator(const WideString& p_wsText) {
     return p_wsText.empty() ? u'\0' : p_wsText[0];
 }
 
-char16_t TakeNameSeparator(WideString& p_wsText)
-{
+char16_t TakeNameSeparator(WideString& p_wsText) {
     char16_t c = PeekNameSeparator(p_wsText);
     if (!p_wsText.empty())
         p_wsText.erase(0, 1);
@@ -64,16 +61,14 @@ char16_t TakeNameSeparator(WideString& p_wsText)
 }
 
 // The element after a "." separator: empty when another "." follows directly (db..x).
-WideString TakeElementAfterSeparator(WideString& p_wsText)
-{
+WideString TakeElementAfterSeparator(WideString& p_wsText) {
     if (PeekNameSeparator(p_wsText) == u'.')
         return WideString();
     return TakeNameElement(p_wsText);
 }
 
 // "[a]]b]" gives "a]b"; a text not wholly in brackets is returned unchanged.
-WideString UnbracketName(const WideString& p_wsName)
-{
+WideString UnbracketName(const WideString& p_wsName) {
     if (p_wsName.size() < 2 || p_wsName.front() != u'[' || p_wsName.back() != u']')
         return p_wsName;
     WideString wsInner = p_wsName.substr(1, p_wsName.size() - 2);
@@ -89,8 +84,7 @@ WideString UnbracketName(const WideString& p_wsName)
 
 // The peeked text of a FROM item cut at full stops outside brackets; a "]]" inside brackets
 // stays inside, full stops inside brackets are left out.
-std::vector<WideString> SplitOutsideBrackets(const WideString& p_wsText)
-{
+std::vector<WideString> SplitOutsideBrackets(const WideString& p_wsText) {
     std::vector<WideString> oPieces(1);
     bool bInBrackets = false;
     for (size_t i = 0; i < p_wsText.size(); ++i) {
@@ -124,8 +118,7 @@ std::vector<WideString> SplitOutsideBrackets(const WideString& p_wsText)
 // when it is a blank.
 // The first "(" of the text that stands outside [...] and "..." (a delimited name may hold
 // one: [dbo].[t(1)] is a table, not a call); npos for none.
-size_t FindUndelimitedParen(const WideString& p_wsText)
-{
+size_t FindUndelimitedParen(const WideString& p_wsText) {
     char16_t cClose = 0;
     for (size_t i = 0; i < p_wsText.size(); ++i) {
         const char16_t c = p_wsText[i];
@@ -148,8 +141,7 @@ size_t FindUndelimitedParen(const WideString& p_wsText)
     return WideString::npos;
 }
 
-bool HasUnquotedWhitespace(const WideString& p_wsText)
-{
+bool HasUnquotedWhitespace(const WideString& p_wsText) {
     if (p_wsText.size() == 1)
         return p_wsText[0] == u' ';
     if (p_wsText.size() >= 2 && ((p_wsText.front() == u'[' && p_wsText.back() == u']') ||
@@ -165,8 +157,7 @@ bool HasUnquotedWhitespace(const WideString& p_wsText)
 // last: column; object.column; owner.object.column; database.owner.object.column.
 template <class TReadPart>
 void AssignColumnParts(TQVSQLColumnName* p_oColumnName, WideString p_wsFirst, TDBSQLParser& p_oParser,
-                       TReadPart p_fReadPart)
-{
+                       TReadPart p_fReadPart) {
     std::vector<WideString> oParts{std::move(p_wsFirst)};
     while (oParts.size() < 4 && p_oParser.PeekNextToken().IsOperator(u'.')) {
         p_oParser.GetWideToken();
@@ -184,21 +175,18 @@ void AssignColumnParts(TQVSQLColumnName* p_oColumnName, WideString p_wsFirst, TD
 
 // ---- constants
 
-WideString TDBSQLParser::ParseWideConstant(bool p_bProcessEmbeddedQuotes)
-{
+WideString TDBSQLParser::ParseWideConstant(bool p_bProcessEmbeddedQuotes) {
     return GetWideConstant(p_bProcessEmbeddedQuotes, true);
 }
 
 WideString TDBSQLParser::ParseWideConstant(bool p_bProcessEmbeddedQuotes,
-                                           bool p_bPreserveOutsideQuotes)
-{
+                                           bool p_bPreserveOutsideQuotes) {
     return GetWideConstant(p_bProcessEmbeddedQuotes, p_bPreserveOutsideQuotes);
 }
 
 // A double-quoted name is one token: its content is returned with a count of 1; any other
 // token is returned as it is, with a count of 0.
-WideString TDBSQLParser::ParseWideQuote(int32_t& p_iQuoteCount)
-{
+WideString TDBSQLParser::ParseWideQuote(int32_t& p_iQuoteCount) {
     const WideString wsToken = GetWideToken();
     p_iQuoteCount = IsDoubleQuote(wsToken) ? 1 : 0;
     return p_iQuoteCount == 1 ? DelimitedTokenContent(wsToken) : wsToken;
@@ -208,19 +196,16 @@ WideString TDBSQLParser::ParseWideQuote(int32_t& p_iQuoteCount)
 
 // The next token is a bracketed name: everything between the brackets is the name, a
 // "comment" or line break included, and "]]" stands for "]".
-WideString TDBSQLParser::ReadBracketedNamePart()
-{
+WideString TDBSQLParser::ReadBracketedNamePart() {
     return DelimitedTokenContent(GetToken());
 }
 
 // The next token is a double-quoted name; a doubled double quote inside stands for one.
-WideString TDBSQLParser::ReadQuotedNamePart()
-{
+WideString TDBSQLParser::ReadQuotedNamePart() {
     return DelimitedTokenContent(GetToken());
 }
 
-void TDBSQLParser::ReadNamePart(WideString& p_wsDelimiter, WideString& p_wsPart)
-{
+void TDBSQLParser::ReadNamePart(WideString& p_wsDelimiter, WideString& p_wsPart) {
     const WideStringView wsNext = PeekToken();
     if (!wsNext.empty() && wsNext[0] == u'[') {
         p_wsDelimiter = u"[]";
@@ -236,16 +221,14 @@ void TDBSQLParser::ReadNamePart(WideString& p_wsDelimiter, WideString& p_wsPart)
     p_wsPart = GetToken();
 }
 
-WideString TDBSQLParser::ReadNamePartText()
-{
+WideString TDBSQLParser::ReadNamePartText() {
     WideString wsDelimiter;
     WideString wsPart;
     ReadNamePart(wsDelimiter, wsPart);
     return wsPart;
 }
 
-WideString TDBSQLParser::ParseNameOrString()
-{
+WideString TDBSQLParser::ParseNameOrString() {
     if (IsStringLiteralToken(PeekToken()))
         return GetWideConstant(true, false);
     return ReadNamePartText();
@@ -254,8 +237,7 @@ WideString TDBSQLParser::ParseNameOrString()
 // ---- object names
 
 // a | o.a | d.o.a | s.d.o.a, assigned from the right; "db..x" leaves the owner empty.
-void TDBSQLParser::ParseObjectName(TQVSQLObjectName* p_oObjectName)
-{
+void TDBSQLParser::ParseObjectName(TQVSQLObjectName* p_oObjectName) {
     WideString ws1 = ReadNamePartText();
     if (!PeekNextToken().IsOperator(u'.')) {
         p_oObjectName->SetDBNameAsWideString(WideString());
@@ -287,8 +269,7 @@ void TDBSQLParser::ParseObjectName(TQVSQLObjectName* p_oObjectName)
 }
 
 // The name inside a constant, as in OBJECT_ID(N'[dbo].[name]').
-void TDBSQLParser::ParseObjectNameFromConstant(TQVSQLObjectName* p_oObjectName)
-{
+void TDBSQLParser::ParseObjectNameFromConstant(TQVSQLObjectName* p_oObjectName) {
     WideString wsText = ParseWideConstant(true, false);
     WideString ws1 = TakeNameElement(wsText);
     if (PeekNameSeparator(wsText) != u'.') {
@@ -322,8 +303,7 @@ void TDBSQLParser::ParseObjectNameFromConstant(TQVSQLObjectName* p_oObjectName)
 
 // 'owner.name' or 'name' (each side possibly bracketed) from a quoted constant. Any other
 // constant changes nothing and gives false.
-bool TDBSQLParser::ParseObjectNameInSelect(TQVSQLObjectName* p_oSQLObjectName, bool& p_bUnicode)
-{
+bool TDBSQLParser::ParseObjectNameInSelect(TQVSQLObjectName* p_oSQLObjectName, bool& p_bUnicode) {
     WideString wsConstant = ParseWideUnicodeConstant(p_bUnicode, true);
     if (wsConstant.size() < 2 || wsConstant.front() != u'\'' || wsConstant.back() != u'\'')
         return false;
@@ -345,8 +325,7 @@ bool TDBSQLParser::ParseObjectNameInSelect(TQVSQLObjectName* p_oSQLObjectName, b
 // One name part exactly as written: every character between brackets is kept ("]]" stands
 // for "]"), and so is every character between double quotes ("" stands for "). The tokenizer
 // reports the whitespace that stood before the name.
-WideString TDBSQLParser::ParseWideBrackets(bool& p_bBracketed, bool& p_bQuoted)
-{
+WideString TDBSQLParser::ParseWideBrackets(bool& p_bBracketed, bool& p_bQuoted) {
     const WideStringView wsToken = GetToken();
     p_bBracketed = !wsToken.empty() && wsToken[0] == u'[';
     p_bQuoted = IsDoubleQuote(wsToken);
@@ -354,13 +333,11 @@ WideString TDBSQLParser::ParseWideBrackets(bool& p_bBracketed, bool& p_bQuoted)
 }
 
 // Kept for the readers that name it: a double-quoted name whose opening quote was read.
-WideString TDBSQLParser::ReadQuotedNameTokens()
-{
+WideString TDBSQLParser::ReadQuotedNameTokens() {
     return ReadQuotedNamePart();
 }
 
-WideString TDBSQLParser::ParseWideBracketsText()
-{
+WideString TDBSQLParser::ParseWideBracketsText() {
     bool bBracketed = false;
     bool bQuoted = false;
     return ParseWideBrackets(bBracketed, bQuoted);
@@ -370,8 +347,7 @@ WideString TDBSQLParser::ParseWideBracketsText()
 
 // A FROM item: a table-valued function call when a "(" follows the name before any whitespace
 // (dbo.fn(1) AS x), else an object name (dbo.T t).
-void TDBSQLParser::ParseObjectNameOrFunctionCall(TQVSQLObjectName* p_oObjectName, WideString& p_wsFunction)
-{
+void TDBSQLParser::ParseObjectNameOrFunctionCall(TQVSQLObjectName* p_oObjectName, WideString& p_wsFunction) {
     p_wsFunction.clear();
     bool bCall = false;
     for (const WideString& wsPiece : SplitOutsideBrackets(PeekNTokensWide(8))) {
@@ -392,8 +368,7 @@ void TDBSQLParser::ParseObjectNameOrFunctionCall(TQVSQLObjectName* p_oObjectName
 // (ISNULL(t.c, 0) gives object t, column c and the function text ISNULL([-col-],0)), or a
 // subquery, whose sources are recorded against the view.
 void TDBSQLParser::ParseWideColObjectName(TQVSQLColumnName* p_oColumnName, WideString& p_wsColFunction,
-                                          TQVSQLView* p_oView, bool& p_bRefsSysTable)
-{
+                                          TQVSQLView* p_oView, bool& p_bRefsSysTable) {
     p_wsColFunction.clear();
     WideString wsDelimiter;
     WideString wsPart;
@@ -434,8 +409,7 @@ void TDBSQLParser::ParseWideColObjectName(TQVSQLColumnName* p_oColumnName, WideS
 // The sources of a subquery, after its "(" up to the matching ")": every name that directly
 // follows FROM or JOIN in a query that begins with SELECT becomes a table reference of the
 // view. Bracketed or quoted parts are never keywords.
-void TDBSQLParser::ScanSubquerySources(TQVSQLView* p_oView, bool& p_bRefsSysTable)
-{
+void TDBSQLParser::ScanSubquerySources(TQVSQLView* p_oView, bool& p_bRefsSysTable) {
     bool bFirst = true;
     bool bSelect = false;
     bool bAfterSourceWord = false;
@@ -486,8 +460,7 @@ void TDBSQLParser::ScanSubquerySources(TQVSQLView* p_oView, bool& p_bRefsSysTabl
 // ON <filegroup or partition scheme (column)>, TEXTIMAGE_ON <fg>, FILESTREAM_ON <fg or
 // scheme>, in any order.
 bool TDBSQLParser::ParseOnDeviceWide(WideString& p_wsDevice, WideString& p_wsTextImageDevice,
-                                     WideString& p_wsFileStreamDevice, WideString* p_pPartitionColumn)
-{
+                                     WideString& p_wsFileStreamDevice, WideString* p_pPartitionColumn) {
     p_wsDevice.clear();
     p_wsTextImageDevice.clear();
     if (p_pPartitionColumn != nullptr)

@@ -15,8 +15,7 @@ namespace qv {
 
 using namespace std::string_view_literals;
 
-const WideString& TDBSQLParser::TableNameForConstraints(const TQVSQLTable* p_oTable)
-{
+const WideString& TDBSQLParser::TableNameForConstraints(const TQVSQLTable* p_oTable) {
     static const WideString s_wsNone;
     const TQVSQLObjectName* pName = p_oTable->Name();
     if (pName == nullptr)
@@ -29,8 +28,7 @@ const WideString& TDBSQLParser::TableNameForConstraints(const TQVSQLTable* p_oTa
 // Adds a constraint read for the table. A made-up name that another constraint of the table
 // already has is made unique first, so that two unnamed CHECKs of one table both stay. A
 // constraint whose kind could not be read (its error is logged) is no constraint of the table.
-void TDBSQLParser::AddTableConstraint(TQVSQLTable* p_oTable, std::unique_ptr<TDBConstraint> p_oConstraint)
-{
+void TDBSQLParser::AddTableConstraint(TQVSQLTable* p_oTable, std::unique_ptr<TDBConstraint> p_oConstraint) {
     if (p_oConstraint->ConstraintType() == dbctNone)
         return;
     if (p_oConstraint->Unnamed())
@@ -46,8 +44,7 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
                                   std::unique_ptr<TQVSQLField>& p_oField, bool& p_bEnded,
                                   const WideString& p_wsTableName,
                                   std::vector<std::unique_ptr<TDBConstraint>>* p_pFurtherConstraints,
-                                  TQVSQLTable* p_pTable)
-{
+                                  TQVSQLTable* p_pTable) {
     p_oConstraint.reset();
     p_oField.reset();
     const TQVToken oNext = PeekNextToken();
@@ -103,7 +100,7 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
             p_bEnded = true;
     } else {
         LogParse(pmEitherExpectedFoundInsteadAssumingEndTableDefinition,
-            p_wsContext, WideString(oSeparator.Text()));
+                 p_wsContext, WideString(oSeparator.Text()));
         p_bEnded = true;
     }
 }
@@ -113,8 +110,7 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
 // table inside its CREATE TABLE. An index whose columns cannot be read (INDEX ix CLUSTERED
 // COLUMNSTORE) is reported and left out; the rest of the item is skipped, so the table's
 // other items are still read.
-void TDBSQLParser::ParseTableIndexItem(TDBConstraint* p_oConstraint)
-{
+void TDBSQLParser::ParseTableIndexItem(TDBConstraint* p_oConstraint) {
     SkipWideToken();  // INDEX
     p_oConstraint->SetNameAsWideString(ParseWideBracketsText());
     p_oConstraint->SetUnnamed(false);
@@ -150,21 +146,20 @@ void TDBSQLParser::ParseTableIndexItem(TDBConstraint* p_oConstraint)
 }
 
 // PERIOD FOR SYSTEM_TIME (start, end) of a temporal table, kept as the table's text.
-void TDBSQLParser::ParsePeriodItem(TQVSQLTable* p_pTable)
-{
+void TDBSQLParser::ParsePeriodItem(TQVSQLTable* p_pTable) {
     WideString wsText(GetToken());  // PERIOD
     wsText += u' ';
     wsText += GetToken();  // FOR
     if (!PeekNextToken().Is(kwSYSTEM_TIME)) {
         LogParse(pmCreateTablePeriodSystemTimeExpectedFoundInstead,
-                             PeekWideToken());
+                 PeekWideToken());
         return;
     }
     wsText += u' ';
     wsText += GetToken();
     if (!PeekNextToken().IsOperator(u'(')) {
         LogParse(pmCreateTablePeriodSystemTimeExpectedFoundInstead2,
-                             PeekWideToken());
+                 PeekWideToken());
         return;
     }
     wsText += u' ' + ReadParenthesisedText();
@@ -173,8 +168,7 @@ void TDBSQLParser::ParsePeriodItem(TQVSQLTable* p_pTable)
 
 // WITH ( MEMORY_OPTIMIZED = ON, DURABILITY = SCHEMA_AND_DATA ): the options' tokens with one
 // blank where whitespace stood between them, comments left out. Empty when no WITH ( follows.
-WideString TDBSQLParser::ParseTableOptions()
-{
+WideString TDBSQLParser::ParseTableOptions() {
     // Most tables have no options: one peeked word (which the next read takes from the peek)
     // settles that before two tokens are read and put back.
     if (!PeekNextToken().Is(kwWITH) || !SameText(PeekNTokensWide(2), u"WITH ("sv))
@@ -193,8 +187,7 @@ WideString TDBSQLParser::ParseTableOptions()
 }
 
 // "(" item, item ... ")" into the table; nothing when the next token is not "(".
-void TDBSQLParser::ParseTableItems(TQVSQLTable* p_oTable)
-{
+void TDBSQLParser::ParseTableItems(TQVSQLTable* p_oTable) {
     if (!SkipIfOperator(u'('))
         return;
     bool bEnded = false;
@@ -212,8 +205,7 @@ void TDBSQLParser::ParseTableItems(TQVSQLTable* p_oTable)
 
 void TDBSQLParser::AddTableItem(TQVSQLTable* p_oTable, std::unique_ptr<TQVSQLField> p_oField,
                                 std::unique_ptr<TDBConstraint> p_oConstraint,
-                                std::vector<std::unique_ptr<TDBConstraint>>& p_oFurther)
-{
+                                std::vector<std::unique_ptr<TDBConstraint>>& p_oFurther) {
     if (p_oField)
         p_oTable->AddField(std::move(p_oField));
     if (p_oConstraint)
@@ -225,8 +217,7 @@ void TDBSQLParser::AddTableItem(TQVSQLTable* p_oTable, std::unique_ptr<TQVSQLFie
 // The first error logged since the message list held p_iMessagesBefore lines, as its text
 // and the line it was logged at: a table or table type whose definition logged one was not
 // read whole. Empty when none was logged.
-WideString TDBSQLParser::FirstErrorSince(int32_t p_iMessagesBefore, WideString& p_wsLine) const
-{
+WideString TDBSQLParser::FirstErrorSince(int32_t p_iMessagesBefore, WideString& p_wsLine) const {
     for (int32_t i = p_iMessagesBefore; i < ErrorCount(); ++i) {
         const auto* pInfo = static_cast<const TQVMessageLogInfo*>(Errors().Objects(i));
         if (pInfo == nullptr || pInfo->Severity() != msError)
@@ -240,21 +231,19 @@ WideString TDBSQLParser::FirstErrorSince(int32_t p_iMessagesBefore, WideString& 
 // A table or table type read with an error is named and kept whole as far as it was read,
 // but never written shortened: it is left out of change scripts, which say so.
 void TDBSQLParser::RefuseUnreadTable(TQVSQLTable* p_oTable, const WideString& p_wsKind,
-                                     const TQVSQLObjectName* p_oName, int32_t p_iMessagesBefore)
-{
+                                     const TQVSQLObjectName* p_oName, int32_t p_iMessagesBefore) {
     WideString wsLine;
     const WideString wsError = FirstErrorSince(p_iMessagesBefore, wsLine);
     if (wsError.empty())
         return;
     p_oTable->SetUnreadClause(wsError + u" (line: " + wsLine + u")");
     LogParse(pmNotReadWholeLeftChangeScripts, p_wsKind,
-                         p_oName != nullptr ? p_oName->AsFullObjectNameWide() : WideString(), wsError);
+             p_oName != nullptr ? p_oName->AsFullObjectNameWide() : WideString(), wsError);
 }
 
 // After CREATE TABLE and the name: ( items ) [ON fg] [TEXTIMAGE_ON fg] [FILESTREAM_ON fg].
 void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation,
-                                    bool p_bExpectBlockEnd)
-{
+                                    bool p_bExpectBlockEnd) {
     const TQVToken& oNext = PeekNextToken();
     if (oNext.IsEnd())
         return;

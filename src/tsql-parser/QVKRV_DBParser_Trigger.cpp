@@ -91,7 +91,7 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
                 ReadExecuteAsNotCompared(u"TRIGGER \"" + p_oObjectName->AsFullObjectNameWide() + u"\"");
             } else {
                 LogParse(pmCreateTriggerNameTableNameWithEncryptionExpectedEncounte,
-                    wsWord);
+                         wsWord);
                 wsToken = wsWord;
                 break;
             }
@@ -130,7 +130,7 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
                 kTypes.set(DDLEventFromName(wsEvent));
             } else {
                 LogParse(pmCreateTriggerNameTableNameInsertUpdateDeleteExpectedEnco,
-                                     wsEvent);
+                         wsEvent);
                 return;  // the half-read trigger is not kept
             }
             wsToken = GetWideToken();
@@ -147,7 +147,7 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
                 wsToken = GetWideToken();
             } else {
                 LogParse(pmCreateTriggerWithAppendExpectedEncounteredInstead,
-                                     wsWord);
+                         wsWord);
                 wsToken = wsWord;
             }
         }
@@ -163,7 +163,7 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
                     wsToken = GetWideToken();
                 } else {
                     LogParse(pmCreateTriggerNotReplicationExpectedEncounteredInstead,
-                        wsReplication);
+                             wsReplication);
                     wsToken = wsReplication;
                 }
             }
@@ -174,7 +174,7 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
             oTrigger->SetTokenTextAsWideString(ReadBodyTokenText());
         else
             LogParse(pmCreateTriggerNameTableNameAsExpectedEncounteredInstead,
-                wsToken);
+                     wsToken);
     }
 
     TQVSQLTrigger* oAdded = m_oDBStructure->AddTrigger(std::move(oTrigger));

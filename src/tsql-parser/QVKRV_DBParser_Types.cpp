@@ -14,8 +14,7 @@ using namespace std::string_view_literals;
 
 namespace {
 
-bool IsAllDigits(const WideString& p_wsText)
-{
+bool IsAllDigits(const WideString& p_wsText) {
     if (p_wsText.empty())
         return false;
     for (char16_t c : p_wsText)
@@ -24,8 +23,7 @@ bool IsAllDigits(const WideString& p_wsText)
     return true;
 }
 
-int DigitsToInt(const WideString& p_wsText)
-{
+int DigitsToInt(const WideString& p_wsText) {
     long long iValue = 0;
     if (!TryWideToInt(p_wsText, iValue) || iValue > INT32_MAX)
         return INT32_MAX;
@@ -39,8 +37,7 @@ int DigitsToInt(const WideString& p_wsText)
 // Reads "(" n ")" after a length, float, time or datetime2 type. A leading "-" is joined with
 // the number after it, so -1 is one value; MAX and -1 mean the largest size.
 void TDBSQLParser::ParseTypeSize(const WideString& p_wsKeyword, TQVSQLType* p_oType,
-                                 bool p_bAllowMax)
-{
+                                 bool p_bAllowMax) {
     SkipWideToken();  // "("
     WideString wsSize = GetWideToken();
     if (wsSize == u"-"sv)
@@ -53,22 +50,21 @@ void TDBSQLParser::ParseTypeSize(const WideString& p_wsKeyword, TQVSQLType* p_oT
         p_oType->SetSize(DigitsToInt(wsSize));
     } else {
         LogParse(pmFieldTypeRequiresSizeNotInteger, p_wsKeyword,
-                             wsSize);
+                 wsSize);
     }
     WideString wsClose = GetWideToken();
     if (wsClose != u")"sv)
         LogParse(pmVariableSizeFieldRequiresClosingFoundInstead,
-                             wsClose);
+                 wsClose);
 }
 
 // "(" p [ "," s ] ")" of numeric and decimal.
-void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQLType* p_oType)
-{
+void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQLType* p_oType) {
     SkipWideToken();  // "("
     WideString wsPrecision = GetWideToken();
     if (!IsAllDigits(wsPrecision)) {
         LogParse(pmFieldTypeRequiresPrecisionScaleNotInteger, p_wsKeyword,
-            wsPrecision);
+                 wsPrecision);
         return;
     }
     p_oType->SetPrecision(DigitsToInt(wsPrecision));
@@ -78,13 +74,13 @@ void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQL
         return;
     if (wsNext != u","sv) {
         LogParse(pmFieldTypeRequiresPrecisionScaleNNotFound,
-                             p_wsKeyword);
+                 p_wsKeyword);
         return;
     }
     WideString wsScale = GetWideToken();
     if (!IsAllDigits(wsScale)) {
         LogParse(pmFieldTypeRequiresPrecisionScaleNNotInteger, p_wsKeyword,
-            wsScale);
+                 wsScale);
         return;
     }
     p_oType->SetScale(DigitsToInt(wsScale));
@@ -96,8 +92,7 @@ void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQL
 // each bracketed part. Change scripts write the name as kept, so a bracketed or double-quoted
 // part is kept as a bracketed identifier with its "]" doubled: whatever the name holds, it
 // stays one name.
-void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
-{
+void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType) {
     SkipWideToken();  // "("
     WideString wsNext = PeekWideToken();
     if (IsKeyword(wsNext, kwCONTENT)) {
@@ -128,8 +123,7 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
 // Folds the multi-word synonyms (DOUBLE PRECISION, NATIONAL CHAR VARYING, CHARACTER VARYING
 // ...) onto the keyword the type table knows, recording the written form as the type text.
 // True when p_wsKeyword was a synonym: it is then the canonical keyword; else it is left as is.
-bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
-{
+bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType) {
     auto NextIs = [this](TQVKeyword p_kWord) { return PeekNextToken().Is(p_kWord); };
     if (IsKeyword(p_wsKeyword, kwDOUBLE)) {
         if (!NextIs(kwPRECISION))
@@ -205,8 +199,7 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
 // of a later server version: one number (or MAX) becomes the size, two numbers the precision
 // and scale. Whatever they hold, the parenthesised text is consumed so that the columns after
 // the type are still read.
-void TDBSQLParser::ParseOtherTypeArguments(TQVSQLType* p_oType)
-{
+void TDBSQLParser::ParseOtherTypeArguments(TQVSQLType* p_oType) {
     SkipWideToken();  // "("
     std::vector<WideString> oArgs(1);
     int iDepth = 1;
@@ -236,8 +229,7 @@ void TDBSQLParser::ParseOtherTypeArguments(TQVSQLType* p_oType)
     }
 }
 
-void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
-{
+void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType) {
     if (p_bComputed) {
         p_oType->SetFieldTypeWideString(WideString(), u"<Computed>");
         p_oType->SetFieldType(dbftUnknownOrUDDT);
@@ -261,78 +253,78 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
 
     bool bParen = PeekNextToken().IsOperator(u'(');
     switch (kType) {
-    case dbftVarchar:
-    case dbftChar:
-    case dbftUnicodeVarChar:
-    case dbftUnicodeChar:
-    case dbftBinary:
-    case dbftVarBinary:
-        if (bParen)
-            ParseTypeSize(wsKeyword, p_oType, true);
-        else
-            p_oType->SetSize(1);
-        break;
-    case dbftFloat:
-        if (bParen) {
-            ParseTypeSize(wsKeyword, p_oType, false);
-        } else {
-            p_oType->SetSize(8);
-            p_oType->SetPrecision(53);
-        }
-        break;
-    case dbftTime:
-    case dbftDateTime2:
-        // time(n) and datetime2(n) keep their fractional-second digits, 0 to 7; written
-        // without them, the type has 7.
-        if (bParen)
-            ParseTypeSize(wsKeyword, p_oType, false);
-        else
-            p_oType->SetSize(7);
-        break;
-    case dbftNumeric:
-    case dbftDecimal:
-        if (bParen) {
-            ParseTypePrecisionScale(wsKeyword, p_oType);
-        } else {
-            p_oType->SetPrecision(18);
-            p_oType->SetScale(0);
-        }
-        break;
-    case dbftXml:
-        if (bParen) {
-            ParseXmlTypeArguments(p_oType);
-        } else {
-            p_oType->SetXmlType(xtNone);
-            p_oType->SetXmlSchemaCollection(WideString());
-        }
-        break;
-    case dbftUnknownOrUDDT:
-        // datetimeoffset(n) and other types the table does not know; a user type never
-        // takes arguments, so a "(" after one belongs to the type as well.
-        if (bParen)
-            ParseOtherTypeArguments(p_oType);
-        else if (wsOwner.empty() && SameText(wsKeyword, u"datetimeoffset"sv))
-            p_oType->SetSize(7);  // datetimeoffset alone has 7 fractional-second digits
-        break;
-    case dbftText:
-    case dbftUnicodeText:
-    case dbftSmallMoney:
-    case dbftMoney:
-    case dbftReal:
-    case dbftBit:
-    case dbftTinyInt:
-    case dbftSmallInt:
-    case dbftInteger:
-    case dbftBigInt:
-    case dbftDateTime:
-    case dbftSmallDateTime:
-    case dbftImage:
-    case dbftCursorVarying:
-    case dbftUniqueIdentifier:
-    case dbftTimeStamp:
-    case dbftTable:
-    case dbftInlineTable:
-        break;
+        case dbftVarchar:
+        case dbftChar:
+        case dbftUnicodeVarChar:
+        case dbftUnicodeChar:
+        case dbftBinary:
+        case dbftVarBinary:
+            if (bParen)
+                ParseTypeSize(wsKeyword, p_oType, true);
+            else
+                p_oType->SetSize(1);
+            break;
+        case dbftFloat:
+            if (bParen) {
+                ParseTypeSize(wsKeyword, p_oType, false);
+            } else {
+                p_oType->SetSize(8);
+                p_oType->SetPrecision(53);
+            }
+            break;
+        case dbftTime:
+        case dbftDateTime2:
+            // time(n) and datetime2(n) keep their fractional-second digits, 0 to 7; written
+            // without them, the type has 7.
+            if (bParen)
+                ParseTypeSize(wsKeyword, p_oType, false);
+            else
+                p_oType->SetSize(7);
+            break;
+        case dbftNumeric:
+        case dbftDecimal:
+            if (bParen) {
+                ParseTypePrecisionScale(wsKeyword, p_oType);
+            } else {
+                p_oType->SetPrecision(18);
+                p_oType->SetScale(0);
+            }
+            break;
+        case dbftXml:
+            if (bParen) {
+                ParseXmlTypeArguments(p_oType);
+            } else {
+                p_oType->SetXmlType(xtNone);
+                p_oType->SetXmlSchemaCollection(WideString());
+            }
+            break;
+        case dbftUnknownOrUDDT:
+            // datetimeoffset(n) and other types the table does not know; a user type never
+            // takes arguments, so a "(" after one belongs to the type as well.
+            if (bParen)
+                ParseOtherTypeArguments(p_oType);
+            else if (wsOwner.empty() && SameText(wsKeyword, u"datetimeoffset"sv))
+                p_oType->SetSize(7);  // datetimeoffset alone has 7 fractional-second digits
+            break;
+        case dbftText:
+        case dbftUnicodeText:
+        case dbftSmallMoney:
+        case dbftMoney:
+        case dbftReal:
+        case dbftBit:
+        case dbftTinyInt:
+        case dbftSmallInt:
+        case dbftInteger:
+        case dbftBigInt:
+        case dbftDateTime:
+        case dbftSmallDateTime:
+        case dbftImage:
+        case dbftCursorVarying:
+        case dbftUniqueIdentifier:
+        case dbftTimeStamp:
+        case dbftTable:
+        case dbftInlineTable:
+            break;
     }
 }
 
@@ -340,8 +332,7 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
 
 // The body from the next token to GO (not taken) or the end: its tokens joined by single
 // blanks where whitespace stood; comments and line layout are gone.
-WideStringView TDBSQLParser::ReadBodyTokenText()
-{
+WideStringView TDBSQLParser::ReadBodyTokenText() {
     // Built in a buffer kept from body to body, which the result shows until the next body.
     WideString& wsText = m_wsScratchBody;
     wsText.clear();
@@ -360,8 +351,7 @@ WideStringView TDBSQLParser::ReadBodyTokenText()
 // ---- CREATE FUNCTION
 
 // RETURNS NULL ON NULL INPUT, after the word RETURNS.
-void TDBSQLParser::ParseReturnsNullOnNullInput(TQVSQLFunction* p_oFunction)
-{
+void TDBSQLParser::ParseReturnsNullOnNullInput(TQVSQLFunction* p_oFunction) {
     struct TStep {
         TQVKeyword m_kWord;
         TQVParseMessageId m_kMessage;
@@ -383,8 +373,7 @@ void TDBSQLParser::ParseReturnsNullOnNullInput(TQVSQLFunction* p_oFunction)
 }
 
 // WITH option [, option ...] of a function.
-void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
-{
+void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction) {
     SkipWideToken();  // WITH
     for (;;) {
         WideString wsOption = GetWideToken();
@@ -402,7 +391,7 @@ void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
             WideString wsAs = GetWideToken();
             if (!IsKeyword(wsAs, kwAS)) {
                 LogParse(pmUnrecognisedCreateFunctionWithExecuteAsExpectedFoundInst,
-                    wsAs);
+                         wsAs);
             } else {
                 if (PeekNextToken().Is(kwCALLER)) {
                     SkipWideToken();
@@ -413,7 +402,7 @@ void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
             }
         } else {
             LogParse(pmUnrecognisedCreateFunctionWithOptionIgnored,
-                                 wsOption);
+                     wsOption);
         }
         if (!PeekNextToken().IsOperator(u','))
             return;
@@ -423,8 +412,7 @@ void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
 
 // The result after RETURNS: a table variable with its definition, TABLE of an inline
 // function, or a scalar type. Returns null when the table-variable form is malformed.
-std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline)
-{
+std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline) {
     p_bInline = false;
     WideString wsNext = PeekWideToken();
     if (!wsNext.empty() && wsNext[0] == u'@') {
@@ -470,8 +458,7 @@ std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline)
 
 // After CREATE FUNCTION and the name: ( parameters ) RETURNS result [WITH options] [AS]
 // BEGIN body | RETURN query. The function is added to the database in every case.
-void TDBSQLParser::ParseCreateFunction(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation)
-{
+void TDBSQLParser::ParseCreateFunction(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
     auto oFunction = std::make_unique<TQVSQLFunction>();
     oFunction->SetName(p_oObjectName->CopyCreate());
     ReadFunctionDefinition(oFunction.get());
@@ -480,8 +467,7 @@ void TDBSQLParser::ParseCreateFunction(TQVSQLObjectName* p_oObjectName, TScriptO
         p_oOperation->SetScriptedObjectRef(pFunction);
 }
 
-void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
-{
+void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction) {
     WideString wsNext = PeekWideToken();
     if (wsNext != u"("sv) {
         LogParse(pmCreateFunctionExpectedEncounteredInstead, wsNext);
@@ -512,14 +498,14 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
             continue;
         }
         LogParse(pmEitherExpectedCreateFunctionFoundInstead,
-                             wsNext);
+                 wsNext);
         break;
     }
 
     wsNext = PeekWideToken();
     if (!IsKeyword(wsNext, kwRETURNS)) {
         LogParse(pmCreateFunctionReturnsExpectedEncounteredInstead,
-                             wsNext);
+                 wsNext);
         return;
     }
     SkipWideToken();
@@ -540,7 +526,7 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
     if (bInline) {
         if (!IsKeyword(wsNext, kwRETURN)) {
             LogParse(pmCreateFunctionReturnTableAsReturnExpectedEncounteredInst,
-                wsNext);
+                     wsNext);
             return;
         }
     } else if (!IsKeyword(wsNext, kwBEGIN)) {
@@ -553,14 +539,12 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
 
 // ---- CREATE and ALTER PROCEDURE
 
-void TDBSQLParser::ParseCreateProcedure(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation)
-{
+void TDBSQLParser::ParseCreateProcedure(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
     ParseProcedureDefinition(p_oObjectName, p_oOperation);
 }
 
 // The parameters of a procedure, with or without parentheses.
-void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
-{
+void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc) {
     WideString wsNext = PeekWideToken();
     if (IsKeyword(wsNext, kwAS) || IsKeyword(wsNext, kwWITH) || IsKeyword(wsNext, kwFOR))
         return;
@@ -615,8 +599,7 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
 
 // Consumes tokens up to the AS that begins a routine's body (outside parentheses), GO or the
 // end; the AS is not consumed.
-void TDBSQLParser::SkipToRoutineAs()
-{
+void TDBSQLParser::SkipToRoutineAs() {
     int iDepth = 0;
     while (!EndOfFile()) {
         const WideStringView wsToken = PeekToken();
@@ -631,8 +614,7 @@ void TDBSQLParser::SkipToRoutineAs()
 }
 
 // WITH option [, option ...] of a procedure; returns the token read after the last option.
-WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc)
-{
+WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc) {
     for (;;) {
         WideString wsOption = GetWideToken();
         if (wsOption.empty())
@@ -678,8 +660,7 @@ WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc)
 // After CREATE|ALTER PROCEDURE and the name: [;number] [parameters] [WITH options]
 // [FOR REPLICATION] AS body.
 void TDBSQLParser::ParseProcedureDefinition(TQVSQLObjectName* p_oObjectName,
-                                            TScriptOperation* p_oOperation)
-{
+                                            TScriptOperation* p_oOperation) {
     auto oProc = std::make_unique<TQVSQLStoredProc>();
     oProc->SetName(p_oObjectName->CopyCreate());
 
@@ -703,7 +684,7 @@ void TDBSQLParser::ParseProcedureDefinition(TQVSQLObjectName* p_oObjectName,
             oProc->SetForReplication(true);
         else
             LogParse(pmCreateProcedureReplicationExpectedFoundInstead,
-                                 wsReplication);
+                     wsReplication);
         wsCurrent = GetWideToken();
     }
     if (IsKeyword(wsCurrent, kwAS))

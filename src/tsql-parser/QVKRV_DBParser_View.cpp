@@ -21,8 +21,7 @@ using namespace std::string_view_literals;
 namespace {
 
 template <size_t N>
-bool IsOneOf(WideStringView p_wsWord, const std::array<TQVKeyword, N>& p_aWords)
-{
+bool IsOneOf(WideStringView p_wsWord, const std::array<TQVKeyword, N>& p_aWords) {
     const TQVKeyword kWord = LookUpKeyword(p_wsWord);
     return kWord != kwNone && std::find(p_aWords.begin(), p_aWords.end(), kWord) != p_aWords.end();
 }
@@ -34,8 +33,7 @@ constexpr std::array<TQVKeyword, 6> c_aJoinWords = {kwINNER, kwOUTER, kwJOIN, kw
 constexpr std::array<TQVKeyword, 26> c_aLockHints = {kwFASTFIRSTROW, kwHOLDLOCK, kwNOLOCK, kwPAGLOCK, kwREADCOMMITTED, kwREADPAST, kwREADUNCOMMITTED, kwREPEATABLEREAD, kwROWLOCK, kwSERIALIZABLE, kwTABLOCK, kwTABLOCKX, kwUPDLOCK, kwXLOCK, kwINDEX, kwNOEXPAND, kwFORCESEEK, kwFORCESCAN, kwNOWAIT, kwREADCOMMITTEDLOCK, kwSNAPSHOT, kwKEEPIDENTITY, kwKEEPDEFAULTS, kwIGNORE_CONSTRAINTS, kwIGNORE_TRIGGERS, kwSPATIAL_WINDOW_MAX_CELLS};
 
 // "<=" and ">=" are operators of their own: a condition a.x >= b.y compares a.x with b.y.
-bool IsComparisonOperator(const WideString& p_wsToken)
-{
+bool IsComparisonOperator(const WideString& p_wsToken) {
     return p_wsToken == u"="sv || p_wsToken == u">"sv || p_wsToken == u"<"sv || p_wsToken == u"<>"sv ||
            p_wsToken == u">="sv || p_wsToken == u"<="sv || IsKeyword(p_wsToken, kwNOT) ||
            IsKeyword(p_wsToken, kwLIKE) || SameText(p_wsToken, u"NOT LIKE"sv);
@@ -49,8 +47,7 @@ struct TQVClauseScan {
     int m_iDepth = 0;
 
     bool Outside() const { return true; }
-    void Take(const WideString& p_wsToken)
-    {
+    void Take(const WideString& p_wsToken) {
         if (p_wsToken == u"("sv)
             ++m_iDepth;
         else if (p_wsToken == u")"sv)
@@ -62,8 +59,7 @@ struct TQVClauseScan {
 
 // ---- small tests
 
-bool TDBSQLParser::IsAliasWord(WideStringView p_wsWord)
-{
+bool TDBSQLParser::IsAliasWord(WideStringView p_wsWord) {
     if (p_wsWord.empty() || IsOneOf(p_wsWord, c_aReservedWords))
         return false;
     const char16_t c = UpperCase(p_wsWord.substr(0, 1))[0];
@@ -74,8 +70,7 @@ bool TDBSQLParser::IsAliasWord(WideStringView p_wsWord)
 
 bool TDBSQLParser::IsLockHint(const WideString& p_wsWord) { return IsOneOf(p_wsWord, c_aLockHints); }
 
-WideString TDBSQLParser::GetWideQuotedText(const WideString& p_wsText, bool p_bBracketed, bool p_bQuoted)
-{
+WideString TDBSQLParser::GetWideQuotedText(const WideString& p_wsText, bool p_bBracketed, bool p_bQuoted) {
     if (p_bBracketed)
         return u"[" + p_wsText + u"]";
     if (p_bQuoted)
@@ -85,8 +80,7 @@ WideString TDBSQLParser::GetWideQuotedText(const WideString& p_wsText, bool p_bB
 
 // ---- CREATE VIEW
 
-void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation)
-{
+void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
     auto oView = std::make_unique<TQVSQLView>();
     oView->SetName(p_oObjectName->CopyCreate());
 
@@ -103,7 +97,7 @@ void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOpera
                 SkipWideToken();
             } else {
                 LogParse(pmCreateViewExpectedEncounteredInstead,
-                                     wsSeparator);
+                         wsSeparator);
             }
             break;
         }
@@ -142,77 +136,76 @@ void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOpera
 
 // ---- the query walk
 
-void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable)
-{
+void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable) {
     TViewQueryStep kStep = vqsQueryStart;
     WideString wsLast = PeekWideToken();
     while (kStep != vqsEndOfQuery && !EndOfFile() && !wsLast.empty() && !IsBatchSeparator(wsLast)) {
         switch (kStep) {
-        case vqsQueryStart: {
-            WideString wsToken = GetWideToken();
-            if (IsKeyword(wsToken, kwSELECT)) {
-                kStep = vqsSelectList;
-            } else if (IsKeyword(wsToken, kwWITH)) {
-                ParseCommonTableExpression(p_oView);
-            } else {
-                LogParse(pmCreateViewAsSelectWithExpectedEncounteredInstead,
-                                     wsToken);
-                kStep = vqsEndOfQuery;  // one message, not one per token up to GO
-            }
-            break;
-        }
-        case vqsSelectListNext:
-        case vqsSelectList:
-            ParseSelectList(kStep);
-            break;
-        case vqsFromCheck: {
-            WideString wsToken = GetWideToken();
-            if (wsToken == u","sv) {
-                kStep = vqsSelectListNext;
-            } else if (IsKeyword(wsToken, kwFROM)) {
-                kStep = vqsTableSources;
-            } else {
-                LogParse(pmCreateViewAsSelectFromExpectedFoundInstead,
-                                     wsToken);
-                kStep = vqsEndOfQuery;
-            }
-            break;
-        }
-        case vqsTableSources: {
-            bool bComma = false;
-            do {
-                bool bSys = false;
-                ParseTableSources(kStep, p_oView, bSys);
-                if (bSys)
-                    p_bRefsSysTable = true;
-                if (PeekNextToken().Is(kwAS)) {
-                    SkipWideToken();
-                    ParseWideBracketsText();
+            case vqsQueryStart: {
+                WideString wsToken = GetWideToken();
+                if (IsKeyword(wsToken, kwSELECT)) {
+                    kStep = vqsSelectList;
+                } else if (IsKeyword(wsToken, kwWITH)) {
+                    ParseCommonTableExpression(p_oView);
+                } else {
+                    LogParse(pmCreateViewAsSelectWithExpectedEncounteredInstead,
+                             wsToken);
+                    kStep = vqsEndOfQuery;  // one message, not one per token up to GO
                 }
-                bComma = PeekNextToken().IsOperator(u',');
-                if (bComma) {
-                    SkipWideToken();
-                } else if (PeekNextToken().Is(kwUNION)) {
-                    SkipWideToken();
-                    if (PeekNextToken().Is(kwALL))
+                break;
+            }
+            case vqsSelectListNext:
+            case vqsSelectList:
+                ParseSelectList(kStep);
+                break;
+            case vqsFromCheck: {
+                WideString wsToken = GetWideToken();
+                if (wsToken == u","sv) {
+                    kStep = vqsSelectListNext;
+                } else if (IsKeyword(wsToken, kwFROM)) {
+                    kStep = vqsTableSources;
+                } else {
+                    LogParse(pmCreateViewAsSelectFromExpectedFoundInstead,
+                             wsToken);
+                    kStep = vqsEndOfQuery;
+                }
+                break;
+            }
+            case vqsTableSources: {
+                bool bComma = false;
+                do {
+                    bool bSys = false;
+                    ParseTableSources(kStep, p_oView, bSys);
+                    if (bSys)
+                        p_bRefsSysTable = true;
+                    if (PeekNextToken().Is(kwAS)) {
                         SkipWideToken();
-                    kStep = vqsQueryStart;
-                }
-            } while (bComma && !EndOfFile());
-            if (kStep == vqsTableSources)
-                kStep = vqsClauseDispatch;
-            break;
-        }
-        case vqsClauseDispatch:
-            ParseViewClause(kStep, PeekWideToken(), p_oView);
-            break;
-        case vqsOrderByBody:
-        case vqsGroupByBody:
-        case vqsWhereBody:
-            SkipViewClauseBody(kStep);
-            break;
-        case vqsEndOfQuery:
-            break;
+                        ParseWideBracketsText();
+                    }
+                    bComma = PeekNextToken().IsOperator(u',');
+                    if (bComma) {
+                        SkipWideToken();
+                    } else if (PeekNextToken().Is(kwUNION)) {
+                        SkipWideToken();
+                        if (PeekNextToken().Is(kwALL))
+                            SkipWideToken();
+                        kStep = vqsQueryStart;
+                    }
+                } while (bComma && !EndOfFile());
+                if (kStep == vqsTableSources)
+                    kStep = vqsClauseDispatch;
+                break;
+            }
+            case vqsClauseDispatch:
+                ParseViewClause(kStep, PeekWideToken(), p_oView);
+                break;
+            case vqsOrderByBody:
+            case vqsGroupByBody:
+            case vqsWhereBody:
+                SkipViewClauseBody(kStep);
+                break;
+            case vqsEndOfQuery:
+                break;
         }
         wsLast = PeekWideToken();
     }
@@ -220,8 +213,7 @@ void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 
 // Ends before FROM or "," at depth 0 (step FROM check), before GO, and before a ")" that
 // closes the enclosing query (a derived table or a common table expression).
-void TDBSQLParser::ParseSelectList(TViewQueryStep& p_kStep)
-{
+void TDBSQLParser::ParseSelectList(TViewQueryStep& p_kStep) {
     TQVClauseScan oScan;
     while (!EndOfFile()) {
         WideString wsToken = PeekWideToken();
@@ -244,8 +236,7 @@ void TDBSQLParser::ParseSelectList(TViewQueryStep& p_kStep)
     }
 }
 
-void TDBSQLParser::ParseTableSources(TViewQueryStep& p_kStep, TQVSQLView* p_oView, bool& p_bRefsSysTable)
-{
+void TDBSQLParser::ParseTableSources(TViewQueryStep& p_kStep, TQVSQLView* p_oView, bool& p_bRefsSysTable) {
     ParseTableSource(p_oView, p_bRefsSysTable);
     while (!EndOfFile()) {
         WideString wsNext = PeekWideToken();
@@ -257,8 +248,7 @@ void TDBSQLParser::ParseTableSources(TViewQueryStep& p_kStep, TQVSQLView* p_oVie
     }
 }
 
-void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
-{
+void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable) {
     if (PeekNextToken().IsOperator(u'(')) {
         ParseDerivedTable(p_oView, p_bRefsSysTable);
         // The derived table's name is no table of the view.
@@ -296,8 +286,7 @@ void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
     ParseTableHint();
 }
 
-bool TDBSQLParser::SkipAliasColumnList()
-{
+bool TDBSQLParser::SkipAliasColumnList() {
     if (!PeekNextToken().IsOperator(u'('))
         return false;
     SkipWideToken();
@@ -314,8 +303,7 @@ bool TDBSQLParser::SkipAliasColumnList()
     return true;
 }
 
-void TDBSQLParser::ParseDerivedTable(TQVSQLView* p_oView, bool& p_bRefsSysTable)
-{
+void TDBSQLParser::ParseDerivedTable(TQVSQLView* p_oView, bool& p_bRefsSysTable) {
     SkipWideToken();  // (
     if (PeekNextToken().Is(kwSELECT)) {
         bool bInnerSys = false;  // the nested query's own
@@ -330,11 +318,10 @@ void TDBSQLParser::ParseDerivedTable(TQVSQLView* p_oView, bool& p_bRefsSysTable)
         SkipWideToken();
     else
         LogParse(pmCreateViewAsExpectedFoundInstead,
-                             p_oView->Name()->AsFullObjectNameWide(), wsToken);
+                 p_oView->Name()->AsFullObjectNameWide(), wsToken);
 }
 
-int TDBSQLParser::ParseJoinKind()
-{
+int TDBSQLParser::ParseJoinKind() {
     int iKind = 0;
     bool bApplyAllowed = false;
     WideString wsWord = PeekWideToken();
@@ -380,8 +367,7 @@ int TDBSQLParser::ParseJoinKind()
     return iKind;
 }
 
-void TDBSQLParser::ParseJoinTail(TViewQueryStep& p_kStep, TQVSQLView* p_oView, bool& p_bRefsSysTable)
-{
+void TDBSQLParser::ParseJoinTail(TViewQueryStep& p_kStep, TQVSQLView* p_oView, bool& p_bRefsSysTable) {
     if (PeekNextToken().IsOperator(u'('))
         ParseDerivedTable(p_oView, p_bRefsSysTable);
     if (PeekNextToken().Is(kwON)) {
@@ -392,8 +378,7 @@ void TDBSQLParser::ParseJoinTail(TViewQueryStep& p_kStep, TQVSQLView* p_oView, b
 }
 
 // Comparisons joined by AND / OR, with parenthesised groups.
-void TDBSQLParser::ParseJoinConditions(TQVSQLView* p_oView, bool& p_bRefsSysTable)
-{
+void TDBSQLParser::ParseJoinConditions(TQVSQLView* p_oView, bool& p_bRefsSysTable) {
     while (!EndOfFile()) {
         if (PeekNextToken().IsOperator(u'(')) {
             SkipWideToken();
@@ -405,7 +390,7 @@ void TDBSQLParser::ParseJoinConditions(TQVSQLView* p_oView, bool& p_bRefsSysTabl
                     break;
                 }
                 LogParse(pmExpectedWhileParsingViewJoinClauseEncounteredInstead,
-                    wsToken);
+                         wsToken);
                 break;
             }
         } else {
@@ -418,8 +403,7 @@ void TDBSQLParser::ParseJoinConditions(TQVSQLView* p_oView, bool& p_bRefsSysTabl
     }
 }
 
-void TDBSQLParser::ParseJoinComparison(TQVSQLView* p_oView, bool& p_bRefsSysTable)
-{
+void TDBSQLParser::ParseJoinComparison(TQVSQLView* p_oView, bool& p_bRefsSysTable) {
     ParseJoinColumnReference(p_oView, p_bRefsSysTable);
     WideString wsOperator = PeekWideToken();
     if (!IsComparisonOperator(wsOperator)) {
@@ -447,8 +431,7 @@ void TDBSQLParser::ParseJoinComparison(TQVSQLView* p_oView, bool& p_bRefsSysTabl
 }
 
 // The column is read as written, delimiters and all, so the view's text keeps it.
-void TDBSQLParser::ParseJoinColumnReference(TQVSQLView* p_oView, bool& p_bRefsSysTable)
-{
+void TDBSQLParser::ParseJoinColumnReference(TQVSQLView* p_oView, bool& p_bRefsSysTable) {
     TQVSQLColumnName oColumn;
     WideString wsFunction;
     ParseWideColObjectName(&oColumn, wsFunction, p_oView, p_bRefsSysTable);
@@ -458,8 +441,7 @@ void TDBSQLParser::ParseJoinColumnReference(TQVSQLView* p_oView, bool& p_bRefsSy
     }
 }
 
-void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_wsWord, TQVSQLView* p_oView)
-{
+void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_wsWord, TQVSQLView* p_oView) {
     if (IsKeyword(p_wsWord, kwORDER) || IsKeyword(p_wsWord, kwGROUP)) {
         const bool bOrder = IsKeyword(p_wsWord, kwORDER);
         SkipWideToken();
@@ -498,7 +480,7 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
             WideString wsClose;
             if (!ReadTableHintList(wsHint, wsClose))
                 LogParse(pmCreateViewFromWithExpectedFoundInstead,
-                                     wsHint, wsClose);
+                         wsHint, wsClose);
             p_oView->SetHintTypeAsWideString(wsHint);
         } else if (IsKeyword(wsToken, kwCHECK)) {
             WideString wsOption = PeekWideToken();
@@ -507,11 +489,11 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
                 p_oView->SetWithCheckOption(true);
             } else {
                 LogParse(pmCreateViewFromWithCheckOptionExpectedFoundInstead,
-                                     wsOption);
+                         wsOption);
             }
         } else {
             LogParse(pmCreateViewFromWithCheckExpectedFoundInstead,
-                                 wsToken);
+                     wsToken);
         }
     } else if (p_wsWord == u")"sv) {
         p_kStep = vqsEndOfQuery;
@@ -522,8 +504,7 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
 
 // Up to the next clause word at depth 0 (ORDER, GROUP, UNION, WITH, GO) or up to the ")"
 // that closes the enclosing query, which is left for the clause dispatch.
-void TDBSQLParser::SkipViewClauseBody(TViewQueryStep& p_kStep)
-{
+void TDBSQLParser::SkipViewClauseBody(TViewQueryStep& p_kStep) {
     TQVClauseScan oScan;
     while (!EndOfFile()) {
         WideString wsToken = PeekWideToken();
@@ -541,8 +522,7 @@ void TDBSQLParser::SkipViewClauseBody(TViewQueryStep& p_kStep)
 
 // ---- common table expressions and hints
 
-bool TDBSQLParser::ParseCTEHeader(TQVSQLView* p_oView)
-{
+bool TDBSQLParser::ParseCTEHeader(TQVSQLView* p_oView) {
     TQVSQLCTE* pCTE = &p_oView->EditCTE();
     pCTE->SetName(ParseWideBracketsText());
     if (!PeekNextToken().IsOperator(u'('))
@@ -556,7 +536,7 @@ bool TDBSQLParser::ParseCTEHeader(TQVSQLView* p_oView)
         if (wsNext == u")"sv) {
             SkipWideToken();
             LogParse(pmWithColumnNameExpectedEncounteredInstead, pCTE->Name(),
-                                 wsNext);
+                     wsNext);
             bFailed = true;
             break;
         }
@@ -568,15 +548,14 @@ bool TDBSQLParser::ParseCTEHeader(TQVSQLView* p_oView)
             break;
         if (wsSeparator != u","sv) {
             LogParse(pmWithExpectedEncounteredInstead,
-                                 pCTE->Name(), wsSeparator);
+                     pCTE->Name(), wsSeparator);
             bFailed = true;
         }
     }
     return !bFailed;
 }
 
-void TDBSQLParser::ParseCommonTableExpression(TQVSQLView* p_oView)
-{
+void TDBSQLParser::ParseCommonTableExpression(TQVSQLView* p_oView) {
     if (!ParseCTEHeader(p_oView))
         return;
     const WideString wsName = p_oView->CTE().Name();
@@ -598,11 +577,10 @@ void TDBSQLParser::ParseCommonTableExpression(TQVSQLView* p_oView)
         SkipWideToken();
     else
         LogParse(pmWithAsQueryExpressionExpectedEncounteredInstead,
-                             wsName, wsToken);
+                 wsName, wsToken);
 }
 
-void TDBSQLParser::ParseTableHint()
-{
+void TDBSQLParser::ParseTableHint() {
     bool bWith = false;
     // Most table sources have no hint: one peeked word (which the next read takes from the
     // peek) settles that before two tokens are read and put back.
@@ -627,8 +605,7 @@ void TDBSQLParser::ParseTableHint()
 // write them), each with its own parenthesised arguments or "= value", up to and with the
 // closing ")". p_wsFirstHint: the first hint. False, with the token found in its place in
 // p_wsFound (not read), when the list does not end with ")".
-bool TDBSQLParser::ReadTableHintList(WideString& p_wsFirstHint, WideString& p_wsFound)
-{
+bool TDBSQLParser::ReadTableHintList(WideString& p_wsFirstHint, WideString& p_wsFound) {
     while (!EndOfFile()) {
         const WideString wsHint = GetWideToken();
         if (p_wsFirstHint.empty())
@@ -661,8 +638,7 @@ bool TDBSQLParser::ReadTableHintList(WideString& p_wsFirstHint, WideString& p_ws
 
 // ---- names for the FROM reader
 
-WideString TDBSQLParser::ReadFunctionCallText()
-{
+WideString TDBSQLParser::ReadFunctionCallText() {
     WideString wsText = ReadNamePartText();
     while (PeekNextToken().IsOperator(u'.')) {
         SkipWideToken();

@@ -102,7 +102,8 @@ private:
     static constexpr std::uint32_t FirstUnitBit(char16_t p_c) {
         if (p_c >= u'A' && p_c <= u'Z')
             return 1u << (p_c - u'A');
-        return p_c == u'_' ? 1u << 26 : p_c == u'@' ? 1u << 27 : 1u << 31;
+        return p_c == u'_' ? 1u << 26 : p_c == u'@' ? 1u << 27
+                                                    : 1u << 31;
     }
     std::array<TQVKeyword, c_iSlots> m_aSlots{};
     std::array<std::uint32_t, c_iMaxKeywordLength + 1> m_aFirstUnits{};

@@ -694,7 +694,8 @@ inline int32_t TQVParser::TokenEndOnLine(TQVTokenKind& p_kKind) const {
             ++i;
         if (i != m_iIdx + 1 || c != u'N' || m_pLine[i - 1] != u'\'') {
             // A word: GO is told by ClassifyToken, whose check of its line is rare.
-            p_kKind = c >= u'0' && c <= u'9' ? tkNumber : i - m_iIdx == 2 ? tkEnd : TQVToken::tkWordNotLookedUp;
+            p_kKind = c >= u'0' && c <= u'9' ? tkNumber : i - m_iIdx == 2 ? tkEnd
+                                                                          : TQVToken::tkWordNotLookedUp;
             return i;
         }
         cClose = u'\'';  // N'...'
@@ -739,7 +740,8 @@ inline void TQVParser::ClassifyToken() {
     const char16_t c = ws[0];
     const uint8_t iClass = c >= 256 ? static_cast<uint8_t>(kUnitWord) : c_aUnitClasses[c];
     if (iClass != kUnitWord) {
-        m_oToken.m_kKind = iClass != kUnitDelimiter ? tkOperator : c == u'\'' ? tkString : tkQuotedIdentifier;
+        m_oToken.m_kKind = iClass != kUnitDelimiter ? tkOperator : c == u'\'' ? tkString
+                                                                              : tkQuotedIdentifier;
         return;
     }
     if (c >= u'0' && c <= u'9') {
@@ -877,7 +879,6 @@ const TQVToken& TQVParser::GetNextToken() {
         return m_oToken;
     return ReadOneToken(false);
 }
-
 
 WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
     m_oPeeked.m_bValid = false;

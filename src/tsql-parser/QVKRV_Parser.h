@@ -122,7 +122,8 @@ bool IsDelimitedNameToken(WideStringView p_wsToken);
 // doubled closing character made one: 'it''s' gives it's, [a]]b] gives a]b.
 WideString DelimitedTokenContent(WideStringView p_wsToken);
 
-enum TTokenCaptureOption { tcoIncludePrecedingWhitespace = 0, tcoExcludePrecedingWhitespace = 1 };
+enum TTokenCaptureOption { tcoIncludePrecedingWhitespace = 0,
+                           tcoExcludePrecedingWhitespace = 1 };
 
 // Invariants:
 // - the current line is m_oBuffers[m_iRowIdx]; every buffered line ends with CR LF, whatever
@@ -231,8 +232,8 @@ public:
     bool EndOfFile();
     bool InWhiteSpace();
     void MarkIndex();
-    void RecallIndex();   // EQVParseError when no position is saved
-    void ForgetIndex();   // EQVParseError when no position is saved
+    void RecallIndex();  // EQVParseError when no position is saved
+    void ForgetIndex();  // EQVParseError when no position is saved
     bool IndexesRemaining() const { return !m_oMarkedIndexes.empty(); }
     // Drops all buffered lines and saved positions; a fresh empty line at index 1 of line 0.
     void FlushBuffer();

@@ -43,16 +43,16 @@ WideString TQVSQLParams::GetName(int32_t p_iIdx) const { return m_oNames->WideSt
 
 WideString TQVSQLParams::GetValue(const TQVSQLParamValueIndex& p_oIdx) {
     switch (p_oIdx.DataType) {
-    case dtInteger:
-        return m_oValues->WideStrings(p_oIdx.IntValue);
-    case dtWideString: {
-        m_oNames->SetCaseSensitive(m_bCaseSensitive);
-        const int iName = m_oNames->IndexOf(p_oIdx.StringValue);
-        if (iName < 0)
-            throw EQVSQLParamsError(u"Invalid name index: \"" + p_oIdx.StringValue + u"\"");
-        const auto* oRef = static_cast<const TQVSQLParamValueRef*>(m_oNames->Objects(iName));
-        return m_oValues->WideStrings(oRef->ValueIndex());
-    }
+        case dtInteger:
+            return m_oValues->WideStrings(p_oIdx.IntValue);
+        case dtWideString: {
+            m_oNames->SetCaseSensitive(m_bCaseSensitive);
+            const int iName = m_oNames->IndexOf(p_oIdx.StringValue);
+            if (iName < 0)
+                throw EQVSQLParamsError(u"Invalid name index: \"" + p_oIdx.StringValue + u"\"");
+            const auto* oRef = static_cast<const TQVSQLParamValueRef*>(m_oNames->Objects(iName));
+            return m_oValues->WideStrings(oRef->ValueIndex());
+        }
     }
     throw EQVSQLParamsError(u"Unexpected data type for value index");
 }

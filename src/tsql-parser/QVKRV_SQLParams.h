@@ -27,7 +27,8 @@ private:
     int32_t m_iValueIndex;
 };
 
-enum TQVSQLParamValueIndexType { dtInteger = 0, dtWideString = 1 };
+enum TQVSQLParamValueIndexType { dtInteger = 0,
+                                 dtWideString = 1 };
 
 // How a value is asked for: by its position (an integer) or by its name (a text). The
 // implicit conversions let a caller write GetValue(0) or GetValue(u"@rolename").

@@ -6,8 +6,12 @@
 
 namespace qv {
 
-enum TQVStepAlignment { saLeftJustify, saRightJustify, saCenter };
-enum TVerticalAlignment { vaTop, vaCenter, vaBottom };
+enum TQVStepAlignment { saLeftJustify,
+                        saRightJustify,
+                        saCenter };
+enum TVerticalAlignment { vaTop,
+                          vaCenter,
+                          vaBottom };
 
 struct TQVStepBlock {
     int X = 0;   // left edge

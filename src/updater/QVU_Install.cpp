@@ -89,7 +89,10 @@ mode_t NewFileMode(const std::string& p_sDownloaded) {
         n = ::read(iFd, aStart, sizeof aStart);
         ::close(iFd);
     }
-    const bool bElf = n == 4 && std::memcmp(aStart, "\x7f" "ELF", 4) == 0;
+    const bool bElf = n == 4 && std::memcmp(aStart,
+                                            "\x7f"
+                                            "ELF",
+                                            4) == 0;
     const bool bScript = n >= 2 && aStart[0] == '#' && aStart[1] == '!';
     return bElf || bScript ? 0755 : 0644;
 }

@@ -195,8 +195,9 @@ bool TQVUpdater::DownloadAndCheckFile(const TQVDownloadInfo& p_oInfo, const std:
         };
         m_iProgressStart += p_oInfo.m_iFileSize;
     }
-    FetchURLToFile(p_oInfo.m_sFileURL, Utf8ToWide(p_sDestination), [this] { m_oUI.ProcessMessages(); }, fProgress,
-                   kLimits);
+    FetchURLToFile(
+        p_oInfo.m_sFileURL, Utf8ToWide(p_sDestination), [this] { m_oUI.ProcessMessages(); }, fProgress,
+        kLimits);
     TMD5 oMD5;
     oMD5.HashFile(p_sDestination);
     const WideString wsDigest = AsciiToWide(MD5DigestToSpacedHex(oMD5.Digest()));

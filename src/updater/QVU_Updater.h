@@ -36,7 +36,8 @@ public:
     virtual bool ConfirmInstall() = 0;
 };
 
-enum TQVStepImage { qsiDone = 0, qsiFailed = 1 };
+enum TQVStepImage { qsiDone = 0,
+                    qsiFailed = 1 };
 
 class TQVUpdater {
 public:

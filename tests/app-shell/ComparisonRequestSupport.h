@@ -9,9 +9,9 @@ namespace qv::test {
 // p_oSwitches gives the transform path, its files and switches, the captions and the
 // scripter; the rest comes from the arguments.
 inline TQVComparison RunRequest(TQVCompareDriver& p_oDriver, const WideString& p_wsSource,
-                                       const WideString& p_wsTarget, bool p_bBatch, const WideString& p_wsOutputFile,
-                                       const WideString& p_wsErrorsFile, const WideString& p_wsOutputFormat,
-                                       bool p_bRunTransform, TQVComparisonRequest p_oSwitches = {}) {
+                                const WideString& p_wsTarget, bool p_bBatch, const WideString& p_wsOutputFile,
+                                const WideString& p_wsErrorsFile, const WideString& p_wsOutputFormat,
+                                bool p_bRunTransform, TQVComparisonRequest p_oSwitches = {}) {
     p_oSwitches.m_oSource = TQVScriptRef(p_wsSource);
     p_oSwitches.m_oTarget = TQVScriptRef(p_wsTarget);
     p_oSwitches.m_bBatch = p_bBatch;

@@ -23,10 +23,10 @@ struct TRun {
 
 inline std::string ProgramPath() { return std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva"; }
 
-#define QV_REQUIRE_PROGRAM()                                                                          \
-    do {                                                                                              \
-        if (!std::filesystem::exists(ProgramPath()))                                                  \
-            GTEST_SKIP() << "build the qvksva target first: " << ProgramPath() << " is missing";       \
+#define QV_REQUIRE_PROGRAM()                                                                     \
+    do {                                                                                         \
+        if (!std::filesystem::exists(ProgramPath()))                                             \
+            GTEST_SKIP() << "build the qvksva target first: " << ProgramPath() << " is missing"; \
     } while (0)
 
 // Starts p_aArgv[0] (absolute) in p_sDir; the exit status, or -1 when it did not end normally.

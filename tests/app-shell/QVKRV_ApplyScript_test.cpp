@@ -46,8 +46,9 @@ TEST(ApplyChange, StopsAtFirstFailingBatchAndMarksNodeFailed) {
     WideString wsMessage;
     EXPECT_FALSE(ApplyChange(t.m_pSelected, u"ONE\r\nGO\r\nTWO\r\nGO\r\nTHREE", wsMessage, {&oExec, true, true}, oFiles));
     EXPECT_EQ(oExec.m_aExecuted, std::vector<WideString>{u"ONE"});
-    EXPECT_EQ(wsMessage, u"Change failed - Invalid object name 'x'. Batch 1 of 3 ran before batch 2 and is not undone. "
-                         u"Batch 3 was not run.");
+    EXPECT_EQ(wsMessage,
+              u"Change failed - Invalid object name 'x'. Batch 1 of 3 ran before batch 2 and is not undone. "
+              u"Batch 3 was not run.");
     EXPECT_EQ(t.m_pA->StateIndex(), 10);
     EXPECT_EQ(t.m_pA->Data()->CompareStatus(), iesMadeEqualOrFailed);
     EXPECT_EQ(t.m_pA->Data()->CompareResultTextAsWideString(), u"Source->Target transformation failed - unknown state");

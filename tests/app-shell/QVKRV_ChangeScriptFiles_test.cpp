@@ -13,7 +13,10 @@ namespace {
 // showed "caf\xE9" broken.
 TEST(EncodeScriptText, KeepsEveryCharacter) {
     EXPECT_EQ(EncodeScriptText(u"GO"), "GO") << "plain ASCII needs no mark";
-    EXPECT_EQ(EncodeScriptText(u"caf\u00E9"), "\xEF\xBB\xBF" "caf\xC3\xA9") << "Latin-1: UTF-8 with its mark";
+    EXPECT_EQ(EncodeScriptText(u"caf\u00E9"),
+              "\xEF\xBB\xBF"
+              "caf\xC3\xA9")
+        << "Latin-1: UTF-8 with its mark";
     EXPECT_EQ(EncodeScriptText(u"\u20AC"), std::string("\xFF\xFE\xAC\x20", 4)) << "above 255: UTF-16 as before";
     EXPECT_EQ(EncodeScriptText(u"N'\u0416'"), std::string("\xFF\xFEN\0'\0\x16\x04'\0", 10));
 }
@@ -59,9 +62,10 @@ TEST(ChangeScriptFiles, OneFileKeepsEarlierComparisonsAndHeadsEachOne) {
     oFiles.AppendChangeScript(u"Z", chsFailed);
     oFiles.AppendChangeScript(u"W", chsNotApplied);
     EXPECT_EQ(test::ReadBytes(oDir.file("sub/dir/QVKV_OUT.SQL")),
-              sFirst + "\r\n/* Comparison two */\r\n"
-                       "\r\n/* TRANSFORM OPERATION FAILED FOR THE FOLLOWING SQL STATEMENTS */\r\n\r\nZ\r\n"
-                       "\r\n/* The following SQL was not applied to the target database */\r\n\r\nW\r\n");
+              sFirst +
+                  "\r\n/* Comparison two */\r\n"
+                  "\r\n/* TRANSFORM OPERATION FAILED FOR THE FOLLOWING SQL STATEMENTS */\r\n\r\nZ\r\n"
+                  "\r\n/* The following SQL was not applied to the target database */\r\n\r\nW\r\n");
 }
 
 // A change script may hold literals (defaults, data, a login's password): its file is made
@@ -140,9 +144,13 @@ TEST(ChangeScriptFiles, AnAsciiFileBecomesUtf8WhenACharacterNeedsIt) {
     oFiles.WriteChangeScriptFile(u"a");
     EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")), "a\r\n");
     oFiles.WriteChangeScriptFile(u"\u00E9");
-    EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")), "\xEF\xBB\xBF" "a\r\n\xC3\xA9\r\n");
+    EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")),
+              "\xEF\xBB\xBF"
+              "a\r\n\xC3\xA9\r\n");
     oFiles.WriteChangeScriptFile(u"\u0416");
-    EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")), "\xEF\xBB\xBF" "a\r\n\xC3\xA9\r\n\xD0\x96\r\n");
+    EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")),
+              "\xEF\xBB\xBF"
+              "a\r\n\xC3\xA9\r\n\xD0\x96\r\n");
     // A file begun as UTF-16 stays UTF-16.
     TQVChangeScriptFiles oWide;
     oWide.m_bBatchMode = true;

@@ -12,7 +12,6 @@
 namespace qv::test {
 namespace {
 
-
 class FullScriptTest : public AppShellTest {
 protected:
     void SetUp() override {
@@ -28,8 +27,10 @@ protected:
         TQVCompareDriver oDriver;
         const TQVComparisonResult kResult =
             RunRequest(oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true,
-                                  Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"",
-                                  true, m_oRun).Outcome().m_kResult;
+                       Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"",
+                       true, m_oRun)
+                .Outcome()
+                .m_kResult;
         EXPECT_EQ(kResult, p_kExpected) << ReadBytes(m_oDir.file("errors.txt"));
         return kResult == crSuccess ? ReadBytes(m_oDir.file("out.sql")) : std::string();
     }
@@ -46,9 +47,14 @@ void ExpectInOrder(const std::string& p_sScript, const std::vector<const char*>&
     const char* sLast = nullptr;
     for (const char* sText : p_aTexts) {
         const std::size_t iAt = p_sScript.find(sText);
-        ASSERT_NE(iAt, std::string::npos) << "missing: " << sText << "\n" << p_sScript;
-        EXPECT_EQ(p_sScript.find(sText, iAt + 1), std::string::npos) << "twice: " << sText << "\n" << p_sScript;
-        if (sLast) { EXPECT_GT(iAt, iLast) << sText << " should follow " << sLast << "\n" << p_sScript; }
+        ASSERT_NE(iAt, std::string::npos) << "missing: " << sText << "\n"
+                                          << p_sScript;
+        EXPECT_EQ(p_sScript.find(sText, iAt + 1), std::string::npos) << "twice: " << sText << "\n"
+                                                                     << p_sScript;
+        if (sLast) {
+            EXPECT_GT(iAt, iLast) << sText << " should follow " << sLast << "\n"
+                                  << p_sScript;
+        }
         iLast = iAt;
         sLast = sText;
     }
@@ -64,37 +70,37 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
     const std::string sOut =
         Generate(Data("fullscript_source.sql"), Data("fullscript_target.sql"), u"\\FULL SCRIPT");
     ExpectInOrder(sOut, {
-        "CREATE FULLTEXT CATALOG [ftNew]",              // new catalogs before everything
-        "CREATE SCHEMA [sales]",                      // schemas, then the defaults' four phases
-        "sp_unbindefault N'[T2].[t1]'",
-        "DROP DEFAULT [dfZero]",
-        "CREATE DEFAULT [dfZero] AS 0",
-        "sp_unbindrule N'[T2].[id]'",                  // rules: unbinding and drop early
-        "DROP RULE [rPositive]",
-        "sp_addtype N'Amount'",                        // new user types before the tables
-        "DROP VIEW [dbo].[vOld]",                     // target-only view
-        "ALTER FUNCTION dbo.fnCalc",                  // the function of T1's computed column
-        "DROP TABLE [dbo].[OldT]",
-        "CREATE TABLE [dbo].[NewT]",
-        "CREATE TABLE [dbo].[qvtmp_T1]",
-        // The key referencing the rebuilt table is dropped and added inside its transaction.
-        "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]",
-        "DROP TABLE [dbo].[T1]",
-        "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]",
-        // T1's triggers go with the old table and come back with the new one, before its
-        // COMMIT: the unchanged one and the changed one in the source's version, each once.
-        kTrT1,
-        kTrT1b,
-        "IF @@TRANCOUNT > 0 COMMIT TRANSACTION",
-        "CREATE VIEW dbo.vNew",
-        "ALTER PROCEDURE dbo.p1",                     // changed modules both sides hold: altered
-        "ALTER FUNCTION dbo.fnOther",
-        "sp_droptype N'OldType'",                      // old user types after the tables
-        "CREATE RULE [rPositive]",
-        "sp_bindrule",                                // rule bindings, then default bindings
-        "sp_bindefault",
-        "DROP FULLTEXT CATALOG [ftOld]",                // old catalogs last
-    });
+                            "CREATE FULLTEXT CATALOG [ftNew]",  // new catalogs before everything
+                            "CREATE SCHEMA [sales]",            // schemas, then the defaults' four phases
+                            "sp_unbindefault N'[T2].[t1]'",
+                            "DROP DEFAULT [dfZero]",
+                            "CREATE DEFAULT [dfZero] AS 0",
+                            "sp_unbindrule N'[T2].[id]'",  // rules: unbinding and drop early
+                            "DROP RULE [rPositive]",
+                            "sp_addtype N'Amount'",       // new user types before the tables
+                            "DROP VIEW [dbo].[vOld]",     // target-only view
+                            "ALTER FUNCTION dbo.fnCalc",  // the function of T1's computed column
+                            "DROP TABLE [dbo].[OldT]",
+                            "CREATE TABLE [dbo].[NewT]",
+                            "CREATE TABLE [dbo].[qvtmp_T1]",
+                            // The key referencing the rebuilt table is dropped and added inside its transaction.
+                            "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]",
+                            "DROP TABLE [dbo].[T1]",
+                            "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]",
+                            // T1's triggers go with the old table and come back with the new one, before its
+                            // COMMIT: the unchanged one and the changed one in the source's version, each once.
+                            kTrT1,
+                            kTrT1b,
+                            "IF @@TRANCOUNT > 0 COMMIT TRANSACTION",
+                            "CREATE VIEW dbo.vNew",
+                            "ALTER PROCEDURE dbo.p1",  // changed modules both sides hold: altered
+                            "ALTER FUNCTION dbo.fnOther",
+                            "sp_droptype N'OldType'",  // old user types after the tables
+                            "CREATE RULE [rPositive]",
+                            "sp_bindrule",  // rule bindings, then default bindings
+                            "sp_bindefault",
+                            "DROP FULLTEXT CATALOG [ftOld]",  // old catalogs last
+                        });
     // A role whose owner changed is dropped right before it is created again, in front of
     // everything (schemas and catalogs may be owned by it).
     const std::size_t iDrop = sOut.find("DROP ROLE [r1]"), iCreate = sOut.find("CREATE ROLE [r1]");
@@ -187,8 +193,9 @@ TEST_F(FullScriptTest, TablesInDependencyOrder) {
 TEST_F(FullScriptTest, NewNotNullColumnNeedsWorkingDefaults) {
     const std::string sTarget = Script("t.sql", "CREATE TABLE dbo.T (id int NOT NULL)\r\nGO\r\n");
     const std::string sSource =
-        Script("s.sql", "CREATE TABLE dbo.T (id int NOT NULL, code integer NOT NULL, note varchar(5) NOT NULL, "
-                        "d datetime NOT NULL)\r\nGO\r\n");
+        Script("s.sql",
+               "CREATE TABLE dbo.T (id int NOT NULL, code integer NOT NULL, note varchar(5) NOT NULL, "
+               "d datetime NOT NULL)\r\nGO\r\n");
     // No window and no -autodefaults: nobody can give the values, the transform fails.
     Generate(sSource, sTarget, u"\\FULL SCRIPT", crTransformFailed);
     EXPECT_NE(Errors().find("Error During Transform: User aborted operation - didn't supply working defaults"),
@@ -244,14 +251,17 @@ TEST_F(FullScriptTest, DropWithRowsStopsUnlessWarningsAreDisabled) {
         const std::string sTarget = Script("t.sql", std::string(c.m_sTarget) + "\r\nGO\r\n");
         m_oRun.m_bDisableWarnings = false;
         Generate(sSource, sTarget, c.m_wsPath, crTransformFailed);
-        EXPECT_NE(Errors().find(sLine), std::string::npos) << c.m_sSource << "\n" << Errors();
-        EXPECT_NE(Errors().find(c.m_sNote), std::string::npos) << c.m_sSource << "\n" << Errors();
+        EXPECT_NE(Errors().find(sLine), std::string::npos) << c.m_sSource << "\n"
+                                                           << Errors();
+        EXPECT_NE(Errors().find(c.m_sNote), std::string::npos) << c.m_sSource << "\n"
+                                                               << Errors();
         EXPECT_FALSE(std::filesystem::exists(m_oDir.file("out.sql"))) << c.m_sSource;
 
         m_oRun.m_bDisableWarnings = true;
         const std::string sOut = Generate(sSource, sTarget, c.m_wsPath);
         EXPECT_NE(Errors().find(sLine), std::string::npos) << Errors();
-        EXPECT_EQ(sOut.rfind("-- " + std::string(c.m_sNote) + "\r\n\r\n", 0), 0u) << c.m_sSource << "\n" << sOut;
+        EXPECT_EQ(sOut.rfind("-- " + std::string(c.m_sNote) + "\r\n\r\n", 0), 0u) << c.m_sSource << "\n"
+                                                                                  << sOut;
         std::filesystem::remove(m_oDir.file("out.sql"));
     }
 }
@@ -261,8 +271,9 @@ TEST_F(FullScriptTest, DropWithRowsStopsUnlessWarningsAreDisabled) {
 // description changed compared equal with an empty script, a check dropped and added again
 // lost its description, and the database's own properties were never compared nor written.
 TEST_F(FullScriptTest, ExtendedPropertiesOfEachLevelGiveTheirCallsAlone) {
-    const std::string sTable = "CREATE TABLE dbo.T (id int NOT NULL, v varchar(10) NULL, CONSTRAINT PK_T PRIMARY KEY (id))\r\n"
-                               "GO\r\nCREATE INDEX IX_T ON dbo.T (v)\r\nGO\r\n";
+    const std::string sTable =
+        "CREATE TABLE dbo.T (id int NOT NULL, v varchar(10) NULL, CONSTRAINT PK_T PRIMARY KEY (id))\r\n"
+        "GO\r\nCREATE INDEX IX_T ON dbo.T (v)\r\nGO\r\n";
     auto Property = [](const std::string& p_sValue, const std::string& p_sLevels) {
         return "EXEC sys.sp_addextendedproperty @name = N'MS_Description', @value = N'" + p_sValue + "'" + p_sLevels +
                "\r\nGO\r\n";
@@ -280,40 +291,36 @@ TEST_F(FullScriptTest, ExtendedPropertiesOfEachLevelGiveTheirCallsAlone) {
         std::vector<const char*> m_aHasNot;
         const char* m_sBefore = "";  // what stands before the call
     } c_aCases[] = {
-        {"a table's description changed", sTable + Property("new", sOfTable), sTable + Property("old", sOfTable),
-         u"\\FULL SCRIPT", "EXEC sp_updateextendedproperty N'MS_Description', N'new', " + sLevels,
-         {"TABLE [", "CONSTRAINT", "INDEX"}},
-        {"a table's description added, through the category", sTable + Property("new", sOfTable), sTable,
-         u"\\FULL SCRIPT\\TABLES", "EXEC sp_addextendedproperty N'MS_Description', N'new', " + sLevels,
-         {"TABLE [", "CONSTRAINT", "INDEX"}},
-        {"a table's description taken away, through the table's node", sTable, sTable + Property("old", sOfTable),
-         u"\\FULL SCRIPT\\TABLES\\T", "EXEC sp_dropextendedproperty N'MS_Description', " + sLevels,
-         {"TABLE [", "CONSTRAINT", "INDEX"}},
-        {"a key's description changed", sTable + Property("new", sOfKey), sTable + Property("old", sOfKey),
-         u"\\FULL SCRIPT", "EXEC sp_updateextendedproperty N'MS_Description', N'new', " + sLevels + ", N'CONSTRAINT', N'PK_T'",
-         {"TABLE [", "DROP CONSTRAINT", "ADD CONSTRAINT", "INDEX"}},
-        {"an index's description changed", sTable + Property("new", sOfIndex), sTable + Property("old", sOfIndex),
-         u"\\FULL SCRIPT\\TABLES\\T", "EXEC sp_updateextendedproperty N'MS_Description', N'new', " + sLevels + ", N'INDEX', N'IX_T'",
-         {"TABLE [", "CONSTRAINT", "DROP INDEX", "CREATE NONCLUSTERED INDEX"}},
+        {"a table's description changed", sTable + Property("new", sOfTable), sTable + Property("old", sOfTable), u"\\FULL SCRIPT", "EXEC sp_updateextendedproperty N'MS_Description', N'new', " + sLevels, {"TABLE [", "CONSTRAINT", "INDEX"}},
+        {"a table's description added, through the category", sTable + Property("new", sOfTable), sTable, u"\\FULL SCRIPT\\TABLES", "EXEC sp_addextendedproperty N'MS_Description', N'new', " + sLevels, {"TABLE [", "CONSTRAINT", "INDEX"}},
+        {"a table's description taken away, through the table's node", sTable, sTable + Property("old", sOfTable), u"\\FULL SCRIPT\\TABLES\\T", "EXEC sp_dropextendedproperty N'MS_Description', " + sLevels, {"TABLE [", "CONSTRAINT", "INDEX"}},
+        {"a key's description changed", sTable + Property("new", sOfKey), sTable + Property("old", sOfKey), u"\\FULL SCRIPT", "EXEC sp_updateextendedproperty N'MS_Description', N'new', " + sLevels + ", N'CONSTRAINT', N'PK_T'", {"TABLE [", "DROP CONSTRAINT", "ADD CONSTRAINT", "INDEX"}},
+        {"an index's description changed", sTable + Property("new", sOfIndex), sTable + Property("old", sOfIndex), u"\\FULL SCRIPT\\TABLES\\T", "EXEC sp_updateextendedproperty N'MS_Description', N'new', " + sLevels + ", N'INDEX', N'IX_T'", {"TABLE [", "CONSTRAINT", "DROP INDEX", "CREATE NONCLUSTERED INDEX"}},
         {"the database's own property changed",
          sTable + "EXEC sp_addextendedproperty N'Release', N'2'\r\nGO\r\n",
-         sTable + "EXEC sp_addextendedproperty N'Release', N'1'\r\nGO\r\n", u"\\FULL SCRIPT",
-         "EXEC sp_updateextendedproperty N'Release', N'2'\r\n", {"TABLE [", "CONSTRAINT", "INDEX", "N'2', "}},
+         sTable + "EXEC sp_addextendedproperty N'Release', N'1'\r\nGO\r\n",
+         u"\\FULL SCRIPT",
+         "EXEC sp_updateextendedproperty N'Release', N'2'\r\n",
+         {"TABLE [", "CONSTRAINT", "INDEX", "N'2', "}},
         // A check changed in place is dropped, which takes its description with it, and
         // added again: the description comes back after it.
         {"a changed check's description",
          sTable + "ALTER TABLE dbo.T ADD CONSTRAINT CK_T CHECK (id > 0)\r\nGO\r\n" + Property("check", sOfCheck),
          sTable + "ALTER TABLE dbo.T ADD CONSTRAINT CK_T CHECK (id > 1)\r\nGO\r\n" + Property("check", sOfCheck),
-         u"\\FULL SCRIPT", "EXEC sp_addextendedproperty N'MS_Description', N'check', " + sLevels + ", N'CONSTRAINT', N'CK_T'",
-         {"CREATE TABLE", "sp_dropextendedproperty", "sp_updateextendedproperty"}, "ADD CONSTRAINT [CK_T] CHECK (id > 0)"},
+         u"\\FULL SCRIPT",
+         "EXEC sp_addextendedproperty N'MS_Description', N'check', " + sLevels + ", N'CONSTRAINT', N'CK_T'",
+         {"CREATE TABLE", "sp_dropextendedproperty", "sp_updateextendedproperty"},
+         "ADD CONSTRAINT [CK_T] CHECK (id > 0)"},
     };
     for (const auto& c : c_aCases) {
         SCOPED_TRACE(c.m_sItem);
         const std::string sOut = Generate(Script("s.sql", c.m_sSource), Script("t.sql", c.m_sTarget), c.m_wsPath);
         const std::size_t iAt = sOut.find(c.m_sCall);
         ASSERT_NE(iAt, std::string::npos) << sOut;
-        EXPECT_EQ(sOut.find(c.m_sCall, iAt + 1), std::string::npos) << "twice\n" << sOut;
-        for (const char* sNot : c.m_aHasNot) EXPECT_EQ(sOut.find(sNot), std::string::npos) << sNot << "\n" << sOut;
+        EXPECT_EQ(sOut.find(c.m_sCall, iAt + 1), std::string::npos) << "twice\n"
+                                                                    << sOut;
+        for (const char* sNot : c.m_aHasNot) EXPECT_EQ(sOut.find(sNot), std::string::npos) << sNot << "\n"
+                                                                                           << sOut;
         if (*c.m_sBefore != '\0') {
             EXPECT_LT(sOut.find(c.m_sBefore), iAt) << sOut;
         }
@@ -322,7 +329,8 @@ TEST_F(FullScriptTest, ExtendedPropertiesOfEachLevelGiveTheirCallsAlone) {
             EXPECT_EQ(ReadBytes(m_oDir.file("report.txt")).find("Differences =  0"), std::string::npos)
                 << ReadBytes(m_oDir.file("report.txt"));
         }
-        EXPECT_EQ(sOut.find(", \r\n"), std::string::npos) << "a call ends in a comma\n" << sOut;
+        EXPECT_EQ(sOut.find(", \r\n"), std::string::npos) << "a call ends in a comma\n"
+                                                          << sOut;
     }
 }
 
@@ -356,11 +364,13 @@ TEST_F(FullScriptTest, IndexIncludeAndFilterAreComparedAndDeployed) {
         const std::string sTarget = Script("t.sql", sTable + c.m_sTarget + "\r\nGO\r\n");
         const std::string sOut = Generate(sSource, sTarget, u"\\FULL SCRIPT");
         if (*c.m_sCreate == '\0') {
-            EXPECT_EQ(sOut.find_first_not_of("\r\n"), std::string::npos) << c.m_sSource << "\n" << sOut;
+            EXPECT_EQ(sOut.find_first_not_of("\r\n"), std::string::npos) << c.m_sSource << "\n"
+                                                                         << sOut;
             continue;
         }
         ExpectInOrder(sOut, {"DROP INDEX [dbo].[T].[IX]", c.m_sCreate});
-        EXPECT_EQ(sOut.find("DROP TABLE"), std::string::npos) << c.m_sSource << "\n" << sOut;
+        EXPECT_EQ(sOut.find("DROP TABLE"), std::string::npos) << c.m_sSource << "\n"
+                                                              << sOut;
     }
 }
 
@@ -375,7 +385,7 @@ struct TServerCase {
     std::string m_sTarget;
     std::vector<const char*> m_aInOrder;  // each once, in this order
     std::vector<const char*> m_aAbsent;
-    const char* m_sLeftOut = nullptr;     // the head's line, when the change cannot be made
+    const char* m_sLeftOut = nullptr;              // the head's line, when the change cannot be made
     std::vector<const char*> m_aAlsoInOrder = {};  // a second such list
     const char16_t* m_wsPath = u"\\FULL SCRIPT";
 };
@@ -390,9 +400,10 @@ const std::string c_sXsc2 =
     "targetNamespace=\"urn:a\"><xsd:element name=\"a\" type=\"xsd:string\"/><xsd:element name=\"b\" "
     "type=\"xsd:string\"/></xsd:schema>'\nGO\n";
 const std::string c_sXmlTable = "CREATE TABLE dbo.D (id int NOT NULL, doc xml(CONTENT dbo.X) NULL)\nGO\n";
-const std::string c_sSchema = "CREATE SCHEMA [sales] AUTHORIZATION [%s]\nGO\nCREATE TABLE sales.T (x int NULL)\nGO\n"
-                              "EXEC sys.sp_addextendedproperty @name=N'Desc', @value=N'%s', @level0type=N'SCHEMA', "
-                              "@level0name=N'sales'\nGO\n";
+const std::string c_sSchema =
+    "CREATE SCHEMA [sales] AUTHORIZATION [%s]\nGO\nCREATE TABLE sales.T (x int NULL)\nGO\n"
+    "EXEC sys.sp_addextendedproperty @name=N'Desc', @value=N'%s', @level0type=N'SCHEMA', "
+    "@level0name=N'sales'\nGO\n";
 std::string Schema(const char* p_sOwner, const char* p_sDesc) {
     std::string s = c_sSchema;
     s.replace(s.find("%s"), 2, p_sOwner);
@@ -444,7 +455,9 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
          {"CREATE SEQUENCE", "DROP SEQUENCE"}},
         {"a sequence whose type changes: no ALTER does it, a new one would start again",
          (sSeqTables + "CREATE SEQUENCE dbo.S AS bigint\nGO\n"),
-         (sSeqTables + "CREATE SEQUENCE dbo.S AS int\nGO\n"), {}, {"SEQUENCE dbo.S"},
+         (sSeqTables + "CREATE SEQUENCE dbo.S AS int\nGO\n"),
+         {},
+         {"SEQUENCE dbo.S"},
          "-- Statement \"Sequence: dbo.S\" of the source is left out of this change script: its type changes"},
         {"a synonym both sides hold, changed: dropped and created, its permissions noted and given back",
          (sSeqTables + "CREATE SYNONYM dbo.Syn FOR dbo.A\nGO\n"),
@@ -456,32 +469,25 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
         {"a rebuild that would take away a columnstore index only the target has: the table is named, left alone",
          "CREATE TABLE dbo.T (id int NOT NULL, a bigint NULL)\nGO\nCREATE TABLE dbo.U (id int NOT NULL)\nGO\n",
          "CREATE TABLE dbo.T (id int NOT NULL, a int NULL)\nGO\nCREATE CLUSTERED COLUMNSTORE INDEX CCI_T ON dbo.T\nGO\n",
-         {"CREATE TABLE [dbo].[U]"}, {"[dbo].[T]"},
+         {"CREATE TABLE [dbo].[U]"},
+         {"[dbo].[T]"},
          "-- Table dbo.T is left out of this change script: its rebuild would take away or change what the comparison "
          "does not hold (\"CREATE CLUSTERED COLUMNSTORE INDEX CCI_T ON dbo.T\")"},
-        {"the same synonym, the other way", (sSeqTables + "CREATE SYNONYM dbo.Syn FOR dbo.B\nGO\n"),
-         (sSeqTables + "CREATE SYNONYM dbo.Syn FOR dbo.A\nGO\n"),
-         {"DROP SYNONYM dbo.Syn\r\nGO\r\n", "CREATE SYNONYM dbo.Syn FOR dbo.B\r\nGO\r\n"}, {}},
+        {"the same synonym, the other way", (sSeqTables + "CREATE SYNONYM dbo.Syn FOR dbo.B\nGO\n"), (sSeqTables + "CREATE SYNONYM dbo.Syn FOR dbo.A\nGO\n"), {"DROP SYNONYM dbo.Syn\r\nGO\r\n", "CREATE SYNONYM dbo.Syn FOR dbo.B\r\nGO\r\n"}, {}},
         {"a sequence and a synonym only the target holds are dropped, before their schema",
          "CREATE TABLE dbo.A (x int NULL)\nGO\n",
          "CREATE SCHEMA [s]\nGO\nCREATE TABLE dbo.A (x int NULL)\nGO\nCREATE SEQUENCE s.OnlyT START WITH 5\nGO\n"
          "CREATE SYNONYM [s].[SynT] FOR dbo.A\nGO\n",
-         {"DROP SEQUENCE s.OnlyT\r\nGO\r\n", "DROP SYNONYM [s].[SynT]\r\nGO\r\n", "DROP SCHEMA [s]"}, {"CREATE"}},
-        {"against an empty source", "",
-         "CREATE TABLE dbo.A (x int NULL)\nGO\nCREATE SEQUENCE dbo.OnlyT\nGO\nCREATE SYNONYM dbo.SynT FOR dbo.A\nGO\n",
-         {"DROP TABLE [dbo].[A]", "DROP SEQUENCE dbo.OnlyT\r\nGO\r\n", "DROP SYNONYM dbo.SynT\r\nGO\r\n"}, {}},
+         {"DROP SEQUENCE s.OnlyT\r\nGO\r\n", "DROP SYNONYM [s].[SynT]\r\nGO\r\n", "DROP SCHEMA [s]"},
+         {"CREATE"}},
+        {"against an empty source", "", "CREATE TABLE dbo.A (x int NULL)\nGO\nCREATE SEQUENCE dbo.OnlyT\nGO\nCREATE SYNONYM dbo.SynT FOR dbo.A\nGO\n", {"DROP TABLE [dbo].[A]", "DROP SEQUENCE dbo.OnlyT\r\nGO\r\n", "DROP SYNONYM dbo.SynT\r\nGO\r\n"}, {}},
         {"a table type a procedure's parameter uses: the procedure goes first and comes back after",
          ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
          ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
-         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {}},
-        {"the table type's category alone", ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
-         ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
-         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {},
-         nullptr, {}, u"\\FULL SCRIPT\\UDTS"},
-        {"the table type's node alone", ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
-         ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
-         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {},
-         nullptr, {}, u"\\FULL SCRIPT\\UDTS\\TT"},
+         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"},
+         {}},
+        {"the table type's category alone", ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT), ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT), {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {}, nullptr, {}, u"\\FULL SCRIPT\\UDTS"},
+        {"the table type's node alone", ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT), ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT), {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {}, nullptr, {}, u"\\FULL SCRIPT\\UDTS\\TT"},
         {"a table type changed with the procedure that uses it: the procedure is dropped and created, not altered",
          ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n"
           "CREATE PROCEDURE dbo.P @t dbo.TT READONLY AS SELECT COUNT(*) AS n FROM @t\nGO\n"),
@@ -489,38 +495,30 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
          {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]",
           "CREATE PROCEDURE dbo.P @t dbo.TT READONLY AS SELECT COUNT(*) AS n"},
          {"ALTER PROCEDURE"}},
-        {"the same table type, the other way", ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
-         ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
-         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {}},
+        {"the same table type, the other way", ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT), ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT), {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {}},
         {"an XML schema collection a column uses: the column is untyped while it is made again",
-         (c_sXsc2 + c_sXmlTable), (c_sXsc1 + c_sXmlTable),
+         (c_sXsc2 + c_sXmlTable),
+         (c_sXsc1 + c_sXmlTable),
          {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
-          "CREATE XML SCHEMA COLLECTION [X]", "AND xml_collection_id = 0)\r\n    ALTER TABLE [dbo].[D] ALTER COLUMN [doc] "
+          "CREATE XML SCHEMA COLLECTION [X]",
+          "AND xml_collection_id = 0)\r\n    ALTER TABLE [dbo].[D] ALTER COLUMN [doc] "
           "xml(CONTENT dbo.X) NULL"},
          {}},
-        {"the same collection, the other way", (c_sXsc1 + c_sXmlTable), (c_sXsc2 + c_sXmlTable),
-         {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
-          "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"},
-         {}},
-        {"the collection's category alone", (c_sXsc1 + c_sXmlTable), (c_sXsc2 + c_sXmlTable),
-         {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
-          "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"},
-         {}, nullptr, {}, u"\\FULL SCRIPT\\XML SCHEMA COLLS"},
-        {"the collection's node alone", (c_sXsc1 + c_sXmlTable), (c_sXsc2 + c_sXmlTable),
-         {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
-          "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"},
-         {}, nullptr, {}, u"\\FULL SCRIPT\\XML SCHEMA COLLS\\X"},
+        {"the same collection, the other way", (c_sXsc1 + c_sXmlTable), (c_sXsc2 + c_sXmlTable), {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]", "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"}, {}},
+        {"the collection's category alone", (c_sXsc1 + c_sXmlTable), (c_sXsc2 + c_sXmlTable), {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]", "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"}, {}, nullptr, {}, u"\\FULL SCRIPT\\XML SCHEMA COLLS"},
+        {"the collection's node alone", (c_sXsc1 + c_sXmlTable), (c_sXsc2 + c_sXmlTable), {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]", "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"}, {}, nullptr, {}, u"\\FULL SCRIPT\\XML SCHEMA COLLS\\X"},
         {"ALTER XML SCHEMA COLLECTION ... ADD of the source is carried",
          (c_sXsc1 + "ALTER XML SCHEMA COLLECTION dbo.X ADD N'<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-                    "targetNamespace=\"urn:b\"><xsd:element name=\"b\" type=\"xsd:string\"/></xsd:schema>'\nGO\n")
-             ,
-         "", {"CREATE XML SCHEMA COLLECTION [X] AS N'<xsd:schema", "targetNamespace=\"urn:a\"", "targetNamespace=\"urn:b\""},
+                    "targetNamespace=\"urn:b\"><xsd:element name=\"b\" type=\"xsd:string\"/></xsd:schema>'\nGO\n"),
+         "",
+         {"CREATE XML SCHEMA COLLECTION [X] AS N'<xsd:schema", "targetNamespace=\"urn:a\"", "targetNamespace=\"urn:b\""},
          {"left out"}},
         {"a schema given another owner and property: altered, never dropped while it holds a table",
-         Schema("u1", "new"), Schema("dbo", "old"),
-         {"ALTER AUTHORIZATION ON SCHEMA::[sales] TO [u1]", "sp_updateextendedproperty"}, {"DROP SCHEMA", "CREATE SCHEMA"}},
-        {"the same schema, the other way", Schema("dbo", "old"), Schema("u1", "new"),
-         {"ALTER AUTHORIZATION ON SCHEMA::[sales] TO [dbo]", "sp_updateextendedproperty"}, {"DROP SCHEMA", "CREATE SCHEMA"}},
+         Schema("u1", "new"),
+         Schema("dbo", "old"),
+         {"ALTER AUTHORIZATION ON SCHEMA::[sales] TO [u1]", "sp_updateextendedproperty"},
+         {"DROP SCHEMA", "CREATE SCHEMA"}},
+        {"the same schema, the other way", Schema("dbo", "old"), Schema("u1", "new"), {"ALTER AUTHORIZATION ON SCHEMA::[sales] TO [dbo]", "sp_updateextendedproperty"}, {"DROP SCHEMA", "CREATE SCHEMA"}},
         {"an indexed view changed with its rebuilt table: its index after the view",
          "CREATE TABLE dbo.T (id int NOT NULL, v bigint NOT NULL)\nGO\nCREATE VIEW dbo.V WITH SCHEMABINDING AS SELECT id, v "
          "FROM dbo.T\nGO\nCREATE UNIQUE CLUSTERED INDEX IX_V ON dbo.V (id)\nGO\n"
@@ -531,40 +529,35 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
          {"CREATE TABLE [dbo].[qvtmp_T]", "CREATE VIEW dbo.V WITH SCHEMABINDING AS SELECT id, v FROM",
           "CREATE UNIQUE CLUSTERED INDEX [IX_V]", "sp_addextendedproperty"},
          {}},
-        {"a new temporal table: its history table first", Temporal("100"), "",
-         {"CREATE TABLE [dbo].[EmpHistory]", "CREATE TABLE [dbo].[Emp]"}, {}},
-        {"a temporal table dropped: versioning off, the table, then its history", "", Temporal("100"),
-         {"ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = OFF)", "DROP TABLE [dbo].[Emp]\r\n", "DROP TABLE [dbo].[EmpHistory]"},
-         {}},
+        {"a new temporal table: its history table first", Temporal("100"), "", {"CREATE TABLE [dbo].[EmpHistory]", "CREATE TABLE [dbo].[Emp]"}, {}},
+        {"a temporal table dropped: versioning off, the table, then its history", "", Temporal("100"), {"ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = OFF)", "DROP TABLE [dbo].[Emp]\r\n", "DROP TABLE [dbo].[EmpHistory]"}, {}},
         {"a column of a temporal table changed in place, its history table rebuilt while versioning is off",
-         Temporal("100"), Temporal("50"),
+         Temporal("100"),
+         Temporal("50"),
          {"ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = OFF)", "CREATE TABLE [dbo].[qvtmp_EmpHistory]",
           "temporal_type = 0) ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = ON"},
-         {"qvtmp_Emp]"}, nullptr,
+         {"qvtmp_Emp]"},
+         nullptr,
          {"ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = OFF)",
           "ALTER TABLE [dbo].[Emp] ALTER COLUMN [Name] [nvarchar] (100) NOT NULL\r\nGO\r\n",
           "temporal_type = 0) ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = ON"}},
         {"a temporal table rebuilt with its history table: the history first, versioning on after both",
-         Temporal("100", "bigint"), Temporal("100"),
+         Temporal("100", "bigint"),
+         Temporal("100"),
          {"CREATE TABLE [dbo].[qvtmp_EmpHistory]", "CREATE TABLE [dbo].[qvtmp_Emp]",
           "ADD PERIOD FOR SYSTEM_TIME (ValidFrom, ValidTo)",
           "GO\r\nALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = ON (HISTORY_TABLE = dbo.EmpHistory))\r\n"},
          {}},
-        {"a memory-optimised table that needs a rebuild is named, not written", Session("50"),
-         Session("100"), {}, {"qvtmp_", "CREATE TABLE"},
-         "-- Table dbo.Session is left out of this change script: the change needs the memory-optimised table rebuilt"},
-        {"the same table, the other way", Session("100"), Session("50"), {}, {"qvtmp_", "CREATE TABLE"},
-         "-- Table dbo.Session is left out of this change script: the change needs the memory-optimised table rebuilt"},
+        {"a memory-optimised table that needs a rebuild is named, not written", Session("50"), Session("100"), {}, {"qvtmp_", "CREATE TABLE"}, "-- Table dbo.Session is left out of this change script: the change needs the memory-optimised table rebuilt"},
+        {"the same table, the other way", Session("100"), Session("50"), {}, {"qvtmp_", "CREATE TABLE"}, "-- Table dbo.Session is left out of this change script: the change needs the memory-optimised table rebuilt"},
         {"a memory-optimised table changed in place: each ALTER TABLE alone, never in a user transaction",
-         Session("b", true), Session("a", false),
+         Session("b", true),
+         Session("a", false),
          {"ALTER TABLE [dbo].[Session] DROP CONSTRAINT [DF_Name]",
           "ALTER TABLE [dbo].[Session] ADD CONSTRAINT [DF_Name] DEFAULT N'b' FOR [Name]",
           "ALTER TABLE [dbo].[Session] ADD [Extra] [int] NULL"},
          {"TRANSACTION", "@@TRANCOUNT"}},
-        {"the same default, the other way", Session("a", false), Session("b", false),
-         {"ALTER TABLE [dbo].[Session] DROP CONSTRAINT [DF_Name]",
-          "ALTER TABLE [dbo].[Session] ADD CONSTRAINT [DF_Name] DEFAULT N'a' FOR [Name]"},
-         {"TRANSACTION", "@@TRANCOUNT"}},
+        {"the same default, the other way", Session("a", false), Session("b", false), {"ALTER TABLE [dbo].[Session] DROP CONSTRAINT [DF_Name]", "ALTER TABLE [dbo].[Session] ADD CONSTRAINT [DF_Name] DEFAULT N'a' FOR [Name]"}, {"TRANSACTION", "@@TRANCOUNT"}},
     };
     for (const TServerCase& c : aCases) {
         SCOPED_TRACE(c.m_sWhy);
@@ -587,7 +580,8 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
         }
         ExpectInOrder(sOut, c.m_aInOrder);
         ExpectInOrder(sOut, c.m_aAlsoInOrder);
-        for (const char* sAbsent : c.m_aAbsent) EXPECT_EQ(sOut.find(sAbsent), std::string::npos) << sAbsent << "\n" << sOut;
+        for (const char* sAbsent : c.m_aAbsent) EXPECT_EQ(sOut.find(sAbsent), std::string::npos) << sAbsent << "\n"
+                                                                                                 << sOut;
         EXPECT_EQ(ExecArgumentFaults(sOut), std::vector<std::string>()) << sOut;
         // A history table is dropped (or replaced) only once versioning is off.
         if (const std::size_t iDrop = sOut.find("DROP TABLE [dbo].[EmpHistory]"); iDrop != std::string::npos) {

@@ -188,17 +188,25 @@ TEST_F(ModuleChangesCorpusProperties, PropertiesAloneGiveOnlyPropertyCalls) {
     std::string sAdded;
     int iProcedures = 0, iTriggers = 0;
     for (const auto& p : oRead.SourceDB().StoredProcs()) {
-        sAdded += "EXEC sys.sp_addextendedproperty @name = N'MS_Description', @value = N'Changed', @level0type = "
-                  "N'SCHEMA', @level0name = " + Literal(p->Name(), true) + ", @level1type = N'PROCEDURE', "
-                  "@level1name = " + Literal(p->Name(), false) + "\r\nGO\r\n";
+        sAdded +=
+            "EXEC sys.sp_addextendedproperty @name = N'MS_Description', @value = N'Changed', @level0type = "
+            "N'SCHEMA', @level0name = " +
+            Literal(p->Name(), true) +
+            ", @level1type = N'PROCEDURE', "
+            "@level1name = " +
+            Literal(p->Name(), false) + "\r\nGO\r\n";
         ++iProcedures;
     }
     for (const auto& p : oRead.SourceDB().Triggers()) {
         if (!p->TableName() || !DDLTriggerScope(p.get()).empty()) continue;
-        sAdded += "EXEC sys.sp_addextendedproperty @name = N'MS_Description', @value = N'Changed', @level0type = "
-                  "N'SCHEMA', @level0name = " + Literal(p->TableName(), true) + ", @level1type = N'TABLE', "
-                  "@level1name = " + Literal(p->TableName(), false) + ", @level2type = N'TRIGGER', @level2name = " +
-                  Literal(p->Name(), false) + "\r\nGO\r\n";
+        sAdded +=
+            "EXEC sys.sp_addextendedproperty @name = N'MS_Description', @value = N'Changed', @level0type = "
+            "N'SCHEMA', @level0name = " +
+            Literal(p->TableName(), true) +
+            ", @level1type = N'TABLE', "
+            "@level1name = " +
+            Literal(p->TableName(), false) + ", @level2type = N'TRIGGER', @level2name = " +
+            Literal(p->Name(), false) + "\r\nGO\r\n";
         ++iTriggers;
     }
     ASSERT_GT(iProcedures + iTriggers, 0);

@@ -61,7 +61,8 @@ std::set<std::string> CreatedObjects(const std::string& p_sText, bool p_bBlankLi
     auto Add = [&](std::string p_sKind, const std::string& p_sName) {
         std::smatch m;
         if (!std::regex_search(p_sName, m, c_oLastPart)) return;
-        std::string sName = m[1].matched ? m[1].str() : m[2].matched ? m[2].str() : m[3].str();
+        std::string sName = m[1].matched ? m[1].str() : m[2].matched ? m[2].str()
+                                                                     : m[3].str();
         if (sName.empty() || sName[0] == '#') return;
         if (p_sKind == "PROC") p_sKind = "PROCEDURE";
         if (p_sKind.rfind("XML", 0) == 0) p_sKind = "XML SCHEMA COLLECTION";
@@ -162,7 +163,8 @@ std::string LastNamePart(const std::string& p_sName) {
     static const std::regex c_oLast(R"re((?:\[((?:[^\]]|\]\])*)\]|"([^"]*)"|([A-Za-z0-9_@#$]+))\s*$)re");
     std::smatch m;
     if (!std::regex_search(p_sName, m, c_oLast)) return p_sName;
-    std::string s = m[1].matched ? m[1].str() : m[2].matched ? m[2].str() : m[3].str();
+    std::string s = m[1].matched ? m[1].str() : m[2].matched ? m[2].str()
+                                                             : m[3].str();
     for (std::size_t i = s.find("]]"); i != std::string::npos; i = s.find("]]", i + 1)) s.erase(i, 1);
     return s;
 }
@@ -261,7 +263,8 @@ int ExpectTablesWhole(const std::string& p_sSample, const std::string& p_sScript
                 std::string sQuoted;
                 for (char c : sColumn) sQuoted += c == ']' ? std::string("]]") : std::string(1, c);
                 EXPECT_NE(sWritten.find("[" + sQuoted + "]"), std::string::npos)
-                    << sTable << ": column " << sColumn << "\n" << sWritten;
+                    << sTable << ": column " << sColumn << "\n"
+                    << sWritten;
             }
         }
     }
@@ -272,8 +275,7 @@ int ExpectTablesWhole(const std::string& p_sSample, const std::string& p_sScript
 // CREATE TYPE statements after the first of one batch are lost (instawdb holds six in one).
 // Each waits on the parser's reading of several statements per batch; the test notes them
 // and fails when one is missing that is not listed here.
-const std::map<std::string, std::set<std::string>> c_oWaitingOnParser = {
-};
+const std::map<std::string, std::set<std::string>> c_oWaitingOnParser = {};
 
 class FullScriptRoundTrip : public AppShellTest, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -348,7 +350,9 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     const std::string sScript = ScriptText(m_oDir.file("out.sql"));
     const std::string sScriptErrors = ReadBytes(m_oDir.file("errors.txt"));
     const std::set<std::string> oSystemNames = CheckSystemNames(sScript, ScriptText(sSource));
-    if (c_oNamingSystemProcedures.count(sParam)) { EXPECT_FALSE(oSystemNames.empty()) << "the scan found no system name"; }
+    if (c_oNamingSystemProcedures.count(sParam)) {
+        EXPECT_FALSE(oSystemNames.empty()) << "the scan found no system name";
+    }
     ExpectNoEmptyColumnList(sScript);
     const int iItems = ExpectTablesWhole(ScriptText(sSource), sScript);
     EXPECT_GT(iItems, 0) << "the scan found the sample's table items";
@@ -429,7 +433,8 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     }
     EXPECT_EQ(sDiffering, "") << sReport.substr(0, 3000) << "\nnamed at the script's head: " << oNamed.size();
     EXPECT_EQ(iDifferences, iUnscripted) << sReport.substr(0, 3000);
-    if (iUnscripted > 0) std::cout << "Left source-only, named at the script's head:\n" << sUnscripted;
+    if (iUnscripted > 0) std::cout << "Left source-only, named at the script's head:\n"
+                                   << sUnscripted;
 
     // The comparison reads routine bodies as token texts; the round trip holds only when the
     // script reproduces every literal, so the texts are compared here as they were read.
@@ -465,7 +470,8 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     EXPECT_EQ(sMissing, "") << "objects of " << GetParam() << " the script does not create";
     EXPECT_FALSE(oCreated.empty()) << "the scan finds the sample's CREATE statements";
     std::cout << oCreated.size() << " objects created by the sample, " << oScripted.size() << " by the script\n";
-    if (!sWaiting.empty()) std::cout << "Not yet in the script, waiting on the parser:\n" << sWaiting;
+    if (!sWaiting.empty()) std::cout << "Not yet in the script, waiting on the parser:\n"
+                                     << sWaiting;
     if (itWaiting != c_oWaitingOnParser.end())
         for (const std::string& sObject : itWaiting->second)
             if (oScripted.count(sObject)) std::cout << "Now in the script (drop it from the waiting list): " << sObject << "\n";

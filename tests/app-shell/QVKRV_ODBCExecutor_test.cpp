@@ -77,9 +77,10 @@ TEST_F(ODBCExecutorTest, SecondOfThreeBatchesFails) {
     EXPECT_EQ(m_oResponder.Databases().back(), "Sales");
     // The fault: the message and the change-script file said only that batch 2 failed, as if
     // nothing had run; batch 1 ran and stays.
-    EXPECT_EQ(wsMessage, u"Change failed - Batch 2 failed: Invalid object name 'dbo.Missing'. (the batch begins: "
-                         u"\"INSERT INTO dbo.Missing VALUES (1)\") Batch 1 of 3 ran before batch 2 and is not undone. Batch 3 "
-                         u"was not run.");
+    EXPECT_EQ(wsMessage,
+              u"Change failed - Batch 2 failed: Invalid object name 'dbo.Missing'. (the batch begins: "
+              u"\"INSERT INTO dbo.Missing VALUES (1)\") Batch 1 of 3 ran before batch 2 and is not undone. Batch 3 "
+              u"was not run.");
     EXPECT_EQ(oExecutor.Messages(), std::vector<WideString>{u"Table One made"}) << "PRINT output is no error";
     EXPECT_EQ(t.m_pNode->StateIndex(), 10);
     EXPECT_EQ(t.m_pNode->Data()->CompareStatus(), iesMadeEqualOrFailed);
@@ -268,7 +269,9 @@ TEST_F(ODBCExecutorTest, BatchAltersqlAppliesToDatabaseTarget) {
                                 Utf8ToWide(m_oDir.file("target_db.sql")) + u"|sa|secret";
     const TQVComparisonResult kResult =
         RunRequest(oDriver, Utf8ToWide(Example("source.sql")), wsTarget, true, Utf8ToWide(m_oDir.file("report.txt")),
-                              Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun).Outcome().m_kResult;
+                   Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun)
+            .Outcome()
+            .m_kResult;
     TQVDMODravik::SetExecutorFactory(nullptr);
     SetDravikProgramPath(WideString());
     EXPECT_EQ(kResult, crSuccess) << ReadBytes(m_oDir.file("errors.txt")) << m_oMessages.str();

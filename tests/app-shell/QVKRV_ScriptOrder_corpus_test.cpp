@@ -56,7 +56,7 @@ std::vector<std::string> Batches(const std::string& p_sScript) {
 }
 
 struct TWalk {
-    std::map<std::string, std::size_t> m_oCreated, m_oDropped;  // key -> first batch
+    std::map<std::string, std::size_t> m_oCreated, m_oDropped;      // key -> first batch
     std::map<std::string, std::size_t> m_oKeyAdded, m_oKeyDropped;  // "TABLE|KEY" -> batch
 };
 
@@ -215,7 +215,8 @@ TEST_P(ScriptOrderCorpus, NothingCreatedBeforeWhatItNeedsNorDroppedAfterWhatStoo
             }
     }
     EXPECT_EQ(sUnexpected, "") << GetParam();
-    if (!sForward.empty()) std::cout << "Forward references of the sample itself:\n" << sForward;
+    if (!sForward.empty()) std::cout << "Forward references of the sample itself:\n"
+                                     << sForward;
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ScriptOrderCorpus,

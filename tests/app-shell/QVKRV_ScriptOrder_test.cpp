@@ -73,7 +73,8 @@ const char* const c_sPriceAfterTheChange =
 std::string FullTextScript(const char* p_sCatalog, const char* p_sColumn, const char* p_sClauses = "") {
     return std::string("IF NOT EXISTS (SELECT * FROM sysfulltextcatalogs ftc WHERE ftc.name = N'") + p_sCatalog +
            "')\nCREATE FULLTEXT CATALOG [" + p_sCatalog +
-           "] AS DEFAULT" + p_sClauses + "\nGO\n"
+           "] AS DEFAULT" + p_sClauses +
+           "\nGO\n"
            "CREATE TABLE [dbo].[Doc] (\n  [id] [int] NOT NULL,\n  [" +
            p_sColumn +
            "] [nvarchar] (max) NULL,\n  CONSTRAINT [PK_Doc] PRIMARY KEY CLUSTERED ([id])\n)\nGO\n"
@@ -94,11 +95,15 @@ const TOrderCase c_aCases[] = {
     {"a view calling a function by a three-part name is created after the function",
      "CREATE VIEW [dbo].[aTaxView] AS SELECT Sales.dbo.zfnTax(1) AS [t]\nGO\n"
      "CREATE FUNCTION [dbo].[zfnTax] (@a money) RETURNS money AS BEGIN RETURN @a * 0.2 END\nGO\n",
-     "", {"CREATE FUNCTION [dbo].[zfnTax]", "CREATE VIEW [dbo].[aTaxView]"}, {}},
+     "",
+     {"CREATE FUNCTION [dbo].[zfnTax]", "CREATE VIEW [dbo].[aTaxView]"},
+     {}},
     {"a view reading a view by a four-part name is created after it",
      "CREATE VIEW [dbo].[aOrders] AS SELECT [id] FROM [Srv].[Sales].[dbo].[zOrderBase]\nGO\n"
      "CREATE VIEW [dbo].[zOrderBase] AS SELECT 1 AS [id]\nGO\n",
-     "", {"CREATE VIEW [dbo].[zOrderBase]", "CREATE VIEW [dbo].[aOrders]"}, {}},
+     "",
+     {"CREATE VIEW [dbo].[zOrderBase]", "CREATE VIEW [dbo].[aOrders]"},
+     {}},
     {"a database DDL trigger is dropped with its scope and without a schema",
      "CREATE TABLE [dbo].[Log] ([id] [int] NOT NULL)\nGO\n",
      "CREATE TABLE [dbo].[Log] ([id] [int] NOT NULL)\nGO\n"
@@ -111,7 +116,8 @@ const TOrderCase c_aCases[] = {
     // again only when it is not there, which is when the rebuild committed.
     // Its permissions are noted before its drop and given to it again once it is created.
     {"a schema-bound view over a rebuilt table is dropped inside the rebuild and created after it when missing",
-     std::string(c_sRebuiltTable) + c_sBoundView, std::string(c_sOldTable) + c_sBoundView,
+     std::string(c_sRebuiltTable) + c_sBoundView,
+     std::string(c_sOldTable) + c_sBoundView,
      {"BEGIN TRANSACTION", "CREATE TABLE [dbo].[qvtmp_T]",
       "GO\r\nIF @@TRANCOUNT > 0 BEGIN\r\n  DELETE FROM #qv_permissions WHERE qv_object = N'[DBO].[VT]'\r\n",
       "GO\r\nIF @@TRANCOUNT > 0 AND object_id(N'[dbo].[vT]') IS NOT NULL DROP VIEW [dbo].[vT]\r\nGO\r\n",
@@ -135,7 +141,8 @@ const TOrderCase c_aCases[] = {
       "N''[DBO].[VT]''"},
      {"\nDROP VIEW", "\nCREATE VIEW", "SELECT id, name"}},
     {"bound views over bound views leave the rebuild in their order and come back in theirs, with their index",
-     std::string(c_sRebuiltTable) + c_sBoundViews, std::string(c_sOldTable) + c_sBoundViews,
+     std::string(c_sRebuiltTable) + c_sBoundViews,
+     std::string(c_sOldTable) + c_sBoundViews,
      {"BEGIN TRANSACTION", "IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[vT2]') IS NOT NULL DROP VIEW [dbo].[vT2]\r\nGO\r\n",
       "IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[vT]') IS NOT NULL DROP VIEW [dbo].[vT]\r\nGO\r\n",
       "DROP TABLE [dbo].[T]", "COMMIT TRANSACTION",
@@ -152,31 +159,14 @@ const TOrderCase c_aCases[] = {
       "  DECLARE qv_permissions CURSOR LOCAL FAST_FORWARD FOR SELECT qv_statement FROM #qv_permissions WHERE qv_object = "
       "N''[DBO].[VT2]''"},
      {"\nDROP VIEW", "\nCREATE VIEW", "\nCREATE UNIQUE"}},
-    {"a natively compiled procedure is dropped before its memory-optimised table", "",
-     c_sMemoryTableAndProcedure,
-     {"DROP PROCEDURE [dbo].[usp_CartCount]\r\nGO\r\n", "DROP TABLE [dbo].[Cart]\r\nGO\r\n"},
-     {}},
-    {"a function of a computed column and a CHECK is dropped after the table; a view after its function", "",
-     c_sFunctionsAndUsers,
-     {"DROP VIEW [dbo].[vOne]\r\nGO\r\n", "DROP FUNCTION [dbo].[fnOne]\r\nGO\r\n", "DROP TABLE [dbo].[Price]\r\nGO\r\n",
-      "DROP FUNCTION [dbo].[fnTax]\r\nGO\r\n"},
-     {}},
-    {"a function is created before the table and the view that call it", c_sFunctionsAndUsers, "",
-     {"CREATE FUNCTION [dbo].[fnTax]", "CREATE TABLE [dbo].[Price]",
-      "ALTER TABLE [dbo].[Price] ADD CONSTRAINT [CK_Price] CHECK ([dbo].[fnTax]([net]) >= 0)",
-      "CREATE FUNCTION [dbo].[fnOne]", "CREATE VIEW [dbo].[vOne]"},
-     {}},
-    {"full-text names are delimited and accent sensitivity is left to the database", c_sFullTextBlank, "",
-     {"CREATE FULLTEXT CATALOG [My Catalog] AS DEFAULT\r\nGO\r\n", "CREATE TABLE [dbo].[Doc]",
-      "CREATE FULLTEXT INDEX ON [dbo].[Doc] ([Body Text]) KEY INDEX [PK_Doc]\r\nGO\r\n"},
-     {"ACCENT_SENSITIVITY"}},
-    {"a new default catalog: the index leaves the old catalog before it is dropped", c_sFullTextNew,
-     c_sFullTextOld,
-     {"CREATE FULLTEXT CATALOG [ftNew] AS DEFAULT\r\nGO\r\n", "DROP FULLTEXT INDEX ON [dbo].[Doc]\r\nGO\r\n",
-      "CREATE FULLTEXT INDEX ON [dbo].[Doc] ([Body Text]) KEY INDEX [PK_Doc]\r\nGO\r\n", "DROP FULLTEXT CATALOG [ftOld]\r\nGO\r\n"},
-     {"ACCENT_SENSITIVITY"}},
+    {"a natively compiled procedure is dropped before its memory-optimised table", "", c_sMemoryTableAndProcedure, {"DROP PROCEDURE [dbo].[usp_CartCount]\r\nGO\r\n", "DROP TABLE [dbo].[Cart]\r\nGO\r\n"}, {}},
+    {"a function of a computed column and a CHECK is dropped after the table; a view after its function", "", c_sFunctionsAndUsers, {"DROP VIEW [dbo].[vOne]\r\nGO\r\n", "DROP FUNCTION [dbo].[fnOne]\r\nGO\r\n", "DROP TABLE [dbo].[Price]\r\nGO\r\n", "DROP FUNCTION [dbo].[fnTax]\r\nGO\r\n"}, {}},
+    {"a function is created before the table and the view that call it", c_sFunctionsAndUsers, "", {"CREATE FUNCTION [dbo].[fnTax]", "CREATE TABLE [dbo].[Price]", "ALTER TABLE [dbo].[Price] ADD CONSTRAINT [CK_Price] CHECK ([dbo].[fnTax]([net]) >= 0)", "CREATE FUNCTION [dbo].[fnOne]", "CREATE VIEW [dbo].[vOne]"}, {}},
+    {"full-text names are delimited and accent sensitivity is left to the database", c_sFullTextBlank, "", {"CREATE FULLTEXT CATALOG [My Catalog] AS DEFAULT\r\nGO\r\n", "CREATE TABLE [dbo].[Doc]", "CREATE FULLTEXT INDEX ON [dbo].[Doc] ([Body Text]) KEY INDEX [PK_Doc]\r\nGO\r\n"}, {"ACCENT_SENSITIVITY"}},
+    {"a new default catalog: the index leaves the old catalog before it is dropped", c_sFullTextNew, c_sFullTextOld, {"CREATE FULLTEXT CATALOG [ftNew] AS DEFAULT\r\nGO\r\n", "DROP FULLTEXT INDEX ON [dbo].[Doc]\r\nGO\r\n", "CREATE FULLTEXT INDEX ON [dbo].[Doc] ([Body Text]) KEY INDEX [PK_Doc]\r\nGO\r\n", "DROP FULLTEXT CATALOG [ftOld]\r\nGO\r\n"}, {"ACCENT_SENSITIVITY"}},
     {"a changed function: the computed column, index, CHECK and DEFAULT that use it leave the table first",
-     TaxFunction("0.25") + c_sPriceWithNamedUses, TaxFunction("0.2") + c_sPriceWithNamedUses,
+     TaxFunction("0.25") + c_sPriceWithNamedUses,
+     TaxFunction("0.2") + c_sPriceWithNamedUses,
      {"ALTER TABLE [dbo].[Price] DROP CONSTRAINT [CK_Price]\r\nGO\r\n",
       "DROP INDEX [dbo].[Price].[IX_Price_tax]\r\nGO\r\n",
       "ALTER TABLE [dbo].[Price] DROP CONSTRAINT [DF_Price_fee]\r\nGO\r\n",
@@ -193,7 +183,8 @@ const TOrderCase c_aCases[] = {
      {"CREATE FUNCTION [dbo].[fnNew]"},
      {"[dbo].[Price]", "[dbo].[fnTax]"}},
     {"a changed function: unnamed uses are found by the server, trailing computed columns keep their order",
-     TaxFunction("0.25") + c_sPriceWithUnnamedUses, TaxFunction("0.2") + c_sPriceWithUnnamedUses,
+     TaxFunction("0.25") + c_sPriceWithUnnamedUses,
+     TaxFunction("0.2") + c_sPriceWithUnnamedUses,
      {"DECLARE @qv_check sysname, @qv_sql nvarchar(4000)\r\nWHILE 1 = 1\r\nBEGIN\r\n    SET @qv_check = NULL\r\n"
       "    SELECT TOP 1 @qv_check = k.name FROM sys.check_constraints k JOIN sys.sql_expression_dependencies d"
       " ON d.referencing_id = k.object_id WHERE k.parent_object_id = object_id(N'[dbo].[Price]')"
@@ -212,13 +203,15 @@ const TOrderCase c_aCases[] = {
       "ALTER TABLE [dbo].[Price] ADD DEFAULT ([dbo].[fnTax]((10))) FOR [fee]\r\nGO\r\n"},
      {"stand at the end", "DROP TABLE", "qvtmp_"}},
     {"a catalog given a new owner is created again: its indexes leave it first and come back after it",
-     c_sFullTextNewOwner, c_sFullTextOldOwner,
+     c_sFullTextNewOwner,
+     c_sFullTextOldOwner,
      {"DROP FULLTEXT INDEX ON [dbo].[Doc]\r\nGO\r\n", "DROP FULLTEXT CATALOG [ftDocs]\r\nGO\r\n",
       "CREATE FULLTEXT CATALOG [ftDocs] AS DEFAULT AUTHORIZATION [app]\r\nGO\r\n",
       "CREATE FULLTEXT INDEX ON [dbo].[Doc] ([Body Text]) KEY INDEX [PK_Doc]\r\nGO\r\n"},
      {"CREATE TABLE", "ACCENT_SENSITIVITY"}},
     {"a catalog created again keeps an index the table's own script drops later",
-     c_sFullTextNewOwnerNoIndex, c_sFullTextOldOwner,
+     c_sFullTextNewOwnerNoIndex,
+     c_sFullTextOldOwner,
      {"DROP FULLTEXT INDEX ON [dbo].[Doc]\r\nGO\r\nDROP FULLTEXT CATALOG [ftDocs]\r\nGO\r\n",
       "CREATE FULLTEXT CATALOG [ftDocs] AS DEFAULT AUTHORIZATION [app]\r\nGO\r\n",
       "CREATE FULLTEXT INDEX ON [dbo].[Doc] ([Body Text]) KEY INDEX [PK_Doc]\r\nGO\r\n"
@@ -237,7 +230,8 @@ TEST_P(ScriptOrderTest, StatementsStandInAnOrderTheServerAccepts) {
     TQVCompareDriver oDriver;
     ASSERT_EQ(RunRequest(oDriver, Utf8ToWide(m_oDir.file("s.sql")), Utf8ToWide(m_oDir.file("t.sql")), true,
                          Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun)
-                  .Outcome().m_kResult,
+                  .Outcome()
+                  .m_kResult,
               crSuccess)
         << ReadBytes(m_oDir.file("errors.txt"));
     const std::string sOut = ReadBytes(m_oDir.file("out.sql"));
@@ -245,13 +239,20 @@ TEST_P(ScriptOrderTest, StatementsStandInAnOrderTheServerAccepts) {
     const char* sLast = nullptr;
     for (const char* sText : oCase.m_aInOrder) {
         const std::size_t iAt = sOut.find(sText);
-        ASSERT_NE(iAt, std::string::npos) << "missing: " << sText << "\n" << sOut;
-        EXPECT_EQ(sOut.find(sText, iAt + 1), std::string::npos) << "twice: " << sText << "\n" << sOut;
-        if (sLast) { EXPECT_GT(iAt, iLast) << sText << "\nshould follow\n" << sLast << "\n" << sOut; }
+        ASSERT_NE(iAt, std::string::npos) << "missing: " << sText << "\n"
+                                          << sOut;
+        EXPECT_EQ(sOut.find(sText, iAt + 1), std::string::npos) << "twice: " << sText << "\n"
+                                                                << sOut;
+        if (sLast) {
+            EXPECT_GT(iAt, iLast) << sText << "\nshould follow\n"
+                                  << sLast << "\n"
+                                  << sOut;
+        }
         iLast = iAt;
         sLast = sText;
     }
-    for (const char* sText : oCase.m_aAbsent) EXPECT_EQ(sOut.find(sText), std::string::npos) << sText << "\n" << sOut;
+    for (const char* sText : oCase.m_aAbsent) EXPECT_EQ(sOut.find(sText), std::string::npos) << sText << "\n"
+                                                                                             << sOut;
     // A rebuild moves whole: each BEGIN TRANSACTION has its COMMIT before the next one begins
     // (the rebuild's batches were once moved apart, its COMMIT left at the front of the script).
     int iOpen = 0;
@@ -259,13 +260,16 @@ TEST_P(ScriptOrderTest, StatementsStandInAnOrderTheServerAccepts) {
         const std::size_t iLine = sOut.rfind('\n', i) == std::string::npos ? 0 : sOut.rfind('\n', i) + 1;
         const std::string sLine = sOut.substr(iLine, sOut.find('\n', i) - iLine);
         if (sLine.rfind("BEGIN TRANSACTION", 0) == 0) {
-            EXPECT_EQ(iOpen++, 0) << "a second BEGIN before a COMMIT\n" << sOut;
+            EXPECT_EQ(iOpen++, 0) << "a second BEGIN before a COMMIT\n"
+                                  << sOut;
         }
         if (sLine.find("COMMIT TRANSACTION") != std::string::npos) {
-            EXPECT_EQ(iOpen--, 1) << "a COMMIT without its BEGIN\n" << sOut;
+            EXPECT_EQ(iOpen--, 1) << "a COMMIT without its BEGIN\n"
+                                  << sOut;
         }
     }
-    EXPECT_EQ(iOpen, 0) << "a BEGIN TRANSACTION without its COMMIT\n" << sOut;
+    EXPECT_EQ(iOpen, 0) << "a BEGIN TRANSACTION without its COMMIT\n"
+                        << sOut;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptOrderTest, ::testing::ValuesIn(c_aCases), [](const auto& p_oInfo) {

@@ -345,7 +345,7 @@ T Turned(T p_Value) {
 TEST_F(AppOptionsTest, ComparisonSettingsFollowTheirOptions) {
 #define QV_OPTION(Type, Field, Name, Store, Key, Initial, Default, Setting, DialogValue, DialogControl) \
     ExpectSettingFollows(Setting, #Name, [](auto& o) {                                                  \
-        if constexpr (std::is_arithmetic_v<Type>) o.Set##Name(Turned(o.Name()));                       \
+        if constexpr (std::is_arithmetic_v<Type>) o.Set##Name(Turned(o.Name()));                        \
     });
     QV_APP_OPTIONS(QV_OPTION)
 #undef QV_OPTION

@@ -61,24 +61,27 @@ void ExpectOnlyUnicodeLiterals(const WideString& p_wsScript) {
     }
 }
 
-enum TSaving { svgUtf8, svgUtf8Mark, svgUtf16, svgWindows1252 };
+enum TSaving { svgUtf8,
+               svgUtf8Mark,
+               svgUtf16,
+               svgWindows1252 };
 
 std::string Saved(const WideString& p_wsText, TSaving p_kSaving) {
     switch (p_kSaving) {
-    case svgUtf8: return WideToUtf8(p_wsText);
-    case svgUtf8Mark: return "\xEF\xBB\xBF" + WideToUtf8(p_wsText);
-    case svgUtf16: return "\xFF\xFE" + Utf16LE(p_wsText);
-    case svgWindows1252: return WideToAnsi(p_wsText);
+        case svgUtf8: return WideToUtf8(p_wsText);
+        case svgUtf8Mark: return "\xEF\xBB\xBF" + WideToUtf8(p_wsText);
+        case svgUtf16: return "\xFF\xFE" + Utf16LE(p_wsText);
+        case svgWindows1252: return WideToAnsi(p_wsText);
     }
     return {};
 }
 
 const char* SavingName(TSaving p_kSaving) {
     switch (p_kSaving) {
-    case svgUtf8: return "UTF-8 without a mark";
-    case svgUtf8Mark: return "UTF-8 with a mark";
-    case svgUtf16: return "UTF-16";
-    case svgWindows1252: return "Windows-1252";
+        case svgUtf8: return "UTF-8 without a mark";
+        case svgUtf8Mark: return "UTF-8 with a mark";
+        case svgUtf16: return "UTF-16";
+        case svgWindows1252: return "Windows-1252";
     }
     return "";
 }
@@ -89,7 +92,8 @@ WideString TableScript(const WideString& p_wsSchema, const WideString& p_wsTable
                        const char16_t* p_wsType) {
     return u"CREATE TABLE [" + p_wsSchema + u"].[" + p_wsTable + u"] (\r\n  [" + p_wsColumn + u"] " + p_wsType +
            u" NOT NULL,\r\n  [note] varchar(10) NULL\r\n)\r\nGO\r\n"
-           u"EXEC sp_addextendedproperty 'Caption', '" + p_wsTable + u" of " + p_wsSchema + u"', 'SCHEMA', '" +
+           u"EXEC sp_addextendedproperty 'Caption', '" +
+           p_wsTable + u" of " + p_wsSchema + u"', 'SCHEMA', '" +
            p_wsSchema + u"', 'TABLE', '" + p_wsTable + u"'\r\nGO\r\n";
 }
 
@@ -106,8 +110,10 @@ protected:
         const TQVComparisonResult kResult =
             RunRequest(oDriver, Utf8ToWide(sSource), Utf8ToWide(sTarget), true, Utf8ToWide(m_oDir.file("report.txt")),
                        Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun)
-                .Outcome().m_kResult;
-        EXPECT_EQ(kResult, crSuccess) << SavingName(p_kSaving) << "\n" << ReadBytes(m_oDir.file("errors.txt"));
+                .Outcome()
+                .m_kResult;
+        EXPECT_EQ(kResult, crSuccess) << SavingName(p_kSaving) << "\n"
+                                      << ReadBytes(m_oDir.file("errors.txt"));
         TOutput o;
         o.m_wsScript = DecodeAsMarked(ReadBytes(m_oDir.file("out.sql")), "change script");
         o.m_wsReport = DecodeAsMarked(ReadBytes(m_oDir.file("report.txt")), "report");
@@ -126,11 +132,8 @@ TEST_F(BatchEncodings, EverySavingGivesOneChangeScript) {
         std::vector<TSaving> savings;
         const char* why;
     } cases[] = {
-        {u"\u0421\u043A\u043B\u0430\u0434", u"\u8868_\u03A0\u03AF\u03BD\u03B1\u03BA\u03B1\u03C2_jos\u00E9",
-         u"\u0426\u0435\u043D\u0430", {svgUtf8, svgUtf8Mark, svgUtf16},
-         "Cyrillic, CJK, Greek and accented Latin: written as UTF-16"},
-        {u"Caf\u00E9", u"Cr\u00E8me_br\u00FBl\u00E9e", u"Pr\u00EFx", {svgUtf8, svgUtf8Mark, svgUtf16, svgWindows1252},
-         "Latin-1 letters only: written as UTF-8; invalid UTF-8 bytes are still read as Windows-1252"},
+        {u"\u0421\u043A\u043B\u0430\u0434", u"\u8868_\u03A0\u03AF\u03BD\u03B1\u03BA\u03B1\u03C2_jos\u00E9", u"\u0426\u0435\u043D\u0430", {svgUtf8, svgUtf8Mark, svgUtf16}, "Cyrillic, CJK, Greek and accented Latin: written as UTF-16"},
+        {u"Caf\u00E9", u"Cr\u00E8me_br\u00FBl\u00E9e", u"Pr\u00EFx", {svgUtf8, svgUtf8Mark, svgUtf16, svgWindows1252}, "Latin-1 letters only: written as UTF-8; invalid UTF-8 bytes are still read as Windows-1252"},
     };
     for (const auto& c : cases) {
         const WideString wsSource = TableScript(c.schema, c.table, c.column, u"bigint");
@@ -145,9 +148,10 @@ TEST_F(BatchEncodings, EverySavingGivesOneChangeScript) {
             for (const WideString& ws : std::vector<WideString>{
                      u"CREATE TABLE [" + c.schema + u"].[" + wsTemp + u"]", u"[" + c.column + u"] [bigint] NOT NULL",
                      WideString(u"sp_rename N'"), u"N'" + c.table + u"'", u"object_id(N'[" + c.schema + u"].[" + wsTemp + u"]')",
-                  u"sp_addextendedproperty N'Caption', N'" + c.table + u" of " + c.schema + u"', N'SCHEMA', N'" +
-                      c.schema + u"', N'TABLE', N'" + c.table + u"'"})
-                EXPECT_NE(o.m_wsScript.find(ws), WideString::npos) << WideToUtf8(ws) << "\n" << WideToUtf8(o.m_wsScript);
+                     u"sp_addextendedproperty N'Caption', N'" + c.table + u" of " + c.schema + u"', N'SCHEMA', N'" +
+                         c.schema + u"', N'TABLE', N'" + c.table + u"'"})
+                EXPECT_NE(o.m_wsScript.find(ws), WideString::npos) << WideToUtf8(ws) << "\n"
+                                                                   << WideToUtf8(o.m_wsScript);
             EXPECT_NE(o.m_wsReport.find(u"  <>  " + c.schema + u"." + c.table), WideString::npos) << WideToUtf8(o.m_wsReport);
             // The error file says how a side without a mark was read, in words that name the encoding.
             EXPECT_EQ(o.m_wsErrors.find(u"The script was read as ") != WideString::npos,

@@ -219,7 +219,9 @@ TEST_F(BatchRoadFuzz, RandomSourcesAndTargetsRunTheWholeRoad) {
         TQVCompareDriver oDriver;
         const TQVComparisonResult kResult =
             RunRequest(oDriver, Utf8ToWide(sSourceFile), Utf8ToWide(sTargetFile), true,
-                                  Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun).Outcome().m_kResult;
+                       Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun)
+                .Outcome()
+                .m_kResult;
         // A transform that stops with its error written in the error file is a handled end
         // (a mutated script can leave a table the change script cannot fill); it is listed,
         // not failed. Anything else that is not a success is a fault of the road.
@@ -253,7 +255,8 @@ TEST_F(BatchRoadFuzz, RandomSourcesAndTargetsRunTheWholeRoad) {
         }
     }
     EXPECT_EQ(sFailures, "") << "inputs kept in " << sKept;
-    EXPECT_EQ(iParserRaised, 0) << "inputs that raise out of the parser (kept in " << sKept << "):\n" << sParserRaised;
+    EXPECT_EQ(iParserRaised, 0) << "inputs that raise out of the parser (kept in " << sKept << "):\n"
+                                << sParserRaised;
     std::cout << iLeftOut << " of " << c_iCases << " change scripts left out a table not read whole\n";
     EXPECT_LE(iTransformStopped, c_iMostTransformsStopped)
         << iTransformStopped << " of " << c_iCases << " transforms stopped (inputs kept in " << sKept << "):\n"

@@ -26,7 +26,6 @@ namespace {
 
 const TQVDateTime c_oFixedNow{2026, 12, 15, 4, 30};
 
-
 class BatchTest : public AppShellTest {
 protected:
     void SetUp() override {
@@ -39,7 +38,9 @@ protected:
         TQVCompareDriver oDriver;
         oDriver.m_pClock = [] { return c_oFixedNow; };
         return RunRequest(oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true, Utf8ToWide(Report()),
-                                     Utf8ToWide(Errors()), p_wsFormat, true, m_oRun).Outcome().m_kResult;
+                          Utf8ToWide(Errors()), p_wsFormat, true, m_oRun)
+            .Outcome()
+            .m_kResult;
     }
     std::string Script(const std::string& p_sName, const std::string& p_sText) {
         WriteBytes(m_oDir.file(p_sName), p_sText);
@@ -73,7 +74,9 @@ TEST_F(BatchTest, GoldenReportAndErrorFile) {
 }
 
 TEST_F(BatchTest, GoldenReportInUtf16WhenACaptionNeedsIt) {
-    const std::string sSource = Script("w1.sql", "CREATE PROCEDURE dbo.[Pr\xce\xa9" "cedure] AS SELECT 1\r\nGO\r\n");
+    const std::string sSource = Script("w1.sql",
+                                       "CREATE PROCEDURE dbo.[Pr\xce\xa9"
+                                       "cedure] AS SELECT 1\r\nGO\r\n");
     const std::string sTarget = Script("w2.sql", "CREATE PROCEDURE dbo.Other AS SELECT 1\r\nGO\r\n");
     // Scripts with characters above 255 are UTF-16 files.
     WriteBytes(sSource, std::string("\xFF\xFE") + Utf16Bytes(Utf8ToWide(ReadBytes(sSource))));
@@ -87,8 +90,9 @@ TEST_F(BatchTest, GoldenReportInUtf16WhenACaptionNeedsIt) {
 TEST_F(BatchTest, NamesEqualOnlyWhenFoldedDoNotPair) {
     const std::string sSource =
         Script("k1.sql", "CREATE PROCEDURE dbo.K AS SELECT 1\r\nGO\r\nCREATE PROCEDURE dbo.z AS SELECT 1\r\nGO\r\n");
-    const std::string sTarget = Script("k2.sql", "CREATE PROCEDURE dbo.\xe2\x84\xaa AS SELECT 1\r\nGO\r\n"
-                                                 "CREATE PROCEDURE dbo.Z AS SELECT 1\r\nGO\r\n");
+    const std::string sTarget = Script("k2.sql",
+                                       "CREATE PROCEDURE dbo.\xe2\x84\xaa AS SELECT 1\r\nGO\r\n"
+                                       "CREATE PROCEDURE dbo.Z AS SELECT 1\r\nGO\r\n");
     WriteBytes(sTarget, std::string("\xFF\xFE") + Utf16Bytes(Utf8ToWide(ReadBytes(sTarget))));
     ASSERT_EQ(Compare(sSource, sTarget), crSuccess);
     const std::string sReport = ReadBytes(Report());
@@ -126,7 +130,8 @@ TEST_F(BatchTest, UnsupportedStatementsDifferOnlyWhenTheirTextsDo) {
         {"CREATE SPATIAL INDEX [S] ON [dbo].[Orders]\r\n(\r\n\t[Note]\r\n)USING  GEOMETRY_GRID \r\n"
          "WITH (BOUNDING_BOX =(0, 0, 5, 5), CELLS_PER_OBJECT = 16)\r\nGO\r\n",
          "CREATE SPATIAL INDEX [S] ON [dbo].[Orders] ([Note]) USING GEOMETRY_GRID WITH (BOUNDING_BOX = (0,0,5,5), "
-         "CELLS_PER_OBJECT=16)\r\nGO\r\n", 0, "blanks beside parentheses, commas and equals signs do not count"},
+         "CELLS_PER_OBJECT=16)\r\nGO\r\n",
+         0, "blanks beside parentheses, commas and equals signs do not count"},
         {"CREATE SPATIAL INDEX [S] ON [dbo].[Orders] ([Note]) USING GEOMETRY_GRID WITH (CELLS_PER_OBJECT = 16)\r\nGO\r\n",
          "CREATE SPATIAL INDEX [S] ON [dbo].[Orders] ([Note]) USING GEOMETRYGRID WITH (CELLS_PER_OBJECT = 16)\r\nGO\r\n", 2,
          "a blank between words counts"},
@@ -168,8 +173,10 @@ TEST_F(BatchTest, TypicalDifferencesAndTheirReportLines) {
     const std::string sReport = ReadBytes(Report());
     EXPECT_NE(sReport.find("\r\n  S+  OnlyHere\r\n"), std::string::npos) << sReport;
     EXPECT_NE(sReport.find("\r\n  <>  Orders\r\n"), std::string::npos) << sReport;
-    EXPECT_NE(sReport.find("\r\n    !S  Note\r\n"), std::string::npos) << "the changed column's leaf\n" << sReport;
-    EXPECT_NE(sReport.find("\r\n  =   Twice\r\n"), std::string::npos) << "the first CREATE is compared\n" << sReport;
+    EXPECT_NE(sReport.find("\r\n    !S  Note\r\n"), std::string::npos) << "the changed column's leaf\n"
+                                                                       << sReport;
+    EXPECT_NE(sReport.find("\r\n  =   Twice\r\n"), std::string::npos) << "the first CREATE is compared\n"
+                                                                      << sReport;
     const std::string sErrors = ReadBytes(Errors());
     EXPECT_NE(sErrors.find("Error During Comparison: Source script: Create Procedure \"dbo.Twice\" (line: 10) repeats "
                            "the one at line 8 and is not compared\r\n"),
@@ -226,7 +233,9 @@ TEST_F(BatchTest, SideRemovedDuringTheRunFails) {
         return c_oFixedNow;
     };
     EXPECT_EQ(RunRequest(oDriver, Utf8ToWide(Example("source.sql")), Utf8ToWide(sTarget), true,
-                                    Utf8ToWide(Report()), Utf8ToWide(Errors()), u"", true, m_oRun).Outcome().m_kResult,
+                         Utf8ToWide(Report()), Utf8ToWide(Errors()), u"", true, m_oRun)
+                  .Outcome()
+                  .m_kResult,
               crSideNotRead);
     const std::string sMessage = "Cannot open file \"" + sTarget + "\". No such file or directory";
     EXPECT_NE(m_oMessages.str().find(sMessage), std::string::npos) << m_oMessages.str();
@@ -320,7 +329,8 @@ TEST_F(BatchTest, ProgramExitStatus) {
     };
     for (const TCase& oCase : aCases) {
         const TRun oRun = RunProgramIn(sDir, oCase.m_aArgs);
-        EXPECT_EQ(oRun.m_iExit, oCase.m_iExit) << oCase.m_aArgs[0] << "\n" << oRun.m_sErr;
+        EXPECT_EQ(oRun.m_iExit, oCase.m_iExit) << oCase.m_aArgs[0] << "\n"
+                                               << oRun.m_sErr;
         EXPECT_EQ(oRun.m_sOut.substr(0, std::strlen(oCase.m_sOutStart)), oCase.m_sOutStart) << oCase.m_aArgs[0];
         EXPECT_EQ(oRun.m_sErr.substr(0, std::strlen(oCase.m_sErrStart)), oCase.m_sErrStart) << oCase.m_aArgs[0];
     }
@@ -421,52 +431,35 @@ void RunFileFailureRows(const std::string& sDir, bool p_bOtherUserRows) {
         return p_a;
     };
     const TCase aCases[] = {
-        {"report in a missing folder", {"a.sql", "b.sql", "-o", "nodir/r.txt"}, false, 1,
-         "Cannot create file \"@/nodir/r.txt\". " + c_sMissing, {"errors.txt"}},
-        {"report in a folder the user may not write", {"a.sql", "b.sql", "-o", "ro/r.txt"}, true, 1,
-         "Cannot create file \"@/ro/r.txt\". " + c_sDenied, {"errors.txt"}},
-        {"report named as an existing folder", {"a.sql", "b.sql", "-o", "dir"}, false, 1,
-         "Cannot create file \"@/dir\". " + c_sFolder, {"errors.txt"}},
-        {"report on a full device", {"a.sql", "b.sql", "-o", "/dev/full"}, false, 1,
-         "Unable to write to file \"/dev/full\". " + c_sFull, {"errors.txt"}},
-        {"error file in a missing folder", {"a.sql", "b.sql", "-e", "nodir/e.txt"}, false, 1,
-         "Cannot create file \"@/nodir/e.txt\". " + c_sMissing, {"output.txt"}, {"output.txt"}},
-        {"error file in a folder the user may not write", {"a.sql", "b.sql", "-e", "ro/e.txt"}, true, 1,
-         "Cannot create file \"@/ro/e.txt\". " + c_sDenied, {"output.txt"}, {"output.txt"}},
-        {"error file named as an existing folder", {"a.sql", "b.sql", "-e", "dir"}, false, 1,
-         "Cannot create file \"@/dir\". " + c_sFolder, {"output.txt"}, {"output.txt"}},
+        {"report in a missing folder", {"a.sql", "b.sql", "-o", "nodir/r.txt"}, false, 1, "Cannot create file \"@/nodir/r.txt\". " + c_sMissing, {"errors.txt"}},
+        {"report in a folder the user may not write", {"a.sql", "b.sql", "-o", "ro/r.txt"}, true, 1, "Cannot create file \"@/ro/r.txt\". " + c_sDenied, {"errors.txt"}},
+        {"report named as an existing folder", {"a.sql", "b.sql", "-o", "dir"}, false, 1, "Cannot create file \"@/dir\". " + c_sFolder, {"errors.txt"}},
+        {"report on a full device", {"a.sql", "b.sql", "-o", "/dev/full"}, false, 1, "Unable to write to file \"/dev/full\". " + c_sFull, {"errors.txt"}},
+        {"error file in a missing folder", {"a.sql", "b.sql", "-e", "nodir/e.txt"}, false, 1, "Cannot create file \"@/nodir/e.txt\". " + c_sMissing, {"output.txt"}, {"output.txt"}},
+        {"error file in a folder the user may not write", {"a.sql", "b.sql", "-e", "ro/e.txt"}, true, 1, "Cannot create file \"@/ro/e.txt\". " + c_sDenied, {"output.txt"}, {"output.txt"}},
+        {"error file named as an existing folder", {"a.sql", "b.sql", "-e", "dir"}, false, 1, "Cannot create file \"@/dir\". " + c_sFolder, {"output.txt"}, {"output.txt"}},
         // The report was complete and stays; only the error file could not be written.
-        {"error file on a full device", {"a.sql", "b.sql", "-e", "/dev/full"}, false, 1,
-         "Unable to write to file \"/dev/full\". " + c_sFull, {"output.txt"}},
-        {"generated script in a missing folder", With({"a.sql", "b.sql", "-g", "nodir/g.sql"}), false, 1,
-         "Cannot create file \"@/nodir/g.sql\". " + c_sMissing, {"errors.txt", "output.txt"}},
-        {"generated script in a folder the user may not write", With({"a.sql", "b.sql", "-g", "ro/g.sql"}), true, 1,
-         "Cannot create file \"@/ro/g.sql\". " + c_sDenied, {"errors.txt", "output.txt"}},
-        {"generated script named as an existing folder", With({"a.sql", "b.sql", "-g", "dir"}), false, 1,
-         "Cannot create file \"@/dir\". " + c_sFolder, {"errors.txt", "output.txt"}},
-        {"generated script on a full device", With({"a.sql", "b.sql", "-g", "/dev/full"}), false, 1,
-         "Unable to write to file \"/dev/full\". " + c_sFull, {"errors.txt", "output.txt"}},
+        {"error file on a full device", {"a.sql", "b.sql", "-e", "/dev/full"}, false, 1, "Unable to write to file \"/dev/full\". " + c_sFull, {"output.txt"}},
+        {"generated script in a missing folder", With({"a.sql", "b.sql", "-g", "nodir/g.sql"}), false, 1, "Cannot create file \"@/nodir/g.sql\". " + c_sMissing, {"errors.txt", "output.txt"}},
+        {"generated script in a folder the user may not write", With({"a.sql", "b.sql", "-g", "ro/g.sql"}), true, 1, "Cannot create file \"@/ro/g.sql\". " + c_sDenied, {"errors.txt", "output.txt"}},
+        {"generated script named as an existing folder", With({"a.sql", "b.sql", "-g", "dir"}), false, 1, "Cannot create file \"@/dir\". " + c_sFolder, {"errors.txt", "output.txt"}},
+        {"generated script on a full device", With({"a.sql", "b.sql", "-g", "/dev/full"}), false, 1, "Unable to write to file \"/dev/full\". " + c_sFull, {"errors.txt", "output.txt"}},
         // The change-script file's folder is made when missing.
-        {"change script in a missing folder", With({"a.sql", "b.sql", "-a", "nodir/x/a.sql"}), false, 0, "",
-         {"errors.txt", "nodir/x/a.sql", "output.txt"}},
+        {"change script in a missing folder", With({"a.sql", "b.sql", "-a", "nodir/x/a.sql"}), false, 0, "", {"errors.txt", "nodir/x/a.sql", "output.txt"}},
         {"change script in a folder the user may not write", With({"a.sql", "b.sql", "-a", "ro/a.sql"}), true, 1,
          "Unable to write change script to file \"@/ro/a.sql\", the reason given was: \"Cannot create file "
-         "\"@/ro/a.sql\". " + c_sDenied + "\"",
+         "\"@/ro/a.sql\". " +
+             c_sDenied + "\"",
          {"errors.txt", "output.txt"}},
-        {"change script named as an existing folder", With({"a.sql", "b.sql", "-a", "dir"}), false, 1,
-         "Unable to write change script to file \"@/dir\", the reason given was: \"Cannot create file \"@/dir\". " +
-             c_sFolder + "\"",
-         {"errors.txt", "output.txt"}},
+        {"change script named as an existing folder", With({"a.sql", "b.sql", "-a", "dir"}), false, 1, "Unable to write change script to file \"@/dir\", the reason given was: \"Cannot create file \"@/dir\". " + c_sFolder + "\"", {"errors.txt", "output.txt"}},
         {"change script on a full device", With({"a.sql", "b.sql", "-a", "/dev/full"}), false, 1,
          "Unable to write change script to file \"/dev/full\", the reason given was: \"Unable to write to file "
-         "\"/dev/full\". " + c_sFull + "\"",
+         "\"/dev/full\". " +
+             c_sFull + "\"",
          {"errors.txt", "output.txt"}},
-        {"input that is a folder", {"dir", "b.sql"}, false, 1, "Cannot open file \"@/dir\". " + c_sFolder,
-         {"errors.txt", "output.txt"}, {"output.txt"}},
-        {"input the user may not read", {"secret.sql", "b.sql"}, true, 1,
-         "Cannot open file \"@/secret.sql\". " + c_sDenied, {"errors.txt", "output.txt"}, {"output.txt"}},
-        {"input that is gone (removed after the run began: SideRemovedDuringTheRunFails)", {"gone.sql", "b.sql"},
-         false, 1, "Cannot open file \"@/gone.sql\". " + c_sMissing, {"errors.txt", "output.txt"}, {"output.txt"}},
+        {"input that is a folder", {"dir", "b.sql"}, false, 1, "Cannot open file \"@/dir\". " + c_sFolder, {"errors.txt", "output.txt"}, {"output.txt"}},
+        {"input the user may not read", {"secret.sql", "b.sql"}, true, 1, "Cannot open file \"@/secret.sql\". " + c_sDenied, {"errors.txt", "output.txt"}, {"output.txt"}},
+        {"input that is gone (removed after the run began: SideRemovedDuringTheRunFails)", {"gone.sql", "b.sql"}, false, 1, "Cannot open file \"@/gone.sql\". " + c_sMissing, {"errors.txt", "output.txt"}, {"output.txt"}},
     };
     auto Expand = [&](const std::string& p_s) { return WithFolder(p_s, sDir); };
     for (const TCase& oCase : aCases) {
@@ -498,12 +491,12 @@ void RunFileFailureRows(const std::string& sDir, bool p_bOtherUserRows) {
             else
                 EXPECT_NE(sBytes.rfind("old ", 0), 0u) << sFile << " is an earlier run's";
             if (sFile == "errors.txt" && !sMessage.empty()) {
-                EXPECT_NE(sBytes.find(sMessage), std::string::npos) << "the error file tells it too\n" << sBytes;
+                EXPECT_NE(sBytes.find(sMessage), std::string::npos) << "the error file tells it too\n"
+                                                                    << sBytes;
             }
         }
     }
 }
-
 
 TEST_F(BatchTest, ProgramFileFailures) {
     QV_REQUIRE_PROGRAM();
@@ -527,11 +520,16 @@ std::map<std::string, std::string> FolderState(const std::string& p_sDir, const 
     for (const auto& o : std::filesystem::directory_iterator(p_sDir)) {
         const std::string sName = p_sPrefix + o.path().filename().string();
         if (sName == "registry" || sName == "data") continue;
-        if (o.is_symlink()) oState[sName] = "-> " + std::filesystem::read_symlink(o.path()).string();
-        else if (o.is_fifo()) oState[sName] = "(pipe)";
-        else if (o.is_regular_file()) oState[sName] = ReadBytes(o.path().string());
-        else if (o.is_directory()) oState.merge(FolderState(o.path().string(), sName + "/"));
-        else oState[sName] = "(other)";
+        if (o.is_symlink())
+            oState[sName] = "-> " + std::filesystem::read_symlink(o.path()).string();
+        else if (o.is_fifo())
+            oState[sName] = "(pipe)";
+        else if (o.is_regular_file())
+            oState[sName] = ReadBytes(o.path().string());
+        else if (o.is_directory())
+            oState.merge(FolderState(o.path().string(), sName + "/"));
+        else
+            oState[sName] = "(other)";
     }
     return oState;
 }
@@ -560,71 +558,53 @@ TEST_F(BatchTest, ProgramNeverLosesAFile) {
         std::vector<std::string> m_aArgs;  // after -b
         bool m_bPipeReader;                // a reader waits on the pipe "f" meanwhile
         int m_iExit;
-        std::string m_sMessage;  // standard error; "@" the folder
+        std::string m_sMessage;                         // standard error; "@" the folder
         std::map<std::string, std::string> m_oChanged;  // file -> start of its new content
         std::string m_sReportHolds = {};                // a line the report "output.txt" holds
     };
     const std::string c_sLatin1Out = "caf\xe9.txt", c_sLatin1In = "s\xe9.sql", c_sLossy = "caf\xef\xbf\xbd.txt";
     const TCase aCases[] = {
-        {"report is the source", {"s.sql", "t.sql", "-o", "s.sql"}, false, 2,
-         c_sClash + "The report file \"@/s.sql\" is the source script \"@/s.sql\".\n", {}},
-        {"error file is the target", {"s.sql", "t.sql", "-e", "t.sql"}, false, 2,
-         c_sClash + "The error file \"@/t.sql\" is the target script \"@/t.sql\".\n", {}},
-        {"report is a link to the source", {"s.sql", "t.sql", "-o", "ls.sql"}, false, 2,
-         c_sClash + "The report file \"@/ls.sql\" is the source script \"@/s.sql\".\n", {}},
-        {"generated script is a link to the source", {"s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-g", "ls.sql"}, false, 2,
-         c_sClash + "The generated script file \"@/ls.sql\" is the source script \"@/s.sql\".\n", {}},
-        {"change script is the source", {"s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-altersql", "s.sql"}, false, 2,
-         c_sClash + "The change-script file \"@/s.sql\" is the source script \"@/s.sql\".\n", {}},
-        {"change script (short form) is the target", {"s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-a", "t.sql"}, false, 2,
-         c_sClash + "The change-script file \"@/t.sql\" is the target script \"@/t.sql\".\n", {}},
-        {"report is a hard link to the source", {"s.sql", "t.sql", "-o", "hs.sql"}, false, 2,
-         c_sClash + "The report file \"@/hs.sql\" is the source script \"@/s.sql\".\n", {}},
-        {"report is the error file", {"s.sql", "t.sql", "-o", "x.txt", "-e", "x.txt"}, false, 2,
-         c_sClash + "The report file \"@/x.txt\" and the error file \"@/x.txt\" are the same file.\n", {}},
-        {"error file is a link to the report", {"s.sql", "t.sql", "-o", "real.txt", "-e", "link.txt"}, false, 2,
-         c_sClash + "The report file \"@/real.txt\" and the error file \"@/link.txt\" are the same file.\n", {}},
-        {"failed run with a linked report", {"nosuch.sql", "t.sql", "-o", "link.txt"}, false, 1,
-         "qvksva: error: Cannot open file \"@/nosuch.sql\". No such file or directory\n",
-         {{"errors.txt", "Error Output File - "}}},
-        {"run with a linked report replaces the file behind the link", {"s.sql", "t.sql", "-o", "link.txt"}, false, 0,
-         "", {{"errors.txt", "Error Output File - "}, {"real.txt", "Comparison Report - "}}},
-        {"report into a pipe with a reader", {"s.sql", "t.sql", "-o", "f"}, true, 0, "",
-         {{"errors.txt", "Error Output File - "}}},
-        {"a pipe as the source", {"f", "t.sql"}, false, 1,
-         "qvksva: error: Cannot open file \"@/f\". " + c_sNotRegular + "\n", {{"errors.txt", "Error Output File - "}}},
-        {"an endless device as the source", {"/dev/zero", "t.sql"}, false, 1,
-         "qvksva: error: Cannot open file \"/dev/zero\". " + c_sNotRegular + "\n",
-         {{"errors.txt", "Error Output File - "}}},
+        {"report is the source", {"s.sql", "t.sql", "-o", "s.sql"}, false, 2, c_sClash + "The report file \"@/s.sql\" is the source script \"@/s.sql\".\n", {}},
+        {"error file is the target", {"s.sql", "t.sql", "-e", "t.sql"}, false, 2, c_sClash + "The error file \"@/t.sql\" is the target script \"@/t.sql\".\n", {}},
+        {"report is a link to the source", {"s.sql", "t.sql", "-o", "ls.sql"}, false, 2, c_sClash + "The report file \"@/ls.sql\" is the source script \"@/s.sql\".\n", {}},
+        {"generated script is a link to the source", {"s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-g", "ls.sql"}, false, 2, c_sClash + "The generated script file \"@/ls.sql\" is the source script \"@/s.sql\".\n", {}},
+        {"change script is the source", {"s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-altersql", "s.sql"}, false, 2, c_sClash + "The change-script file \"@/s.sql\" is the source script \"@/s.sql\".\n", {}},
+        {"change script (short form) is the target", {"s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-a", "t.sql"}, false, 2, c_sClash + "The change-script file \"@/t.sql\" is the target script \"@/t.sql\".\n", {}},
+        {"report is a hard link to the source", {"s.sql", "t.sql", "-o", "hs.sql"}, false, 2, c_sClash + "The report file \"@/hs.sql\" is the source script \"@/s.sql\".\n", {}},
+        {"report is the error file", {"s.sql", "t.sql", "-o", "x.txt", "-e", "x.txt"}, false, 2, c_sClash + "The report file \"@/x.txt\" and the error file \"@/x.txt\" are the same file.\n", {}},
+        {"error file is a link to the report", {"s.sql", "t.sql", "-o", "real.txt", "-e", "link.txt"}, false, 2, c_sClash + "The report file \"@/real.txt\" and the error file \"@/link.txt\" are the same file.\n", {}},
+        {"failed run with a linked report", {"nosuch.sql", "t.sql", "-o", "link.txt"}, false, 1, "qvksva: error: Cannot open file \"@/nosuch.sql\". No such file or directory\n", {{"errors.txt", "Error Output File - "}}},
+        {"run with a linked report replaces the file behind the link", {"s.sql", "t.sql", "-o", "link.txt"}, false, 0, "", {{"errors.txt", "Error Output File - "}, {"real.txt", "Comparison Report - "}}},
+        {"report into a pipe with a reader", {"s.sql", "t.sql", "-o", "f"}, true, 0, "", {{"errors.txt", "Error Output File - "}}},
+        {"a pipe as the source", {"f", "t.sql"}, false, 1, "qvksva: error: Cannot open file \"@/f\". " + c_sNotRegular + "\n", {{"errors.txt", "Error Output File - "}}},
+        {"an endless device as the source", {"/dev/zero", "t.sql"}, false, 1, "qvksva: error: Cannot open file \"/dev/zero\". " + c_sNotRegular + "\n", {{"errors.txt", "Error Output File - "}}},
         // A file of /proc that cannot be read from its start named no file at all.
-        {"the process's memory as the source", {"/proc/self/mem", "t.sql"}, false, 1,
-         "qvksva: error: Cannot read file \"/proc/self/mem\". Input/output error\n",
-         {{"errors.txt", "Error Output File - "}}},
+        {"the process's memory as the source", {"/proc/self/mem", "t.sql"}, false, 1, "qvksva: error: Cannot read file \"/proc/self/mem\". Input/output error\n", {{"errors.txt", "Error Output File - "}}},
         {"two outputs on one device", {"s.sql", "t.sql", "-o", "/dev/null", "-e", "/dev/null"}, false, 0, "", {}},
         // Names through a link to a folder, and names that are not UTF-8.
-        {"report is the source through a link's parent", {"d/s.sql", "t.sql", "-o", "lnk/../s.sql"}, false, 2,
-         c_sClash + "The report file \"@/lnk/../s.sql\" is the source script \"@/d/s.sql\".\n", {}},
-        {"error file is the source through a link's parent", {"d/s.sql", "t.sql", "-e", "lnk/../s.sql"}, false, 2,
-         c_sClash + "The error file \"@/lnk/../s.sql\" is the source script \"@/d/s.sql\".\n", {}},
+        {"report is the source through a link's parent", {"d/s.sql", "t.sql", "-o", "lnk/../s.sql"}, false, 2, c_sClash + "The report file \"@/lnk/../s.sql\" is the source script \"@/d/s.sql\".\n", {}},
+        {"error file is the source through a link's parent", {"d/s.sql", "t.sql", "-e", "lnk/../s.sql"}, false, 2, c_sClash + "The error file \"@/lnk/../s.sql\" is the source script \"@/d/s.sql\".\n", {}},
         {"generated script is the source through a link's parent",
-         {"d/s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-g", "lnk/../s.sql"}, false, 2,
-         c_sClash + "The generated script file \"@/lnk/../s.sql\" is the source script \"@/d/s.sql\".\n", {}},
+         {"d/s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-g", "lnk/../s.sql"},
+         false,
+         2,
+         c_sClash + "The generated script file \"@/lnk/../s.sql\" is the source script \"@/d/s.sql\".\n",
+         {}},
         {"change script is the source through a link's parent",
-         {"d/s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-a", "lnk/../s.sql"}, false, 2,
-         c_sClash + "The change-script file \"@/lnk/../s.sql\" is the source script \"@/d/s.sql\".\n", {}},
-        {"a source through a link's parent is the file it names", {"lnk/../s.sql", "t.sql"}, false, 0, "",
-         {{"errors.txt", "Error Output File - "}, {"output.txt", "Comparison Report - "}}, "Differences =  0\r\n"},
-        {"a report named in Latin-1", {"s.sql", "t.sql", "-o", c_sLatin1Out}, false, 0, "",
-         {{"errors.txt", "Error Output File - "}, {c_sLatin1Out, "Comparison Report - "}}},
-        {"a source named in Latin-1", {c_sLatin1In, "t.sql"}, false, 0, "",
-         {{"errors.txt", "Error Output File - "}, {"output.txt", "Comparison Report - "}}, "Differences =  32\r\n"},
+         {"d/s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-a", "lnk/../s.sql"},
+         false,
+         2,
+         c_sClash + "The change-script file \"@/lnk/../s.sql\" is the source script \"@/d/s.sql\".\n",
+         {}},
+        {"a source through a link's parent is the file it names", {"lnk/../s.sql", "t.sql"}, false, 0, "", {{"errors.txt", "Error Output File - "}, {"output.txt", "Comparison Report - "}}, "Differences =  0\r\n"},
+        {"a report named in Latin-1", {"s.sql", "t.sql", "-o", c_sLatin1Out}, false, 0, "", {{"errors.txt", "Error Output File - "}, {c_sLatin1Out, "Comparison Report - "}}},
+        {"a source named in Latin-1", {c_sLatin1In, "t.sql"}, false, 0, "", {{"errors.txt", "Error Output File - "}, {"output.txt", "Comparison Report - "}}, "Differences =  32\r\n"},
         // A read-only file was replaced as if it were the program's to replace.
-        {"a read-only report", {"s.sql", "t.sql", "-o", "ro.txt"}, false, 1,
-         "qvksva: error: Cannot create file \"@/ro.txt\". The file is read-only\n",
-         {{"errors.txt", "Error Output File - "}}},
+        {"a read-only report", {"s.sql", "t.sql", "-o", "ro.txt"}, false, 1, "qvksva: error: Cannot create file \"@/ro.txt\". The file is read-only\n", {{"errors.txt", "Error Output File - "}}},
         {"a read-only change-script file",
          {"s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-autodefaults", "-disablewarnings", "-a", "ro.txt"},
-         false, 1,
+         false,
+         1,
          std::string(c_sExampleDrops) +
              "qvksva: error: Unable to write change script to file \"@/ro.txt\", the reason given was: \"Cannot create "
              "file \"@/ro.txt\". The file is read-only\"\n",
@@ -664,7 +644,8 @@ TEST_F(BatchTest, ProgramNeverLosesAFile) {
             const int iFd = ::open((sDir + "/f").c_str(), O_WRONLY | O_NONBLOCK);
             if (iFd >= 0) ::close(iFd);
             oReader.join();
-            EXPECT_EQ(sPiped.rfind("Comparison Report - ", 0), 0u) << "the reader got the report\n" << sPiped;
+            EXPECT_EQ(sPiped.rfind("Comparison Report - ", 0), 0u) << "the reader got the report\n"
+                                                                   << sPiped;
         }
         EXPECT_EQ(oRun.m_iExit, oCase.m_iExit) << oRun.m_sErr;
         EXPECT_EQ(oRun.m_sErr, Expand(oCase.m_sMessage));
@@ -680,7 +661,8 @@ TEST_F(BatchTest, ProgramNeverLosesAFile) {
             if (itChanged == oCase.m_oChanged.end())
                 EXPECT_EQ(it->second, sWas) << sName << " was changed";
             else
-                EXPECT_EQ(it->second.rfind(itChanged->second, 0), 0u) << sName << " holds\n" << it->second;
+                EXPECT_EQ(it->second.rfind(itChanged->second, 0), 0u) << sName << " holds\n"
+                                                                      << it->second;
         }
         for (const auto& [sName, sIs] : oAfter) {
             if (oBefore.count(sName) == 1) continue;
@@ -688,7 +670,8 @@ TEST_F(BatchTest, ProgramNeverLosesAFile) {
             if (itChanged == oCase.m_oChanged.end())
                 ADD_FAILURE() << sName << " appeared";
             else
-                EXPECT_EQ(sIs.rfind(itChanged->second, 0), 0u) << sName << " holds\n" << sIs;
+                EXPECT_EQ(sIs.rfind(itChanged->second, 0), 0u) << sName << " holds\n"
+                                                               << sIs;
         }
         if (!oCase.m_sReportHolds.empty()) {
             EXPECT_NE(oAfter.at("output.txt").find(oCase.m_sReportHolds), std::string::npos) << oAfter.at("output.txt");
@@ -749,8 +732,7 @@ TEST_F(BatchTest, ProgramWithAnUnusableKeyStore) {
          },
          "cannot be read: it is a symbolic link"},
         {"a pipe", [&] { ASSERT_EQ(::mkfifo(sHive.c_str(), 0600), 0); }, "cannot be read: it is not a regular file"},
-        {"a link to an endless device", [&] { std::filesystem::create_symlink("/dev/zero", sHive); },
-         "cannot be read: it is a symbolic link"},
+        {"a link to an endless device", [&] { std::filesystem::create_symlink("/dev/zero", sHive); }, "cannot be read: it is a symbolic link"},
     };
     for (const auto& oCase : aCases) {
         SCOPED_TRACE(oCase.m_sWhy);
@@ -822,7 +804,7 @@ bool ActAtPause(pid_t p_iPid, const std::string& p_sPipe, const std::function<vo
             ::close(iFd);
             return bWritten;
         }
-        siginfo_t oInfo {};
+        siginfo_t oInfo{};
         if (::waitid(P_PID, static_cast<id_t>(p_iPid), &oInfo, WEXITED | WNOHANG | WNOWAIT) == 0 && oInfo.si_pid == p_iPid)
             return false;  // ended, left for EndOfProgram to collect
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -846,7 +828,8 @@ TEST_F(BatchTest, ProgramNeverWritesAnOutputOverAScriptLinkedToItDuringTheRun) {
     } aCases[] = {
         {"report", {"-b", "a.sql", "b.sql", "-o", "r.txt"}, "r.txt"},
         {"generated script",
-         {"-b", "a.sql", "b.sql", "-t", "\\FULL SCRIPT", "-g", "g.sql", "-autodefaults", "-disablewarnings"}, "g.sql"},
+         {"-b", "a.sql", "b.sql", "-t", "\\FULL SCRIPT", "-g", "g.sql", "-autodefaults", "-disablewarnings"},
+         "g.sql"},
     };
     for (const auto& oCase : aCases) {
         SCOPED_TRACE(oCase.m_sWhy);
@@ -916,7 +899,7 @@ TEST_F(BatchTest, ProgramKeepsTheOldReportUnderAFileSizeLimitAndInAFolderItMayNo
     WriteBytes(sDir + "/b.sql", c_sOrders);
     WriteBytes(sDir + "/r.txt", "old report");
     {
-        rlimit oOld {};
+        rlimit oOld{};
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oOld), 0);
         rlimit oLimit = oOld;
         oLimit.rlim_cur = 8192;

@@ -31,8 +31,7 @@ struct TErrorCase {
 
 TEST_F(CommandLineTest, ErrorsKeepTheirIdAndExactText) {
     const TErrorCase aCases[] = {
-        {{"-y"}, 2006, u"Unrecognised command-line parameter: try -help\r\n\r\nFull command line was: /opt/qv/qvksva -y",
-         "unknown option"},
+        {{"-y"}, 2006, u"Unrecognised command-line parameter: try -help\r\n\r\nFull command line was: /opt/qv/qvksva -y", "unknown option"},
         {{"-b", "a.sql"},
          2008,
          u"Invalid command-line parameters.  Batch mode requires two parameters, and options can be specified.  Use "

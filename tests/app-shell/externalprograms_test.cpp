@@ -23,8 +23,7 @@ TEST_F(ExternalProgramsTest, PlaceholdersAreFilledInsideTheirArgument) {
         const char* m_sWhy;
     } aCases[] = {
         {u"[file] -l [line]", true, {u"/tmp/my file; rm -rf ~.sql", u"-l", u"7"}, "a file name with blanks and ; stays one"},
-        {u"\"--title=[caption]\" [FILE]", true, {u"--title=a \"quoted\" $(caption)", u"/tmp/my file; rm -rf ~.sql"},
-         "placeholder inside an argument, any case"},
+        {u"\"--title=[caption]\" [FILE]", true, {u"--title=a \"quoted\" $(caption)", u"/tmp/my file; rm -rf ~.sql"}, "placeholder inside an argument, any case"},
         {u"[FILE]", false, {u"[FILE]"}, "case counts for the comparison program"},
         {u"", true, {}, "an empty template gives no arguments"},
     };
@@ -57,8 +56,9 @@ TEST_F(ExternalProgramsTest, EditorAndCompareProgramGetTheirArguments) {
     AppOptions().SetCompareUtilEnabled(true);
     AppOptions().SetCompareUtilFileName(u"/nowhere/diff");
     EXPECT_FALSE(LaunchCompareUtility(u"x", u"y", u"", u"", wsError));
-    EXPECT_EQ(wsError, u"The comparison utility that has been configured for use when comparing SQL text cannot be "
-                       u"found.  Please make sure that \"/nowhere/diff\" is a valid file.");
+    EXPECT_EQ(wsError,
+              u"The comparison utility that has been configured for use when comparing SQL text cannot be "
+              u"found.  Please make sure that \"/nowhere/diff\" is a valid file.");
     AppOptions().SetCompareUtilFileName(Utf8ToWide(sProgram));
     AppOptions().SetCompareUtilCommandLine(u"[file1] [file2] -L [caption1] -L [caption2]");
     ASSERT_TRUE(LaunchCompareUtility(u"/tmp/s 1.sql", u"/tmp/t.sql", u"Source: dbo.P", u"Target: dbo.P", wsError));

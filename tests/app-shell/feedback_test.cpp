@@ -243,11 +243,18 @@ std::string Description(const std::string& p_sService, const std::string& p_sPor
                         const std::string& p_sLocation) {
     return "<?xml version=\"1.0\"?>\r\n<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
            "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" xmlns:tns=\"http://tempuri.org/\" "
-           "targetNamespace=\"http://tempuri.org/\" name=\"" + p_sService + "\">"
-           "<portType name=\"" + p_sType + "\"><operation name=\"submitFeedback\"/></portType>"
-           "<binding name=\"" + p_sType + "binding\" type=\"tns:" + p_sType + "\">"
+           "targetNamespace=\"http://tempuri.org/\" name=\"" +
+           p_sService +
+           "\">"
+           "<portType name=\"" +
+           p_sType +
+           "\"><operation name=\"submitFeedback\"/></portType>"
+           "<binding name=\"" +
+           p_sType + "binding\" type=\"tns:" + p_sType +
+           "\">"
            "<soap:binding style=\"rpc\" transport=\"http://schemas.xmlsoap.org/soap/http\"/></binding>"
-           "<service name=\"" + p_sService + "\"><port name=\"" + p_sPort + "\" binding=\"tns:" + p_sType +
+           "<service name=\"" +
+           p_sService + "\"><port name=\"" + p_sPort + "\" binding=\"tns:" + p_sType +
            "binding\"><soap:address location=\"" + p_sLocation + "\"/></port></service></definitions>";
 }
 
@@ -331,12 +338,15 @@ TEST(FeedbackFile, TheManualFileHoldsEveryEntry) {
     k.m_wsFormData = c_wsOptOut;
     EXPECT_EQ(BuildFeedbackFileText(k),
               "Kestrova Feedback Form Submission\r\n\r\n"
-              "Product Name: " + WideToUtf8(c_wsVersionDisplayText) + "\r\n\r\n"
-              "Message:\r\nline one\r\nline two\r\n\r\n"
-              "Form Name: Main Form\r\n\r\n"
-              "Name: Ren\xE9" "e\r\n\r\n"
-              "E-mail: renee@example.org\r\n\r\n"
-              "Additional Data: \r\n<opt out>\r\n");
+              "Product Name: " +
+                  WideToUtf8(c_wsVersionDisplayText) +
+                  "\r\n\r\n"
+                  "Message:\r\nline one\r\nline two\r\n\r\n"
+                  "Form Name: Main Form\r\n\r\n"
+                  "Name: Ren\xE9"
+                  "e\r\n\r\n"
+                  "E-mail: renee@example.org\r\n\r\n"
+                  "Additional Data: \r\n<opt out>\r\n");
     // The build's one version text: major, minor and release with the build.
     EXPECT_EQ(FeedbackAppName(), u"Kestrova " + IntToWide(QV_VERSION_MAJOR) + u"." + IntToWide(QV_VERSION_MINOR) + u"." +
                                      IntToWide(QV_VERSION_RELEASE) + u" (build " + IntToWide(QV_VERSION_BUILD) + u")");

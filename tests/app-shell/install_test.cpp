@@ -70,7 +70,8 @@ TEST_F(InstallTest, InstalledProgramRunsFromACopyOfThePrefix) {
     // A rule naming a file the build does not make fails the install: that is a fault of the
     // rules (or of a build that skipped a program), never a reason to skip.
     const TRun oInstall = RunIn(sDir, {"/usr/bin/cmake", "--install", QV_BINARY_DIR, "--prefix", sPrefix}, aEnv);
-    ASSERT_EQ(oInstall.m_iExit, 0) << "build every program before installing\n" << oInstall.m_sOut << oInstall.m_sErr;
+    ASSERT_EQ(oInstall.m_iExit, 0) << "build every program before installing\n"
+                                   << oInstall.m_sOut << oInstall.m_sErr;
     for (const char* sFile : {"bin/qvksva", "share/kestrova/examples/source.sql", "share/kestrova/examples/target.sql",
                               "share/applications/kestrova.desktop", "share/icons/hicolor/scalable/apps/kestrova.svg",
                               "share/mime/packages/QVX_sql_File.xml", "lib/kestrova/qvksva-sql.so",
@@ -130,7 +131,7 @@ TEST_F(InstallTest, InstalledProgramRunsFromACopyOfThePrefix) {
     WriteBytes(sCopy + "/share/kestrova/QVKSVA.l4d", sLogConfig);
     const std::string sExamples = sCopy + "/share/kestrova/examples/";
     const std::vector<std::string> aArgs = {"-batch", sExamples + "source.sql", sExamples + "target.sql",
-                                            "-o",     "installed.txt",          "-e",
+                                            "-o", "installed.txt", "-e",
                                             "installed-errors.txt"};
     std::vector<std::string> aInstalled = aArgs;
     aInstalled.insert(aInstalled.begin(), sCopy + "/bin/qvksva");

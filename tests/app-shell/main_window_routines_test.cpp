@@ -58,7 +58,9 @@ TEST_F(MainWindowRoutinesTest, FilesDeletedAndWrittenToTheTemporaryFolder) {
     WideString wsFile;
     WriteTextToTempFile(u"SELECT 1", u"-- note", wsFile);
     EXPECT_EQ(ReadBytes(WideToUtf8(wsFile)),
-              std::string("\xFF\xFES\0E\0L\0E\0C\0T\0 \0" "1\0\r\0\n\0\r\0\n\0-\0-\0 \0n\0o\0t\0e\0\r\0\n\0", 44));
+              std::string("\xFF\xFES\0E\0L\0E\0C\0T\0 \0"
+                          "1\0\r\0\n\0\r\0\n\0-\0-\0 \0n\0o\0t\0e\0\r\0\n\0",
+                          44));
     EXPECT_TRUE(DeleteFileIfExists(wsFile));
     EXPECT_FALSE(std::filesystem::exists(WideToUtf8(wsFile)));
 }

@@ -35,7 +35,9 @@ TEST_F(ProjectsTest, RoundTripKeepsReferencesKindsAndPatterns) {
 
     const std::string sText = ReadBytes(m_oDir.file("round.kvx"));
     EXPECT_NE(sText.find("RefText=\"/data/R&amp;D &lt;old&gt; &quot;copy&quot;/sal\xc3\xa9s.sql\""), std::string::npos);
-    EXPECT_NE(sText.find("    <IncludeItem>0043007500730074002600" "2A</IncludeItem>\r\n"), std::string::npos)
+    EXPECT_NE(sText.find("    <IncludeItem>0043007500730074002600"
+                         "2A</IncludeItem>\r\n"),
+              std::string::npos)
         << "four upper-case hex digits per character";
     EXPECT_NE(sText.find("<Option id=\"ScripGenProcs\" value=\"FALSE\"></Option>"), std::string::npos);
 

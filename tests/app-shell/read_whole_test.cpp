@@ -46,7 +46,8 @@ const TReadWholeCase c_aCases[] = {
      " PERIOD FOR SYSTEM_TIME (SysStart, SysEnd))\r\nGO\r\n",
      {"  [SysStart] [datetime2] GENERATED ALWAYS AS ROW START HIDDEN NOT NULL,",
       "  PERIOD FOR SYSTEM_TIME (SysStart, SysEnd))"},
-     false, "HIDDEN period columns of a table without versioning yet"},
+     false,
+     "HIDDEN period columns of a table without versioning yet"},
     {"Encrypted",
      "CREATE TABLE [dbo].[Patients](\r\n\t[PatientId] [int] IDENTITY(1,1) NOT NULL,\r\n"
      "\t[SSN] [char](11) COLLATE Latin1_General_BIN2 ENCRYPTED WITH (COLUMN_ENCRYPTION_KEY = [CEK1], "
@@ -60,23 +61,29 @@ const TReadWholeCase c_aCases[] = {
       "  [BirthDate] [date] ENCRYPTED WITH (COLUMN_ENCRYPTION_KEY = [CEK1], ENCRYPTION_TYPE = Randomized, "
       "ALGORITHM = 'AEAD_AES_256_CBC_HMAC_SHA_256') NOT NULL,",
       "  [City] [nvarchar] (50) NULL)"},
-     false, "the encryption clause stays at its column and the columns after it stay in the table"},
+     false,
+     "the encryption clause stays at its column and the columns after it stay in the table"},
     {"SparseAndColumnSet",
      "CREATE TABLE dbo.Docs (Id int NOT NULL, Title varchar(20) SPARSE NULL, Pages int SPARSE NULL,\r\n"
      " Props xml COLUMN_SET FOR ALL_SPARSE_COLUMNS)\r\nGO\r\n",
      {"  [Title] [varchar] (20) SPARSE NULL,", "  [Pages] [int] SPARSE NULL,",
       "  [Props] [xml] COLUMN_SET FOR ALL_SPARSE_COLUMNS )"},
-     false, "sparse columns and the column set are written as such, not as plain columns"},
+     false,
+     "sparse columns and the column set are written as such, not as plain columns"},
     {"Masked",
      "CREATE TABLE dbo.Members (Id int NOT NULL, Email varchar(100) MASKED WITH (FUNCTION = 'email()') NULL)\r\nGO\r\n",
-     {"  [Email] [varchar] (100) MASKED WITH (FUNCTION = 'email()') NULL)"}, false, "a masked column keeps its mask"},
+     {"  [Email] [varchar] (100) MASKED WITH (FUNCTION = 'email()') NULL)"},
+     false,
+     "a masked column keeps its mask"},
     {"MemoryOptimisedType",
      "CREATE TYPE [Sales].[DetailType] AS TABLE(\r\n\t[OrderQty] [smallint] NOT NULL,\r\n"
      "\t[ProductID] [int] NOT NULL,\r\n\tINDEX [IX_ProductID] NONCLUSTERED HASH \r\n(\r\n\t[ProductID]\r\n)"
      "WITH ( BUCKET_COUNT = 8)\r\n)\r\nWITH ( MEMORY_OPTIMIZED = ON )\r\nGO\r\n",
-     {"CREATE TYPE [Sales].[DetailType] AS TABLE (", "  INDEX [IX_ProductID] NONCLUSTERED HASH ([ProductID]) "
+     {"CREATE TYPE [Sales].[DetailType] AS TABLE (",
+      "  INDEX [IX_ProductID] NONCLUSTERED HASH ([ProductID]) "
       "WITH (BUCKET_COUNT = 8)) WITH (MEMORY_OPTIMIZED = ON)"},
-     false, "MEMORY_OPTIMIZED = ON of a table type is kept with its hash index"},
+     false,
+     "MEMORY_OPTIMIZED = ON of a table type is kept with its hash index"},
     {"ExtendedPropertyBracketedSysExecute",
      "CREATE TABLE [dbo].[T] ([a] [int] NULL)\r\nGO\r\n"
      "EXECUTE [sys].[sp_addextendedproperty] N'MS_Description', N'The table.', N'SCHEMA', [dbo], N'TABLE', [T];\r\n"
@@ -84,12 +91,14 @@ const TReadWholeCase c_aCases[] = {
      "N'COLUMN', [a];\r\nGO\r\n",
      {"EXEC sp_addextendedproperty N'MS_Description', N'The table.', N'SCHEMA', N'dbo', N'TABLE', N'T'",
       "EXEC sp_addextendedproperty N'MS_Description', N'A column.', N'SCHEMA', N'dbo', N'TABLE', N'T', N'COLUMN', N'a'"},
-     false, "EXECUTE [sys].[sp_...] with bracketed level names, as SQL Server's own scripting writes them"},
+     false,
+     "EXECUTE [sys].[sp_...] with bracketed level names, as SQL Server's own scripting writes them"},
     {"ExtendedPropertyNamedArguments",
      "CREATE TABLE [dbo].[T] ([a] [int] NULL)\r\nGO\r\n"
      "EXEC sys.sp_addextendedproperty @name = N'MS_Description', @value = 'Named.', @level0type = N'SCHEMA', "
      "@level0name = 'dbo', @level1type = N'TABLE', @level1name = N'T'\r\nGO\r\n",
-     {"EXEC sp_addextendedproperty N'MS_Description', N'Named.', N'SCHEMA', N'dbo', N'TABLE', N'T'"}, false,
+     {"EXEC sp_addextendedproperty N'MS_Description', N'Named.', N'SCHEMA', N'dbo', N'TABLE', N'T'"},
+     false,
      "named arguments, N'' and '' literals mixed"},
     {"ExtendedPropertyPlainSpUnquotedOwner",
      "CREATE TABLE [dbo].[T] ([a] [int] NULL)\r\nGO\r\n"
@@ -97,14 +106,16 @@ const TReadWholeCase c_aCases[] = {
      "EXEC dbo.[sp_addextendedproperty] 'Other', 'Second.', 'user', 'dbo', 'table', 'T', 'column', 'a'\r\nGO\r\n",
      {"EXEC sp_addextendedproperty N'MS_Description', N'Plain.', N'user', N'dbo', N'table', N'T'",
       "EXEC sp_addextendedproperty N'Other', N'Second.', N'user', N'dbo', N'table', N'T', N'column', N'a'"},
-     false, "a bracketed procedure name with and without its owner"},
+     false,
+     "a bracketed procedure name with and without its owner"},
     {"UnreadColumnClause",
      "CREATE TABLE [dbo].[Kept] ([a] [int] NULL)\r\nGO\r\n"
      "CREATE TABLE [dbo].[Odd] ([a] [int] NOT NULL, [b] [int] FANCY_STORAGE NULL, [c] [int] NULL)\r\nGO\r\n",
      {"-- Table dbo.Odd is left out of this change script: the source script's definition of it was not "
       "read whole",
       "CREATE TABLE [dbo].[Kept]"},
-     true, "a clause the reader does not know leaves the table out by name, never shortened"},
+     true,
+     "a clause the reader does not know leaves the table out by name, never shortened"},
 };
 
 // One batch comparison with its report and error file, and the change script the run asks.
@@ -115,7 +126,8 @@ protected:
         return RunRequest(oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true,
                           Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true,
                           m_oRun)
-            .Outcome().m_kResult;
+            .Outcome()
+            .m_kResult;
     }
 };
 
@@ -130,12 +142,13 @@ TEST_P(ReadWhole, WrittenBackAsWrittenOrLeftOutByName) {
     const TQVComparisonResult kResult = Run(sSource, m_oDir.file("empty.sql"));
     const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
     const std::string sScript = ScriptText(m_oDir.file("out.sql"));
-    for (const char* sLine : c.m_aExpected) EXPECT_NE(sScript.find(sLine), std::string::npos) << sLine << "\n" << sScript;
+    for (const char* sLine : c.m_aExpected) EXPECT_NE(sScript.find(sLine), std::string::npos) << sLine << "\n"
+                                                                                              << sScript;
     if (c.m_bLeftOut) {
         EXPECT_EQ(kResult, crTransformFailed) << "a run that left something out does not succeed";
         EXPECT_NE(sErrors.find("Error During Transform: Table dbo.Odd is left out"), std::string::npos) << sErrors;
         EXPECT_NE(sErrors.find("TABLE dbo.Odd NOT READ WHOLE"), std::string::npos) << "named when read\n"
-                                                                                     << sErrors;
+                                                                                   << sErrors;
         EXPECT_EQ(sScript.find("CREATE TABLE [dbo].[Odd]"), std::string::npos) << sScript;
         return;
     }
@@ -147,7 +160,8 @@ TEST_P(ReadWhole, WrittenBackAsWrittenOrLeftOutByName) {
     m_oRun.m_wsGenerateFile.clear();
     ASSERT_EQ(Run(sSource, m_oDir.file("out.sql")), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
     const std::string sReport = ReadBytes(m_oDir.file("report.txt"));
-    EXPECT_NE(sReport.find("\r\nDifferences =  0\r\n"), std::string::npos) << sReport << "\n" << sScript;
+    EXPECT_NE(sReport.find("\r\nDifferences =  0\r\n"), std::string::npos) << sReport << "\n"
+                                                                           << sScript;
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ReadWhole, ::testing::ValuesIn(c_aCases),
@@ -183,7 +197,8 @@ TEST_F(FullScriptBatchTest, KeptClausesCompareAsStatements) {
         ASSERT_EQ(RunRequest(oDriver, Utf8ToWide(m_oDir.file("s.sql")), Utf8ToWide(m_oDir.file("t.sql")), true,
                              Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", false,
                              m_oRun)
-                      .Outcome().m_kResult,
+                      .Outcome()
+                      .m_kResult,
                   crSuccess);
         const std::string sReport = ReadBytes(m_oDir.file("report.txt"));
         EXPECT_NE(sReport.find("\r\nDifferences =  " + std::to_string(c.m_iDifferences) + "\r\n"), std::string::npos)
@@ -209,7 +224,8 @@ TEST_F(FullScriptRun, TableCreatedThenDroppedIsGone) {
     EXPECT_EQ(sScript.find("Gone"), std::string::npos) << sScript;
     EXPECT_EQ(sReport.find("Gone"), std::string::npos) << sReport;
     EXPECT_NE(sScript.find("CREATE TABLE [dbo].[Keep]"), std::string::npos) << sScript;
-    EXPECT_NE(sScript.find("SELECT 2"), std::string::npos) << "the procedure as the script leaves it\n" << sScript;
+    EXPECT_NE(sScript.find("SELECT 2"), std::string::npos) << "the procedure as the script leaves it\n"
+                                                           << sScript;
     EXPECT_EQ(sScript.find("SELECT 1"), std::string::npos) << sScript;
 }
 
@@ -246,8 +262,10 @@ TEST_F(FullScriptRun, PrincipalsSequencesAndSynonymsInAnOrderTheServerTakes) {
     std::size_t iLast = 0;
     for (const char* sStatement : aInOrder) {
         const std::size_t iAt = sScript.find(sStatement);
-        ASSERT_NE(iAt, std::string::npos) << sStatement << "\n" << sScript;
-        EXPECT_GT(iAt, iLast) << sStatement << " stands after the one before it\n" << sScript;
+        ASSERT_NE(iAt, std::string::npos) << sStatement << "\n"
+                                          << sScript;
+        EXPECT_GT(iAt, iLast) << sStatement << " stands after the one before it\n"
+                              << sScript;
         iLast = iAt;
     }
     EXPECT_NE(sScript.find("CREATE SYNONYM [dbo].[MyT] FOR [Demo].[T]"), std::string::npos) << sScript;
@@ -257,16 +275,19 @@ TEST_F(FullScriptRun, PrincipalsSequencesAndSynonymsInAnOrderTheServerTakes) {
         EXPECT_NE(sErrors.find(sLine), std::string::npos) << sErrors;
     }
     for (const char* sNotRun : {"CREATE DATABASE", "USE [Other]", ":setvar", "SELECT 'x'"})
-        EXPECT_EQ(sScript.find(std::string("\n") + sNotRun), std::string::npos) << sNotRun << "\n" << sScript;
+        EXPECT_EQ(sScript.find(std::string("\n") + sNotRun), std::string::npos) << sNotRun << "\n"
+                                                                                << sScript;
 
     // Read back: what differs is what the head names.
     m_oRun.m_wsTransformPath.clear();
     m_oRun.m_wsGenerateFile.clear();
     ASSERT_EQ(Run(sSource, m_oDir.file("out.sql")), crSuccess);
     const std::string sReport = ReadBytes(m_oDir.file("report.txt"));
-    EXPECT_NE(sReport.find("\r\nDifferences =  4\r\n"), std::string::npos) << "the four named\n" << sReport;
+    EXPECT_NE(sReport.find("\r\nDifferences =  4\r\n"), std::string::npos) << "the four named\n"
+                                                                           << sReport;
     for (const char* sEqual : {"=   dbo.amy0", "=   dbo.Managers", "=   Demo.T"})
-        EXPECT_NE(sReport.find(sEqual), std::string::npos) << sEqual << "\n" << sReport;
+        EXPECT_NE(sReport.find(sEqual), std::string::npos) << sEqual << "\n"
+                                                           << sReport;
 }
 
 // Rebuilding a history table alone while its temporal table keeps versioning on is refused by
@@ -277,26 +298,32 @@ TEST_F(FullScriptRun, HistoryTableRebuiltWithVersioningOffAroundIt) {
         "[ValidFrom] [datetime2](7) GENERATED ALWAYS AS ROW START NOT NULL, "
         "[ValidTo] [datetime2](7) GENERATED ALWAYS AS ROW END NOT NULL, PERIOD FOR SYSTEM_TIME ([ValidFrom], [ValidTo])) "
         "WITH (SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[DeptHistory]))\r\nGO\r\n";
-    const std::string sHistory = "CREATE TABLE [dbo].[DeptHistory] ([id] [int] NOT NULL, [ValidFrom] [datetime2](7) "
-                                 "NOT NULL, [ValidTo] [datetime2](7) NOT NULL";
+    const std::string sHistory =
+        "CREATE TABLE [dbo].[DeptHistory] ([id] [int] NOT NULL, [ValidFrom] [datetime2](7) "
+        "NOT NULL, [ValidTo] [datetime2](7) NOT NULL";
     WriteBytes(m_oDir.file("source.sql"), sHistory + ")\r\nGO\r\n" + sTemporal);
     WriteBytes(m_oDir.file("target.sql"), sHistory + ", [old] [int] NULL)\r\nGO\r\n" + sTemporal);
     ASSERT_EQ(Run(m_oDir.file("source.sql"), m_oDir.file("target.sql")), crSuccess)
         << ReadBytes(m_oDir.file("errors.txt"));
     const std::string sScript = ScriptText(m_oDir.file("out.sql"));
-    const std::string sOff = "IF EXISTS (SELECT * FROM sys.tables WHERE object_id = object_id(N'[dbo].[Dept]') AND "
-                             "temporal_type = 2) ALTER TABLE [dbo].[Dept] SET (SYSTEM_VERSIONING = OFF)";
-    const std::string sOn = "IF EXISTS (SELECT * FROM sys.tables WHERE object_id = object_id(N'[dbo].[Dept]') AND "
-                            "temporal_type = 0) ALTER TABLE [dbo].[Dept] SET (SYSTEM_VERSIONING = ON (HISTORY_TABLE = "
-                            "[dbo].[DeptHistory]))";
+    const std::string sOff =
+        "IF EXISTS (SELECT * FROM sys.tables WHERE object_id = object_id(N'[dbo].[Dept]') AND "
+        "temporal_type = 2) ALTER TABLE [dbo].[Dept] SET (SYSTEM_VERSIONING = OFF)";
+    const std::string sOn =
+        "IF EXISTS (SELECT * FROM sys.tables WHERE object_id = object_id(N'[dbo].[Dept]') AND "
+        "temporal_type = 0) ALTER TABLE [dbo].[Dept] SET (SYSTEM_VERSIONING = ON (HISTORY_TABLE = "
+        "[dbo].[DeptHistory]))";
     const std::size_t iOff = sScript.find(sOff), iOn = sScript.find(sOn);
     const std::size_t iRebuild = sScript.find("DROP TABLE [dbo].[DeptHistory]");
     ASSERT_NE(iRebuild, std::string::npos) << sScript;
     ASSERT_NE(iOff, std::string::npos) << sScript;
     ASSERT_NE(iOn, std::string::npos) << sScript;
-    EXPECT_LT(iOff, sScript.find("BEGIN TRANSACTION")) << "off before the rebuild's transaction\n" << sScript;
-    EXPECT_GT(iOn, sScript.rfind("COMMIT TRANSACTION")) << "on after it, whichever way it ended\n" << sScript;
-    EXPECT_EQ(sScript.find(sOff, iOff + 1), std::string::npos) << "once\n" << sScript;
+    EXPECT_LT(iOff, sScript.find("BEGIN TRANSACTION")) << "off before the rebuild's transaction\n"
+                                                       << sScript;
+    EXPECT_GT(iOn, sScript.rfind("COMMIT TRANSACTION")) << "on after it, whichever way it ended\n"
+                                                        << sScript;
+    EXPECT_EQ(sScript.find(sOff, iOff + 1), std::string::npos) << "once\n"
+                                                               << sScript;
 }
 
 }  // namespace

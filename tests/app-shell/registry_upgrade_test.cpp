@@ -72,7 +72,9 @@ TEST_F(RegistryUpgradeTest, FromReleaseTwoPointTwo) {
         EXPECT_FALSE(options.UnicodeParsingErrorWarnings());
         EXPECT_FALSE(options.UnicodeWarningDialog());
         ASSERT_EQ(warnings.size(), row.warnings);
-        if (row.warnings) { EXPECT_EQ(Text(warnings[0]), Text(c_wsUnicodeUpgradeWarning)); }
+        if (row.warnings) {
+            EXPECT_EQ(Text(warnings[0]), Text(c_wsUnicodeUpgradeWarning));
+        }
 
         TKeyStore now = Key(u"\\Software\\Quorvane\\Kestrova-2.3");
         EXPECT_FALSE(now.ReadBool(u"UnicodeParsingErrorWarnings")) << "saved switched off";

@@ -50,8 +50,7 @@ TEST(ReportFunctions, Escaping) {
     const struct {
         int m_iDay;
         const char16_t* m_wsSuffix;
-    } aDays[] = {{1, u"st"}, {2, u"nd"}, {3, u"rd"}, {4, u"th"}, {11, u"th"}, {12, u"th"}, {13, u"th"},
-                 {21, u"st"}, {22, u"nd"}, {23, u"rd"}, {31, u"st"}, {111, u"th"}, {101, u"st"}};
+    } aDays[] = {{1, u"st"}, {2, u"nd"}, {3, u"rd"}, {4, u"th"}, {11, u"th"}, {12, u"th"}, {13, u"th"}, {21, u"st"}, {22, u"nd"}, {23, u"rd"}, {31, u"st"}, {111, u"th"}, {101, u"st"}};
     for (const auto& o : aDays) EXPECT_EQ(GetDayOrdinalSuffix(o.m_iDay), o.m_wsSuffix) << o.m_iDay;
     EXPECT_EQ(RefTextWithoutSecrets(u"/plain/file.sql"), u"/plain/file.sql");
     EXPECT_EQ(RefTextWithoutSecrets(u"||srv|db|s.sql|sa|pw"), u"|| srv | db | s.sql | (removed) | (removed)");
@@ -129,13 +128,17 @@ TEST_F(ReportTreeTest, BatchReportGoesWideOnlyForCharactersAbove255) {
     WriteBatchReport(m_oTree, Utf8ToWide(sAnsi), u"", TQVDateTime{2026, 1, 2, 3, 4});
     // Latin-1 letters: UTF-8 with its mark, never 8-bit bytes a UTF-8 reader shows broken.
     const std::string sBytes = ReadBytes(sAnsi);
-    EXPECT_EQ(sBytes.substr(0, 40), "\xEF\xBB\xBF" "Comparison Report - 2026/01/02 03:04\r");
+    EXPECT_EQ(sBytes.substr(0, 40),
+              "\xEF\xBB\xBF"
+              "Comparison Report - 2026/01/02 03:04\r");
     EXPECT_NE(sBytes.find("  =   Caf\xC3\xA9\r\n"), std::string::npos) << "UTF-8";
 
     Add(Category(u"VIEWS"), u"\u03a9mega", iesEqual);
     const std::string sWide = m_oDir.file("wide.txt");
     WriteBatchReport(m_oTree, Utf8ToWide(sWide), u"", TQVDateTime{2026, 1, 2, 3, 4});
-    EXPECT_EQ(ReadBytes(sWide).substr(0, 4), std::string("\xFF\xFE" "C\0", 4));
+    EXPECT_EQ(ReadBytes(sWide).substr(0, 4), std::string("\xFF\xFE"
+                                                         "C\0",
+                                                         4));
 }
 
 }  // namespace

@@ -54,13 +54,13 @@ TEST_F(ReportTest, FolderScanGroupsTemplatesIntoReportsAndStylesInSequenceOrder)
         "3.BASEREPORT1.Summary_Report.Plain_Text.txt.xsl",
         "1.BASEREPORT1.Summary_Report.Web_Page.html.xsl",
         "2.BASEREPORT2.Full_Report.Web_Page.html.xsl",
-        "4.BASEREPORT2.FULL_REPORT.Xml.xml.xsl",    // the same report, its name in other case
-        "0.BASEREPORT2.Changes.Csv.csv.xsl",        // listed although not opened automatically
-        "Lib.Common.xsl",                           // a shared stylesheet, passed over silently
-        "5.BASEREPORT1.Short.Four.xsl",             // four fields: passed over
-        "6.BASEREPORT1.Long.A.b.c.xsl",             // six fields: passed over
-        "17.BASEREPORT1.Upper.Case.html.XSL",       // the extension in any case
-        "9.BASEREPORT1.Other.Style.txt.xslt",       // not "*.xsl"
+        "4.BASEREPORT2.FULL_REPORT.Xml.xml.xsl",  // the same report, its name in other case
+        "0.BASEREPORT2.Changes.Csv.csv.xsl",      // listed although not opened automatically
+        "Lib.Common.xsl",                         // a shared stylesheet, passed over silently
+        "5.BASEREPORT1.Short.Four.xsl",           // four fields: passed over
+        "6.BASEREPORT1.Long.A.b.c.xsl",           // six fields: passed over
+        "17.BASEREPORT1.Upper.Case.html.XSL",     // the extension in any case
+        "9.BASEREPORT1.Other.Style.txt.xslt",     // not "*.xsl"
         "notes.txt",
     };
     for (const char* s : aNames) Template(s, "<x/>");
@@ -109,8 +109,7 @@ std::string TrimCopy(const std::string& p_s) {
 class TXmlFile {
 public:
     explicit TXmlFile(const std::string& p_sFile, bool p_bHtml = false)
-        : m_pDoc(p_bHtml ? htmlReadFile(p_sFile.c_str(), "UTF-8", HTML_PARSE_NONET | HTML_PARSE_NOERROR |
-                                                                        HTML_PARSE_NOWARNING)
+        : m_pDoc(p_bHtml ? htmlReadFile(p_sFile.c_str(), "UTF-8", HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING)
                          : xmlReadFile(p_sFile.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR)) {}
     ~TXmlFile() { xmlFreeDoc(m_pDoc); }
     bool IsWellFormed() const { return m_pDoc != nullptr; }
@@ -142,14 +141,9 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
         int m_iReport, m_iStyle;
         std::vector<std::string> m_aExpected;
     } aCases[] = {
-        {0, 0, {"<!DOCTYPE html", "Comparison summary", "<table class=\"grid summary\">", "<svg", "UDTs",
-                "Objects that are not equal", "usp_AddOrder", "AuditLog"}},
-        {0, 1, {"KESTROVA COMPARISON SUMMARY", "Tables                         4               0               1",
-                "Functions                      0               1               0           0       0       1",
-                "All kinds                      7               2               1           0       1      11",
-                "  Only in source              PhoneNumber"}},
-        {1, 0, {"Full comparison report", "<table class=\"grid summary\">", "<svg", "<rect", "Only in target",
-                "usp_ShipOrder", "Exact match.", "Trigger types are different"}},
+        {0, 0, {"<!DOCTYPE html", "Comparison summary", "<table class=\"grid summary\">", "<svg", "UDTs", "Objects that are not equal", "usp_AddOrder", "AuditLog"}},
+        {0, 1, {"KESTROVA COMPARISON SUMMARY", "Tables                         4               0               1", "Functions                      0               1               0           0       0       1", "All kinds                      7               2               1           0       1      11", "  Only in source              PhoneNumber"}},
+        {1, 0, {"Full comparison report", "<table class=\"grid summary\">", "<svg", "<rect", "Only in target", "usp_ShipOrder", "Exact match.", "Trigger types are different"}},
         {1, 1, {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "<comparisonReport"}},
     };
     for (const TCase& o : aCases) {
@@ -162,7 +156,8 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
         EXPECT_EQ(WideToUtf8(oOutcome.m_wsOutputFile), sOutput);
         EXPECT_EQ(m_aOpened, std::vector<std::string>{sOutput});
         const std::string sText = ReportFileText(sOutput);
-        for (const std::string& s : o.m_aExpected) EXPECT_NE(sText.find(s), std::string::npos) << s << "\n" << sText;
+        for (const std::string& s : o.m_aExpected) EXPECT_NE(sText.find(s), std::string::npos) << s << "\n"
+                                                                                               << sText;
         // The encoding a page or document declares is the one it is written in: a UTF-16
         // file declaring UTF-8 shows as noise in a browser that believes the declaration.
         const bool bUtf16 = ReadBytes(sOutput).compare(0, 2, "\xFF\xFE") == 0;
@@ -191,16 +186,19 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
     const TXmlFile oReport(Output("xml"));
     ASSERT_TRUE(oData.IsWellFormed());
     ASSERT_TRUE(oReport.IsWellFormed());
-    const char* aStatuses[][2] = {{"notequal", "different"}, {"equal", "equal"}, {"equivalent", "equivalent"},
-                                  {"sourceonly", "sourceOnly"}, {"targetonly", "targetOnly"}};
+    const char* aStatuses[][2] = {{"notequal", "different"}, {"equal", "equal"}, {"equivalent", "equivalent"}, {"sourceonly", "sourceOnly"}, {"targetonly", "targetOnly"}};
     const struct {
         const char* m_sKind;
         const char* m_aCounts[5];  // in the order of aStatuses
     } kCounts[] = {
-        {"storedprocs", {"1", "1", "0", "0", "0"}}, {"functions", {"0", "0", "0", "1", "0"}},
-        {"tables", {"4", "0", "0", "0", "1"}},      {"views", {"1", "0", "0", "0", "0"}},
-        {"triggers", {"1", "0", "0", "0", "0"}},    {"defaults", {"0", "0", "0", "0", "0"}},
-        {"rules", {"0", "0", "0", "0", "0"}},       {"udts", {"0", "0", "0", "1", "0"}},
+        {"storedprocs", {"1", "1", "0", "0", "0"}},
+        {"functions", {"0", "0", "0", "1", "0"}},
+        {"tables", {"4", "0", "0", "0", "1"}},
+        {"views", {"1", "0", "0", "0", "0"}},
+        {"triggers", {"1", "0", "0", "0", "0"}},
+        {"defaults", {"0", "0", "0", "0", "0"}},
+        {"rules", {"0", "0", "0", "0", "0"}},
+        {"udts", {"0", "0", "0", "1", "0"}},
     };
     for (const auto& o : kCounts)
         for (int i = 0; i < 5; ++i) {
@@ -222,8 +220,9 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
 // list ran its status into its name ("Extended properties differf1"). Each report's
 // counts are checked against its own list.
 TEST_F(ReportTest, EveryReportCountsAnObjectWhoseExtendedPropertiesAloneDifferAsItListsIt) {
-    const std::string sProperty = "EXEC sys.sp_addextendedproperty @name=N'MS_Description', @value=N'Note', "
-                                  "@level0type=N'SCHEMA', @level0name=N'dbo', ";
+    const std::string sProperty =
+        "EXEC sys.sp_addextendedproperty @name=N'MS_Description', @value=N'Note', "
+        "@level0type=N'SCHEMA', @level0name=N'dbo', ";
     const std::string sCommon = "CREATE FUNCTION dbo.f2 (@a int) RETURNS int AS BEGIN RETURN @a END\r\nGO\r\n";
     WriteBytes(m_oDir.file("s.sql"),
                "CREATE FUNCTION dbo.f1 (@a int) RETURNS int AS BEGIN RETURN @a END\r\nGO\r\n" + sCommon +
@@ -271,10 +270,14 @@ TEST_F(ReportTest, EveryReportCountsAnObjectWhoseExtendedPropertiesAloneDifferAs
             }
         }
         for (const TKind& o : aKinds) {
-            ASSERT_EQ(oCounts[o.m_sLabel].size(), 6u) << o.m_sLabel << "\n" << sText;
-            EXPECT_EQ(oCounts[o.m_sLabel][0], o.m_iDifferent) << o.m_sLabel << "\n" << sText;
-            EXPECT_EQ(oCounts[o.m_sLabel][5], o.m_iTotal) << o.m_sLabel << "\n" << sText;
-            EXPECT_EQ(static_cast<int>(oListed[o.m_sLabel].size()), o.m_iDifferent) << o.m_sLabel << "\n" << sText;
+            ASSERT_EQ(oCounts[o.m_sLabel].size(), 6u) << o.m_sLabel << "\n"
+                                                      << sText;
+            EXPECT_EQ(oCounts[o.m_sLabel][0], o.m_iDifferent) << o.m_sLabel << "\n"
+                                                              << sText;
+            EXPECT_EQ(oCounts[o.m_sLabel][5], o.m_iTotal) << o.m_sLabel << "\n"
+                                                          << sText;
+            EXPECT_EQ(static_cast<int>(oListed[o.m_sLabel].size()), o.m_iDifferent) << o.m_sLabel << "\n"
+                                                                                    << sText;
         }
         EXPECT_EQ(oCounts["All kinds"][0], 2) << sText;
         EXPECT_EQ(oCounts["All kinds"][5], 3) << sText;
@@ -312,7 +315,7 @@ TEST_F(ReportTest, EveryReportCountsAnObjectWhoseExtendedPropertiesAloneDifferAs
             EXPECT_EQ(oPage.Value("count(" + sListed + ")"), std::to_string(o.m_iTotal)) << o.m_sLabel;
             EXPECT_EQ(oPage.Value(sRow + "/td[2]"), std::to_string(o.m_iDifferent)) << o.m_sLabel;
             EXPECT_EQ(oPage.Value("count(" + sListed + "[normalize-space(td[2]) = 'Different' or normalize-space(td[2]) = "
-                                  "'Extended properties differ'])"),
+                                                       "'Extended properties differ'])"),
                       std::to_string(o.m_iDifferent))
                 << o.m_sLabel;
         }
@@ -450,8 +453,8 @@ TEST_F(ReportTest, BrokenTemplateOrDataFileGivesTheParseMessageWithLineAndColumn
     const TQVTreeView& oTree = CompareExamples();
     TQVTemplateFileInfo oTemplate;
     oTemplate.m_sFileName = Utf8ToWide(Template("2.BASEREPORT2.R.S.html.xsl", std::string(c_sStylesheetStart) +
-                                                                                 "<xsl:template match=\"/\">\n  "
-                                                                                 "<p>text\n</xsl:template>\n"));
+                                                                                  "<xsl:template match=\"/\">\n  "
+                                                                                  "<p>text\n</xsl:template>\n"));
     oTemplate.m_sFileFormatExt = u"html";
     const TQVReportOutcome oOutcome = Generator(oTree).GenerateReport(oTemplate);
     EXPECT_FALSE(oOutcome.m_bWritten);
@@ -464,7 +467,8 @@ TEST_F(ReportTest, BrokenTemplateOrDataFileGivesTheParseMessageWithLineAndColumn
           std::string("Error description: Opening and ending tag mismatch: p line 4 and xsl:template"),
           std::string("It occurred on line 5 at position 16.  The associated line text was:"),
           std::string("\"</xsl:template>\"")})
-        EXPECT_NE(sMessage.find(s), std::string::npos) << s << "\n" << sMessage;
+        EXPECT_NE(sMessage.find(s), std::string::npos) << s << "\n"
+                                                       << sMessage;
 }
 
 TEST_F(ReportTest, BrokenSharedStylesheetIsReportedAsThatFile) {
@@ -603,8 +607,7 @@ TEST_F(ReportTest, EndlessTemplateIsStoppedAtItsBoundsAndByCancel) {
         {"time, in one expression", sOneExpression, {std::chrono::milliseconds(300), std::size_t(1) << 30, nullptr},
          "was stopped: it ran longer than 300 ms. A report template may run for at most 300 ms and take at most "
          "1024 MB of memory."},
-        {"cancel, in one expression", sOneExpression, {std::chrono::seconds(120), std::size_t(1) << 30, &bCancel},
-         "was cancelled."},
+        {"cancel, in one expression", sOneExpression, {std::chrono::seconds(120), std::size_t(1) << 30, &bCancel}, "was cancelled."},
     };
     for (const auto& o : aCases) {
         SCOPED_TRACE(o.m_sWhy);

@@ -21,7 +21,8 @@ TQVComparisonResult RunBatchFromDatabase(const TTdsResponder& p_oResponder, cons
     const TQVComparisonResult kResult =
         RunRequest(oDriver, wsSource, Utf8ToWide(Example("target.sql")), true, Utf8ToWide(p_oDir.file("report.txt")),
                    Utf8ToWide(p_oDir.file("errors.txt")), u"", false)
-            .Outcome().m_kResult;
+            .Outcome()
+            .m_kResult;
     SetDravikProgramPath(WideString());
     ::unsetenv("FREETDSCONF");
     p_sErrors = ReadBytes(p_oDir.file("errors.txt"));
@@ -79,7 +80,8 @@ TEST_F(AppShellTest, BatchStopsWithoutViewDefinitionNamingThePermission) {
     ASSERT_NE(iPermission, std::string::npos) << sErrors;
     const std::size_t iUnable = sErrors.find("Unable to script source item ref");
     ASSERT_NE(iUnable, std::string::npos) << sErrors;
-    EXPECT_LT(iPermission, iUnable) << "the permission is named first\n" << sErrors;
+    EXPECT_LT(iPermission, iUnable) << "the permission is named first\n"
+                                    << sErrors;
     EXPECT_EQ(sErrors.find("Partial script"), std::string::npos) << sErrors;
     EXPECT_EQ(m_oMessages.str().find("Script Partially"), std::string::npos)
         << "batch mode offers no partial script: " << m_oMessages.str();

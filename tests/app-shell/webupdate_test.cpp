@@ -41,20 +41,29 @@ std::string ReleaseList() {
            "<PRODUCT Name=\"Kestrova\" Description=\"Kestrova 2.4\" MajorVer=\"2\" MinorVer=\"4\" Release=\"0\" "
            "Build=\"17\" UpdateID=\"1\" UpdateDate=\"2026/11/30\" silent=\"YES\">\r\n"
            " <FULLPACKAGE fromproductname=\"KESTROVA\" frommajorver=\"*\" fromminorver=\"*\" fromrelease=\"*\" "
-           "frombuild=\"*\" fromupdateid=\"*\">" + File("kestrova-2.4.tar") + "</FULLPACKAGE>\r\n"
-           " <upgrade fromproductname=\"Kestrova\" " + Installed() + " fromupdateid=\"0\">" + File("ksva.bin") +
+           "frombuild=\"*\" fromupdateid=\"*\">" +
+           File("kestrova-2.4.tar") +
+           "</FULLPACKAGE>\r\n"
+           " <upgrade fromproductname=\"Kestrova\" " +
+           Installed() + " fromupdateid=\"0\">" + File("ksva.bin") +
            "<FIXES><fix category=\"MAJOR\" type=\"BUG\" cr=\"101\">\r\n  Crash on empty script  \r\n</fix>"
            "<FIX category=\"minor\" type=\"FEATURE\" cr=\"102\">Faster tree</FIX></FIXES></upgrade>\r\n"
            " <UPGRADE fromproductname=\"Kestrova\" frommajorver=\"1\" fromminorver=\"9\" fromrelease=\"0\" "
-           "frombuild=\"0\" fromupdateid=\"0\">" + File("old.bin") + "</UPGRADE>\r\n"
-           " <UPGRADE fromproductname=\"Kestrova\" " + Installed() + " fromupdateid=\"3\">" + File("three.bin") +
+           "frombuild=\"0\" fromupdateid=\"0\">" +
+           File("old.bin") +
+           "</UPGRADE>\r\n"
+           " <UPGRADE fromproductname=\"Kestrova\" " +
+           Installed() + " fromupdateid=\"3\">" + File("three.bin") +
            "</UPGRADE>\r\n"
            " <UPGRADE fromproductname=\"Other\" frommajorver=\"*\" fromminorver=\"*\" fromrelease=\"*\" "
-           "frombuild=\"*\" fromupdateid=\"*\">" + File("other.bin") + "</UPGRADE>\r\n"
+           "frombuild=\"*\" fromupdateid=\"*\">" +
+           File("other.bin") +
+           "</UPGRADE>\r\n"
            "</PRODUCT>\r\n"
            "<PRODUCTMSI Name=\"QVUpdate\" Description=\"Quorvane Update 1.3\" MajorVer=\"1\" MinorVer=\"3\" "
            "Release=\"0\" Build=\"2\" UpdateID=\"0\" UpdateDate=\"2026/12/01\">\r\n"
-           " <UPGRADE fromproductname=\"QVUpdate\" " + Installed() + " fromupdateid=\"*\">" + File("qvupdate.msi") +
+           " <UPGRADE fromproductname=\"QVUpdate\" " +
+           Installed() + " fromupdateid=\"*\">" + File("qvupdate.msi") +
            "</UPGRADE>\r\n"
            "</PRODUCTMSI>\r\n"
            "</updates>\r\n";
@@ -172,8 +181,9 @@ TEST_F(WebUpdate, ErrorsInTheListRaise) {
     const std::string kProduct =
         "<PRODUCT Name=\"Kestrova\" Description=\"d\" MajorVer=\"2\" MinorVer=\"4\" Release=\"0\" Build=\"1\" "
         "UpdateID=\"1\" UpdateDate=\"";
-    const std::string kAll = "fromproductname=\"Kestrova\" frommajorver=\"*\" fromminorver=\"*\" fromrelease=\"*\" "
-                             "frombuild=\"*\" fromupdateid=\"*\"";
+    const std::string kAll =
+        "fromproductname=\"Kestrova\" frommajorver=\"*\" fromminorver=\"*\" fromrelease=\"*\" "
+        "frombuild=\"*\" fromupdateid=\"*\"";
     struct Case {
         std::string sBody;
         const char* sMessage;

@@ -28,8 +28,7 @@ protected:
         return sCopy;
     }
     TRun Batch(const std::string& p_sProgram, const std::string& p_sReport, std::vector<std::string> p_aEnv) {
-        return RunIn(m_sDir, {p_sProgram, "-batch", Example("source.sql"), Example("target.sql"), "-o", p_sReport, "-e",
-                              p_sReport + ".errors"},
+        return RunIn(m_sDir, {p_sProgram, "-batch", Example("source.sql"), Example("target.sql"), "-o", p_sReport, "-e", p_sReport + ".errors"},
                      p_aEnv);
     }
     std::string m_sDir;
@@ -89,14 +88,16 @@ TEST_F(WindowModuleTest, BatchRoadWithLoggingOnLogsThroughTheModule) {
         fs::remove_all(m_sDir + "/alone");
         const std::string sProgram = oCase.m_bModule ? ProgramPath() : ProgramAlone();
         const TRun oRun = Batch(sProgram, "on.txt", ProgramEnvironment(m_sDir));
-        EXPECT_EQ(oRun.m_iExit, 0) << oCase.m_sWhy << "\n" << oRun.m_sErr;
+        EXPECT_EQ(oRun.m_iExit, 0) << oCase.m_sWhy << "\n"
+                                   << oRun.m_sErr;
         EXPECT_EQ(ReportBody(m_sDir + "/on.txt"), ReportBody(m_sDir + "/off.txt")) << oCase.m_sWhy;
         if (oCase.m_bModule) {
             EXPECT_EQ(oRun.m_sErr, "") << oCase.m_sWhy;
             EXPECT_EQ(ReadBytes(sLog).rfind("<log4j:event ", 0), 0u) << oCase.m_sWhy;
         } else {
             EXPECT_EQ(oRun.m_sErr.rfind("qvksva: warning: The logging module cannot be used: ", 0), 0u)
-                << oCase.m_sWhy << "\n" << oRun.m_sErr;
+                << oCase.m_sWhy << "\n"
+                << oRun.m_sErr;
             EXPECT_NE(oRun.m_sErr.find("do not exist. Nothing is logged"), std::string::npos) << oRun.m_sErr;
             EXPECT_FALSE(fs::exists(sLog)) << oCase.m_sWhy;
         }
@@ -115,7 +116,8 @@ TEST_F(WindowModuleTest, BatchRoadOfTwoScriptFilesMapsNoDatabaseLoggingOrXmlLibr
     EXPECT_NE(oRun.m_sErr.find("calling init:"), std::string::npos) << "the loader's trace is missing";
     for (const char* s : {"libodbc", "libltdl", "libgnutls", "libp11-kit", "libsecret", "liblog4cxx", "libapr-1",
                           "libaprutil-1", "libicu", "libxml2", "libxslt", "qvksva-sql", "qvksva-xml", "qvksva-log"})
-        EXPECT_EQ(oRun.m_sErr.find(s), std::string::npos) << s << "\n" << oRun.m_sErr;
+        EXPECT_EQ(oRun.m_sErr.find(s), std::string::npos) << s << "\n"
+                                                          << oRun.m_sErr;
 }
 
 // The database access and the XML libraries are modules the program opens only when a run
@@ -135,9 +137,9 @@ TEST_F(WindowModuleTest, ModulesOpenOnlyWhenNeededAndAMissingOneIsNamed) {
     const std::string sDatabase = "||127.0.0.1,1|Sales||sa|secret";
     struct TCase {
         std::string m_sSource, m_sTarget;
-        const char* m_sModule;     // the module the run opens
-        const char* m_sWithIt;     // in the error file of the program with its modules
-        const char* m_sWithout;    // in the error file of a copy without them
+        const char* m_sModule;   // the module the run opens
+        const char* m_sWithIt;   // in the error file of the program with its modules
+        const char* m_sWithout;  // in the error file of a copy without them
     } aCases[] = {
         {sDatabase, Example("target.sql"), "qvksva-sql.so", "SQL Server \"127.0.0.1,1\" could not be reached",
          "The database module cannot be used: "},
@@ -146,10 +148,10 @@ TEST_F(WindowModuleTest, ModulesOpenOnlyWhenNeededAndAMissingOneIsNamed) {
     for (const TCase& oCase : aCases) {
         std::vector<std::string> aEnv = ProgramEnvironment(m_sDir);
         aEnv.push_back("LD_DEBUG=libs");
-        const TRun oWith = RunIn(m_sDir, {ProgramPath(), "-batch", oCase.m_sSource, oCase.m_sTarget, "-o", "with.txt",
-                                          "-e", "with.errors"},
+        const TRun oWith = RunIn(m_sDir, {ProgramPath(), "-batch", oCase.m_sSource, oCase.m_sTarget, "-o", "with.txt", "-e", "with.errors"},
                                  aEnv);
-        EXPECT_NE(oWith.m_sErr.find(oCase.m_sModule), std::string::npos) << oCase.m_sModule << "\n" << oWith.m_sErr;
+        EXPECT_NE(oWith.m_sErr.find(oCase.m_sModule), std::string::npos) << oCase.m_sModule << "\n"
+                                                                         << oWith.m_sErr;
         const std::string sErrors = ReadBytes(m_sDir + "/with.errors");
         if (oCase.m_sWithIt) {
             EXPECT_EQ(oWith.m_iExit, 1) << oWith.m_sErr;
@@ -159,10 +161,10 @@ TEST_F(WindowModuleTest, ModulesOpenOnlyWhenNeededAndAMissingOneIsNamed) {
             EXPECT_NE(ReportBody(m_sDir + "/with.txt").find("Total Nodes = "), std::string::npos);
         }
         fs::remove_all(m_sDir + "/alone");
-        const TRun oAlone = RunIn(m_sDir, {ProgramAlone(), "-batch", oCase.m_sSource, oCase.m_sTarget, "-o",
-                                           "alone.txt", "-e", "alone.errors"},
+        const TRun oAlone = RunIn(m_sDir, {ProgramAlone(), "-batch", oCase.m_sSource, oCase.m_sTarget, "-o", "alone.txt", "-e", "alone.errors"},
                                   ProgramEnvironment(m_sDir));
-        EXPECT_EQ(oAlone.m_iExit, 1) << oCase.m_sModule << "\n" << oAlone.m_sErr;
+        EXPECT_EQ(oAlone.m_iExit, 1) << oCase.m_sModule << "\n"
+                                     << oAlone.m_sErr;
         const std::string sAloneErrors = ReadBytes(m_sDir + "/alone.errors");
         EXPECT_NE(sAloneErrors.find(oCase.m_sWithout), std::string::npos) << sAloneErrors;
         EXPECT_NE(sAloneErrors.find(std::string(oCase.m_sModule) + "\" do not exist. Reinstall the program"),
@@ -188,10 +190,12 @@ TEST_F(WindowModuleTest, WindowRoadWithoutAUsableModuleSaysSoAndFails) {
         std::vector<std::string> aEnv = ProgramEnvironment(m_sDir);
         aEnv.push_back("QT_QPA_PLATFORM=offscreen");
         const TRun oRun = RunIn(m_sDir, {sProgram, "-i", Example("source.sql")}, aEnv);
-        EXPECT_EQ(oRun.m_iExit, 1) << oCase.m_sWhy << "\n" << oRun.m_sErr;
+        EXPECT_EQ(oRun.m_iExit, 1) << oCase.m_sWhy << "\n"
+                                   << oRun.m_sErr;
         EXPECT_EQ(oRun.m_sErr.rfind("qvksva: error: The window module cannot be used: ", 0), 0u) << oCase.m_sWhy << "\n"
-                                                                                              << oRun.m_sErr;
-        EXPECT_NE(oRun.m_sErr.find(oCase.m_sMessagePart), std::string::npos) << oCase.m_sWhy << "\n" << oRun.m_sErr;
+                                                                                                 << oRun.m_sErr;
+        EXPECT_NE(oRun.m_sErr.find(oCase.m_sMessagePart), std::string::npos) << oCase.m_sWhy << "\n"
+                                                                             << oRun.m_sErr;
         EXPECT_NE(oRun.m_sErr.find("-batch runs without the window module"), std::string::npos) << oCase.m_sWhy;
     }
 }

@@ -192,7 +192,6 @@ TEST_F(WindowRoadReadTest, TheOutcomeNamesWhatTheRulesKeptOut) {
     EXPECT_FALSE(oOutcome.m_oExcludedObjects.has_value());
 }
 
-
 // The window showed no step while the tree was built, only the last side's reading; a batch
 // run shows none.
 TEST_F(WindowRoadReadTest, TheTreesStepsShowWhileItIsBuilt) {

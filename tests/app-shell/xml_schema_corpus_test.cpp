@@ -43,8 +43,10 @@ protected:
         WriteBytes(m_oDir.file("target.sql"), p_sTarget);
         TQVCompareDriver oDriver;
         EXPECT_EQ(RunRequest(oDriver, Utf8ToWide(CorpusFile("instawdb.sql")), Utf8ToWide(m_oDir.file("target.sql")),
-                                        true, Utf8ToWide(m_oDir.file("report.txt")),
-                                        Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun).Outcome().m_kResult,
+                             true, Utf8ToWide(m_oDir.file("report.txt")),
+                             Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun)
+                      .Outcome()
+                      .m_kResult,
                   crSuccess)
             << ReadBytes(m_oDir.file("errors.txt"));
         const std::string sReport = ReadBytes(m_oDir.file("report.txt"));

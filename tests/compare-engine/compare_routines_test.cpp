@@ -95,8 +95,9 @@ TEST(CompareParam, OnlyTheLastMessageRemains) {
     auto p2 = Param(u"@A", dbftVarchar, 20, 1);
     WideString wsText;
     EXPECT_EQ(CompareParam(p1.get(), p2.get(), wsText, c_oDefaultNames), iesSizeDiffers);
-    EXPECT_EQ(Utf8(wsText), "Param type in both scripts is VarChar.  Param size in source script is \"10\" and "
-                            "\"20\" in target script.");
+    EXPECT_EQ(Utf8(wsText),
+              "Param type in both scripts is VarChar.  Param size in source script is \"10\" and "
+              "\"20\" in target script.");
 
     p2 = Param(u"@a", dbftInteger, 10, 1);
     p2->SetParamAccessType(dbpatOutput);

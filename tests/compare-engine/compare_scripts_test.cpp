@@ -53,7 +53,6 @@ TEST(CompareScripts, ColumnSizeAndBracketOnlyCheck) {
               std::string::npos);
 }
 
-
 // One column of one type on each side, as the scripts write them: each pair with the
 // difference the column must show (the status and its line), or none when SQL Server takes
 // the two for one type. A part of the type left out of the comparison (a decimal's scale, the

@@ -136,8 +136,9 @@ TEST(CompareField, SystemDefaultNameWithOptionOff) {
     WideString wsText;
     TSourceTargetName oNames = test::NamesOfCurrentOptions();
     EXPECT_EQ(CompareField(f1.get(), f2.get(), wsText, oNames), iesEquivalent);
-    EXPECT_EQ(Utf8(wsText), "Default values are the same but source script is defined as a default constraint "
-                            "\"DF__Orders__c__1A2B3C4D\"");
+    EXPECT_EQ(Utf8(wsText),
+              "Default values are the same but source script is defined as a default constraint "
+              "\"DF__Orders__c__1A2B3C4D\"");
 }
 
 // A comparer follows the settings handed to it with the names, never other settings of the
@@ -239,9 +240,9 @@ TEST(IsSystemDefaultName, Shapes) {
         bool m_bExpected;
     } const kRows[] = {
         {u"DF__Orders__Qty__1A2B3C4D", true},
-        {u"DF__Orders__Qty__1A2B3C4", false},    // seven characters at the end
-        {u"DF____Qty__1A2B3C4D", false},         // empty table part
-        {u"df__Orders__Qty__1A2B3C4D", false},   // the prefix is case-sensitive
+        {u"DF__Orders__Qty__1A2B3C4", false},   // seven characters at the end
+        {u"DF____Qty__1A2B3C4D", false},        // empty table part
+        {u"df__Orders__Qty__1A2B3C4D", false},  // the prefix is case-sensitive
         {u"DF_Orders_Qty", false},
     };
     for (const auto& r : kRows) EXPECT_EQ(IsSystemDefaultName(r.m_wsName), r.m_bExpected) << Utf8(r.m_wsName);

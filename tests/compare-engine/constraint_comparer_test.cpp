@@ -272,8 +272,9 @@ TEST(CompareConstraint, ForeignKeyActionAndTypes) {
     c2 = MakeFK();
     c2->SetConstraintType(dbctUnique);
     EXPECT_EQ(CompareConstraint(c1.get(), c2.get(), wsText, c_oDefaultNames, false, true, bError, wsError), iesDifferent);
-    EXPECT_EQ(Utf8(wsText), "Constraint type in source script is \"Foreign Key\", and is \"Unique Constraint\" in "
-                            "target script");
+    EXPECT_EQ(Utf8(wsText),
+              "Constraint type in source script is \"Foreign Key\", and is \"Unique Constraint\" in "
+              "target script");
 
     c2 = MakeFK();
     c2->SetPrimaryFieldNameWide(0, u"A");

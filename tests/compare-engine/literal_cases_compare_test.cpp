@@ -120,9 +120,11 @@ TEST_F(LiteralCases, ChangeAfterOrInsideALiteralShowsAsDifferent) {
                 const std::string sWhy = std::string(oContext.m_sName) + ", " + oForm.m_sName + ", " + sContent;
                 const std::string E = oForm.m_fWrite(sContent);
                 const std::string sScript = oContext.m_fScript(E, "1");
-                EXPECT_EQ(Compare(sScript, sScript, oContext.m_wsObject, sWhy), "= ") << sWhy << "\n" << sScript;
+                EXPECT_EQ(Compare(sScript, sScript, oContext.m_wsObject, sWhy), "= ") << sWhy << "\n"
+                                                                                      << sScript;
                 EXPECT_EQ(Compare(sScript, oContext.m_fScript(E, "2"), oContext.m_wsObject, sWhy), "<>")
-                    << sWhy << ": change after the literal\n" << sScript;
+                    << sWhy << ": change after the literal\n"
+                    << sScript;
                 // Blanks squeezed, or one character more, inside the literal.
                 std::string sChanged = sContent;
                 const size_t iBlanks = sChanged.find("  ");
@@ -133,7 +135,8 @@ TEST_F(LiteralCases, ChangeAfterOrInsideALiteralShowsAsDifferent) {
                 EXPECT_EQ(Compare(sScript, oContext.m_fScript(oForm.m_fWrite(sChanged), "1"), oContext.m_wsObject,
                                   sWhy),
                           oContext.m_sInsideCode)
-                    << sWhy << ": change inside the literal\n" << sScript;
+                    << sWhy << ": change inside the literal\n"
+                    << sScript;
             }
         }
     }

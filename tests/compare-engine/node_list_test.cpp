@@ -53,9 +53,9 @@ TEST(NodeList, ForeignKeyToARebuiltTableIsDroppedAndAddedInsideItsRebuild) {
     struct Case {
         const char* m_sName;
         std::string m_sSourceB, m_sTargetB;
-        const char* m_sAdded;   // the key's ADD, in the rebuild of A unless m_bAddedByB
-        bool m_bAddedByB;       // the holder's own script adds it
-        bool m_bInRebuild;      // inside a rebuild's transaction (of A or of B)
+        const char* m_sAdded;  // the key's ADD, in the rebuild of A unless m_bAddedByB
+        bool m_bAddedByB;      // the holder's own script adds it
+        bool m_bInRebuild;     // inside a rebuild's transaction (of A or of B)
     } aCases[] = {
         {"holder left as it is", g_sTableB, g_sTableB, "ADD CONSTRAINT [FK_B_A] FOREIGN KEY ([a]) REFERENCES [A] ([id])",
          false, true},
@@ -104,7 +104,8 @@ TEST(NodeList, ForeignKeyToARebuiltTableIsDroppedAndAddedInsideItsRebuild) {
     auto Cycle = [](const char* p_sType) {
         return std::string("CREATE TABLE [dbo].[C] (id int NOT NULL PRIMARY KEY, d int NULL, v ") + p_sType +
                " NULL)\nGO\n"
-               "CREATE TABLE [dbo].[D] (id int NOT NULL PRIMARY KEY, c int NULL, v " + p_sType +
+               "CREATE TABLE [dbo].[D] (id int NOT NULL PRIMARY KEY, c int NULL, v " +
+               p_sType +
                " NULL, CONSTRAINT FK_D_C FOREIGN KEY (c) REFERENCES C (id))\nGO\n"
                "ALTER TABLE [dbo].[C] ADD CONSTRAINT FK_C_D FOREIGN KEY (d) REFERENCES D (id)\nGO\n";
     };
@@ -120,7 +121,8 @@ TEST(NodeList, ForeignKeyToARebuiltTableIsDroppedAndAddedInsideItsRebuild) {
         << sText;
     const int iCommitD = IndexOf(oLines, "COMMIT TRANSACTION", IndexOf(oLines, "DROP TABLE [dbo].[D]"));
     for (const char* sKey : {"FK_D_C", "FK_C_D"}) {
-        EXPECT_EQ(Occurrences(sText, std::string("ADD CONSTRAINT [") + sKey + "]"), 1) << sKey << "\n" << sText;
+        EXPECT_EQ(Occurrences(sText, std::string("ADD CONSTRAINT [") + sKey + "]"), 1) << sKey << "\n"
+                                                                                       << sText;
         const int iAdded = IndexOf(oLines, std::string("ADD CONSTRAINT [") + sKey + "]");
         ASSERT_NE(iAdded, -1);
         EXPECT_EQ(oLines[iAdded].m_sText.rfind("IF @@TRANCOUNT > 0 ", 0), 0u) << oLines[iAdded].m_sText;

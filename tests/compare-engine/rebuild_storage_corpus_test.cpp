@@ -82,7 +82,8 @@ TEST(RebuildStorageCorpus, EveryStorageClauseIndexAndFilterIsWrittenOrTheTableNa
                 const bool bFound = std::any_of(oLines.begin(), oLines.end(), [&](const test::ScriptLine& o) {
                     return bStart ? o.m_sText.rfind(sText, 0) == 0 : o.m_sText.find(sText) != std::string::npos;
                 });
-                EXPECT_TRUE(bFound) << sTable << " lacks: " << sText << "\n" << test::Text(oSQL);
+                EXPECT_TRUE(bFound) << sTable << " lacks: " << sText << "\n"
+                                    << test::Text(oSQL);
             }
         }
         EXPECT_GE(iChecked, 5) << sSample << ": the sample's tables were read";

@@ -18,11 +18,12 @@ using test::FindCompared;
 using test::WriteBytes;
 
 std::string Version(const char* p_sFilter) {
-    return std::string("IF OBJECT_ID('dbo.usp_orders') IS NULL EXEC ('CREATE PROCEDURE dbo.usp_orders AS RETURN 0;');\n"
-                       "GO\n"
-                       "ALTER PROCEDURE dbo.usp_orders @since date\nAS\nBEGIN\n"
-                       "  SET NOCOUNT ON;\n"
-                       "  SELECT id, placed FROM dbo.orders\n") +
+    return std::string(
+               "IF OBJECT_ID('dbo.usp_orders') IS NULL EXEC ('CREATE PROCEDURE dbo.usp_orders AS RETURN 0;');\n"
+               "GO\n"
+               "ALTER PROCEDURE dbo.usp_orders @since date\nAS\nBEGIN\n"
+               "  SET NOCOUNT ON;\n"
+               "  SELECT id, placed FROM dbo.orders\n") +
            p_sFilter +
            "  ORDER BY placed;\nEND\nGO\n";
 }

@@ -104,7 +104,8 @@ TEST(TableInPlace, DefaultChanges) {
             oExpected.push_back({"IF @@TRANCOUNT > 0 COMMIT TRANSACTION", sstTransferCleanup});
             oExpected.push_back({"SET XACT_ABORT OFF", sstInstructions});
         }
-        ASSERT_EQ(o->m_oLines.size(), oExpected.size()) << c.m_sWhy << "\n" << test::Text(o->m_oSQL);
+        ASSERT_EQ(o->m_oLines.size(), oExpected.size()) << c.m_sWhy << "\n"
+                                                        << test::Text(o->m_oSQL);
         for (size_t i = 0; i < oExpected.size(); ++i) {
             EXPECT_EQ(o->m_oLines[i].m_sText, oExpected[i].first) << c.m_sWhy;
             EXPECT_EQ(o->m_oLines[i].m_kType, oExpected[i].second) << c.m_sWhy;
@@ -127,8 +128,9 @@ TEST(TableInPlace, ChangedPrimaryKeyIsDroppedListedAndCreated) {
 TEST(TableInPlace, ForeignKeysOfTheKeyListsAreLeftToTheWholeScript) {
     const std::string sRef = "CREATE TABLE [dbo].[R] (id int NOT NULL, x int NOT NULL, CONSTRAINT PK_R PRIMARY KEY (id))\nGO\n";
     const std::string sSource =
-        sRef + "CREATE TABLE [dbo].[T] (a int NOT NULL, CONSTRAINT FK_T_R FOREIGN KEY (a) REFERENCES R (id),"
-               " CONSTRAINT FK_T_R2 FOREIGN KEY (a) REFERENCES R (id))\nGO\n";
+        sRef +
+        "CREATE TABLE [dbo].[T] (a int NOT NULL, CONSTRAINT FK_T_R FOREIGN KEY (a) REFERENCES R (id),"
+        " CONSTRAINT FK_T_R2 FOREIGN KEY (a) REFERENCES R (id))\nGO\n";
     const std::string sTarget =
         sRef + "CREATE TABLE [dbo].[T] (a int NOT NULL, CONSTRAINT FK_T_R FOREIGN KEY (a) REFERENCES R (x))\nGO\n";
     auto oSource = LoadSql(sSource);
@@ -147,10 +149,13 @@ TEST(TableInPlace, ForeignKeysOfTheKeyListsAreLeftToTheWholeScript) {
 
 TEST(TableInPlace, FullTextIndexGoesBeforeItsKeyIndexAndComesBackLast) {
     const std::string sFullText = "CREATE FULLTEXT INDEX ON [dbo].[T] (b) KEY INDEX PK_T\nGO\n";
-    auto o = Alter("CREATE TABLE [dbo].[T] (a int NOT NULL, b varchar(50) NULL, c int NULL,"
-                   " CONSTRAINT PK_T PRIMARY KEY (a))\nGO\n" + sFullText,
-                   "CREATE TABLE [dbo].[T] (a int NOT NULL, b varchar(50) NULL, c int NULL,"
-                   " CONSTRAINT PK_T PRIMARY KEY NONCLUSTERED (a))\nGO\n" + sFullText);
+    auto o = Alter(
+        "CREATE TABLE [dbo].[T] (a int NOT NULL, b varchar(50) NULL, c int NULL,"
+        " CONSTRAINT PK_T PRIMARY KEY (a))\nGO\n" +
+            sFullText,
+        "CREATE TABLE [dbo].[T] (a int NOT NULL, b varchar(50) NULL, c int NULL,"
+        " CONSTRAINT PK_T PRIMARY KEY NONCLUSTERED (a))\nGO\n" +
+            sFullText);
     ASSERT_FALSE(o->m_oLines.empty());
     EXPECT_EQ(o->m_oLines.front().m_sText, "DROP FULLTEXT INDEX ON [dbo].[T]") << test::Text(o->m_oSQL);
     EXPECT_EQ(o->m_oLines.front().m_kType, sstDropConstraints);

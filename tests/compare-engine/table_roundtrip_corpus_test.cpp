@@ -93,7 +93,8 @@ TEST_P(TableRebuildCorpus, NoOldTableIsDroppedBeforeItsCopyIsChecked) {
             }
             EXPECT_TRUE(bDrop) << WideToUtf8(aSource[i]->Name()->AsFullObjectNameWide());
             EXPECT_TRUE(test::DropFollowsCopy(oSQL, bDoNotPreserve))
-                << WideToUtf8(aSource[i]->Name()->AsFullObjectNameWide()) << "\n" << test::Text(oSQL);
+                << WideToUtf8(aSource[i]->Name()->AsFullObjectNameWide()) << "\n"
+                << test::Text(oSQL);
             iMade += bDrop && !bDoNotPreserve;
         }
     }

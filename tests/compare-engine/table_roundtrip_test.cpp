@@ -68,8 +68,10 @@ TEST_P(TableRoundTrip, NewTableScriptReadsBackEqual) {
 
     const std::string sScript = test::NewTablesScript(*oSource);
     auto oBack = LoadSql(sScript);
-    ASSERT_TRUE(oBack->m_oMessages.empty()) << WideToUtf8(oBack->m_oMessages.front()) << "\n" << sScript;
-    EXPECT_TRUE(test::TablesCompareEqual(*oSource, *oBack, iTables)) << c.m_sWhy << "\n" << sScript;
+    ASSERT_TRUE(oBack->m_oMessages.empty()) << WideToUtf8(oBack->m_oMessages.front()) << "\n"
+                                            << sScript;
+    EXPECT_TRUE(test::TablesCompareEqual(*oSource, *oBack, iTables)) << c.m_sWhy << "\n"
+                                                                     << sScript;
     EXPECT_EQ(iTables, 1);
 }
 
@@ -93,7 +95,8 @@ TEST(TableRoundTripText, ColumnClausesAsWritten) {
         "  [total] AS ISNULL(a + b, 0) PERSISTED NOT NULL,",
         "  CHECK (zip <> '0'))",
     };
-    for (const char* sLine : kExpected) EXPECT_NE(sScript.find(sLine), std::string::npos) << sLine << "\n" << sScript;
+    for (const char* sLine : kExpected) EXPECT_NE(sScript.find(sLine), std::string::npos) << sLine << "\n"
+                                                                                          << sScript;
     EXPECT_EQ(sScript.find("ADD CONSTRAINT [CK_emp_id]"), std::string::npos) << "written once, at its column\n"
                                                                              << sScript;
 }

@@ -79,7 +79,8 @@ TEST(TemporalTable, RebuildTurnsVersioningOffAndOnAgain) {
     const std::size_t iCopyAt = sText.find("INSERT INTO", iCreateAt);
     ASSERT_NE(iCopyAt, std::string::npos) << sText;
     EXPECT_EQ(sText.substr(iCreateAt, iCopyAt - iCreateAt).find("SYSTEM_VERSIONING"), std::string::npos)
-        << "the new table is created without versioning\n" << sText;
+        << "the new table is created without versioning\n"
+        << sText;
     EXPECT_NE(sText.find("PERIOD FOR SYSTEM_TIME ([S], [E]))"), std::string::npos) << sText;
 }
 

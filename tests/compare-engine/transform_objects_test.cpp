@@ -310,7 +310,8 @@ TEST_F(TransformTest, ModulesDroppedAndCreatedAgainGetTheirPermissionsBack) {
         const std::size_t iDrop = At("DROP " + std::string(c.m_bTransaction ? "PROCEDURE " : "VIEW ") + c.m_sName);
         const std::size_t iCreate = At(c.m_bTransaction ? "EXEC(N'CREATE PROCEDURE" : "CREATE VIEW dbo.v WITH");
         const std::size_t iBack = At("EXEC (@qv_permission)");
-        ASSERT_NE(iNote, std::string::npos) << c.m_sCase << "\n" << sScript;
+        ASSERT_NE(iNote, std::string::npos) << c.m_sCase << "\n"
+                                            << sScript;
         EXPECT_NE(sScript.find("p.major_id = object_id(N'" + c.m_sName + "')"), std::string::npos) << c.m_sCase;
         // Noted under the name in capitals: the module created again may spell it otherwise.
         std::string sKey = c.m_sName;
@@ -392,8 +393,9 @@ TEST(FullTextCatalogScripts, Texts) {
     oSource.SetIsDefault(true);
     oSource.SetAuthorization(u"dbo");
     GetFullTextCatalogCreateSQL(&oSource, &oScripter, ws);
-    EXPECT_EQ(Utf8(ws), "CREATE FULLTEXT CATALOG [ftc] ON FILEGROUP [FG] IN PATH N'C:\\o''data' WITH "
-                        "ACCENT_SENSITIVITY = OFF AS DEFAULT AUTHORIZATION [dbo]");
+    EXPECT_EQ(Utf8(ws),
+              "CREATE FULLTEXT CATALOG [ftc] ON FILEGROUP [FG] IN PATH N'C:\\o''data' WITH "
+              "ACCENT_SENSITIVITY = OFF AS DEFAULT AUTHORIZATION [dbo]");
 
     // File group differs only in case, accent and default both change: one ALTER.
     oTarget.SetPath(u"c:\\O'DATA");

@@ -100,7 +100,8 @@ TEST(TransformRoundTrip, CreatedObjectsReadBackEqual) {
     for (const char* sStatement : {"CREATE TYPE [Sales].[Code] FROM nvarchar(15) NOT NULL",
                                    "EXEC sp_addtype N'Flag', N'integer', N'NULL'",
                                    "CREATE TYPE [Sales].[Lines] AS TABLE (\r\n  [a] [int] NOT NULL,\r\n"}) {
-        EXPECT_NE(WideToUtf8(wsScript).find(sStatement), std::string::npos) << sStatement << "\n" << WideToUtf8(wsScript);
+        EXPECT_NE(WideToUtf8(wsScript).find(sStatement), std::string::npos) << sStatement << "\n"
+                                                                            << WideToUtf8(wsScript);
     }
     // The table type's body reads back as the same columns and constraints.
     const TQVSQLUDDT* pLines = oSource->m_oStructure->GetUDDTByNameWide(u"Lines");

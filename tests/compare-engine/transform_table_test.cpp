@@ -114,7 +114,8 @@ TEST(TableTransform, ColumnTypesAreWrittenByTheCatalogsNames) {
         auto oResult = Transform(TableOf(*oSource, u"T"), nullptr);
         const std::string sText = test::Text(oResult->m_oSQL);
         EXPECT_NE(sText.find(std::string(" ([a] ") + c.m_sScripted + " NULL)"), std::string::npos)
-            << c.m_sWritten << "\n" << sText;
+            << c.m_sWritten << "\n"
+            << sText;
     }
     // Every catalog name is a keyword the parser reads back as the same type.
     for (int k = 0; k <= dbftTime; ++k) {
@@ -235,10 +236,16 @@ TEST(TableTransform, ConvertWarningFollowsTheTypeChange) {
         const char* m_sOld;
         bool m_bWarning;
     } const aCases[] = {
-        {"datetime", "int", false},       {"int", "varbinary(10)", true},  {"varchar(10)", "nvarchar(10)", true},
-        {"smallint", "int", true},        {"decimal(10,1)", "decimal(10,2)", true},
-        {"decimal(12,2)", "int", false},  {"int", "float", true},          {"varchar(100)", "text", true},
-        {"varchar(max)", "text", false},  {"nvarchar(20)", "varchar(20)", false},
+        {"datetime", "int", false},
+        {"int", "varbinary(10)", true},
+        {"varchar(10)", "nvarchar(10)", true},
+        {"smallint", "int", true},
+        {"decimal(10,1)", "decimal(10,2)", true},
+        {"decimal(12,2)", "int", false},
+        {"int", "float", true},
+        {"varchar(100)", "text", true},
+        {"varchar(max)", "text", false},
+        {"nvarchar(20)", "varchar(20)", false},
         {"datetime2(3)", "datetime2(7)", true},
     };
     for (const Case& c : aCases) {
@@ -359,13 +366,15 @@ TEST(TableTransform, WholeRebuildText) {
     // old table.
     auto oSource = LoadSql(
         "CREATE TABLE [Sales].[Cust] (id int IDENTITY(1,1) NOT NULL,\n"
-        "  name nvarchar(40) NOT NULL CONSTRAINT DF_Cust_name DEFAULT (N'x'),\n" + sTail +
+        "  name nvarchar(40) NOT NULL CONSTRAINT DF_Cust_name DEFAULT (N'x'),\n" +
+        sTail +
         "SET ANSI_NULLS OFF\nGO\nSET QUOTED_IDENTIFIER OFF\nGO\n"
         "CREATE TRIGGER [Sales].[trCust] ON [Sales].[Cust] AFTER INSERT AS PRINT \"it's new\"\nGO\n");
     auto oTarget = LoadSql(
         "CREATE TABLE [Sales].[Cust] (id int IDENTITY(1,1) NOT NULL,\n"
         "  name nvarchar(20) NOT NULL CONSTRAINT DF_Cust_name DEFAULT (N'x'),\n"
-        "  [Old Col] int NULL,\n" + sTail +
+        "  [Old Col] int NULL,\n" +
+        sTail +
         "CREATE TRIGGER [Sales].[trCust] ON [Sales].[Cust] AFTER INSERT AS PRINT 1\nGO\n"
         "CREATE TRIGGER [Sales].[trGone] ON [Sales].[Cust] AFTER DELETE AS PRINT 2\nGO\n");
     const TTableTriggerList aTriggers = RebuiltTableTriggers(*oSource->m_oStructure, *oTarget->m_oStructure,
@@ -597,8 +606,7 @@ TEST(TableTransform, RowversionIsTimestampEverywhere) {
     const struct {
         const char* m_sSource;
         const char* m_sTarget;
-    } aCases[] = {{"rowversion", "rowversion"}, {"rowversion", "timestamp"}, {"timestamp", "rowversion"},
-                  {"[rowversion]", "timestamp"}};
+    } aCases[] = {{"rowversion", "rowversion"}, {"rowversion", "timestamp"}, {"timestamp", "rowversion"}, {"[rowversion]", "timestamp"}};
     for (const auto& c : aCases) {
         Pair oPair = LoadPair(std::string("CREATE TABLE [dbo].[T] (id int NOT NULL, v ") + c.m_sSource +
                                   " NOT NULL, a bigint NULL)\nGO\n",
@@ -607,7 +615,8 @@ TEST(TableTransform, RowversionIsTimestampEverywhere) {
         auto oResult = Transform(oPair.Source(), oPair.Target());
         const std::vector<test::ScriptLine> oLines = Lines(oResult->m_oSQL);
         EXPECT_NE(IndexOf(oLines, "INSERT INTO [dbo].[qvtmp_T] ([id],[a]) SELECT [id],CAST([a] AS [bigint]) FROM"), -1)
-            << c.m_sSource << " / " << c.m_sTarget << "\n" << test::Text(oResult->m_oSQL);
+            << c.m_sSource << " / " << c.m_sTarget << "\n"
+            << test::Text(oResult->m_oSQL);
         EXPECT_TRUE(DropFollowsCopy(oResult->m_oSQL));
     }
     Pair oSame = LoadPair("CREATE TABLE [dbo].[T] (id int NOT NULL, v rowversion NOT NULL)\nGO\n",
@@ -654,7 +663,8 @@ TEST(TableTransform, KeysComeBackBeforeCommit) {
     for (const char* sPart : {"ALTER TABLE [dbo].[T] ADD", "[PK_T] PRIMARY KEY", "[UQ_T_b] UNIQUE", "[CK_T_b] CHECK",
                               "[FK_T_P] FOREIGN KEY", "INDEX [IX_T_p] ON [dbo].[T]"}) {
         const int i = IndexOf(oLines, sPart, iRename);
-        ASSERT_NE(i, -1) << sPart << "\n" << test::Text(oResult->m_oSQL);
+        ASSERT_NE(i, -1) << sPart << "\n"
+                         << test::Text(oResult->m_oSQL);
         EXPECT_LT(i, iCommit) << sPart;
         EXPECT_EQ(oLines[i].m_sText.rfind("IF @@TRANCOUNT > 0 ", 0), 0u) << oLines[i].m_sText;
         EXPECT_NE(oLines[i].m_iBatch, oLines[iCommit].m_iBatch) << sPart;
@@ -778,8 +788,9 @@ TEST(TableTransform, UnnamedConstraintsAreDroppedByTheNameTheServerGaveThem) {
         ASSERT_NE(iDropKey, -1) << sText;
         EXPECT_EQ(WithoutCR(oLines[iDropKey].m_sText), c.m_sDrop);
         EXPECT_LT(iDropKey, IndexOf(oLines, "DROP TABLE [dbo].[jobs]"));
-        EXPECT_NE(IndexOf(oLines, "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[employee] ADD CONSTRAINT "
-                                  "[FK_U_employee_jobs_job_id] FOREIGN KEY"),
+        EXPECT_NE(IndexOf(oLines,
+                          "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[employee] ADD CONSTRAINT "
+                          "[FK_U_employee_jobs_job_id] FOREIGN KEY"),
                   -1)
             << sText;
     }
@@ -926,7 +937,8 @@ TEST(TableTransform, ARebuildKeepsWhatTheComparisonDoesNotHold) {
     for (const auto& c : c_aCases) {
         auto Side = [&](const char* p_sType) {
             return "CREATE TABLE [dbo].[T] (id int NOT NULL, SaleDate datetime NOT NULL, g geography NULL, "
-                   "n nvarchar(max) NULL, a " + std::string(p_sType) + " NULL" + c.m_sTableEnd + "\nGO\n" + c.m_sAfter;
+                   "n nvarchar(max) NULL, a " +
+                   std::string(p_sType) + " NULL" + c.m_sTableEnd + "\nGO\n" + c.m_sAfter;
         };
         Pair oPair = LoadPair(Side("bigint"), Side("int"));
         for (const auto& oSide : {oPair.m_oSource.get(), oPair.m_oTarget.get()})
@@ -937,7 +949,8 @@ TEST(TableTransform, ARebuildKeepsWhatTheComparisonDoesNotHold) {
         ASSERT_TRUE(oResult->m_bDrop) << c.m_sCase;
         const std::vector<test::ScriptLine> oLines = Lines(oResult->m_oSQL);
         const int iWritten = IndexOf(oLines, c.m_sWritten);
-        ASSERT_NE(iWritten, -1) << c.m_sCase << "\n" << test::Text(oResult->m_oSQL);
+        ASSERT_NE(iWritten, -1) << c.m_sCase << "\n"
+                                << test::Text(oResult->m_oSQL);
         if (c.m_bStatement) {
             EXPECT_EQ(oLines[iWritten].m_sText, "IF @@TRANCOUNT > 0 \r\nBEGIN\r\n" + std::string(c.m_sWritten) + "\r\nEND")
                 << c.m_sCase;

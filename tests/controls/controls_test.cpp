@@ -40,7 +40,7 @@ TEST(GradientBands, KindsAndEdges) {
     auto aIn = GradientBands(qvgftTopToBottomIn, c1, c2, 30, 40);
     ASSERT_EQ(aIn.size(), 12u);
     EXPECT_EQ(aIn.front().Color, c1);
-    EXPECT_EQ(aIn[5].Color, c2);  // the middle band
+    EXPECT_EQ(aIn[5].Color, c2);         // the middle band
     EXPECT_EQ(aIn.back().Rect.Top, 44);  // band n + 1 lies below the panel
     EXPECT_EQ(aIn.back().Color, c1);
 

@@ -69,13 +69,25 @@ TEST(NavigationBarStream, ExactBytesOfTheNarrowAndWideForms) {
     std::string sNarrow;
     oSections.WriteSections(sNarrow);
     using namespace std::string_literals;
-    EXPECT_EQ(sNarrow, "\x01\0\0\0"s "\x02\0\0\0Ab"s "\x10\0\0\xFF"s "\x01\0\0\0"s "\x07\0\0\0"s
-                       "\0\0\0\0"s "\x01\0\0\0k"s);
+    EXPECT_EQ(sNarrow,
+              "\x01\0\0\0"s
+              "\x02\0\0\0Ab"s
+              "\x10\0\0\xFF"s
+              "\x01\0\0\0"s
+              "\x07\0\0\0"s
+              "\0\0\0\0"s
+              "\x01\0\0\0k"s);
     oSections.SetWideCharFormat(true);
     std::string sWide;
     oSections.WriteSections(sWide);
-    EXPECT_EQ(sWide, "\x01\0\0\0"s "\x02\0\0\0A\0b\0"s "\x10\0\0\xFF"s "\x01\0\0\0"s "\x07\0\0\0"s
-                     "\0\0\0\0"s "\x01\0\0\0k\0"s);
+    EXPECT_EQ(sWide,
+              "\x01\0\0\0"s
+              "\x02\0\0\0A\0b\0"s
+              "\x10\0\0\xFF"s
+              "\x01\0\0\0"s
+              "\x07\0\0\0"s
+              "\0\0\0\0"s
+              "\x01\0\0\0k\0"s);
 }
 
 TEST(NavigationBarStream, BadStreamsAreRefusedAndChangeNothing) {

@@ -91,7 +91,7 @@ struct AddCase {
     Regions m_oBefore;
     int m_iStart, m_iEnd;
     bool m_bAllowOverlap;
-    Regions m_oAfter;  // the new region carries tag 9
+    Regions m_oAfter;           // the new region carries tag 9
     const char16_t* m_wsError;  // expected EQVInternalError text, or nullptr
     const char* m_sWhy;
 };
@@ -126,22 +126,16 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{{{0, 20, 1}}, 5, 10, false, {{0, 4, 1}, {5, 10, 9}, {11, 20, 1}}, nullptr, "split without overlap"},
         AddCase{{{0, 20, 1}}, 5, 10, true, {{0, 4, 1}, {5, 10, 9}, {11, 20, 1}}, nullptr, "split with overlap"},
         AddCase{{{3, 4, 1}, {8, 9, 2}}, 0, -1, true, {{0, -1, 9}}, nullptr, "to the end swallows everything"},
-        AddCase{{{0, 5, 1}, {10, -1, 2}}, 3, -1, true, {{0, 2, 1}, {3, -1, 9}}, nullptr,
-                "selection to the end trims the word it starts in"},
-        AddCase{{{0, 5, 1}, {6, 10, 2}}, 2, 7, true, {{0, 1, 1}, {2, 7, 9}, {8, 10, 2}}, nullptr,
-                "overlap trims both neighbours"},
+        AddCase{{{0, 5, 1}, {10, -1, 2}}, 3, -1, true, {{0, 2, 1}, {3, -1, 9}}, nullptr, "selection to the end trims the word it starts in"},
+        AddCase{{{0, 5, 1}, {6, 10, 2}}, 2, 7, true, {{0, 1, 1}, {2, 7, 9}, {8, 10, 2}}, nullptr, "overlap trims both neighbours"},
         AddCase{{{0, 1, 1}, {8, 9, 2}}, 3, 5, false, {{0, 1, 1}, {3, 5, 9}, {8, 9, 2}}, nullptr, "into a gap"},
         AddCase{{}, 4, 4, false, {{4, 4, 9}}, nullptr, "into an empty list"},
         AddCase{{{0, 3, 1}}, 2, 6, false, {},
                 u"beginning of new highlight region (2) overlapped the existing region (0-3) with "
                 u"p_bAllowOverlap = false.",
                 "start inside an existing region"},
-        AddCase{{{3, 4, 1}}, 0, 9, false, {},
-                u"regions (0 to 0) are contained in the new highlight (0-9) but p_bAllowOverlap = false.",
-                "contained region"},
-        AddCase{{{5, 9, 1}}, 2, 6, false, {},
-                u"end of new highlight region (6) overlapped the existing region (5-9) with p_bAllowOverlap = false.",
-                "end inside an existing region"}));
+        AddCase{{{3, 4, 1}}, 0, 9, false, {}, u"regions (0 to 0) are contained in the new highlight (0-9) but p_bAllowOverlap = false.", "contained region"},
+        AddCase{{{5, 9, 1}}, 2, 6, false, {}, u"end of new highlight region (6) overlapped the existing region (5-9) with p_bAllowOverlap = false.", "end inside an existing region"}));
 
 TEST(RegionAdd, StartAfterEndIsAnAssertion) {
     TQVTextRegionStyleList oList;

@@ -79,13 +79,13 @@ TEST(TokenType, EmptyWordIsAnAssertion) {
 }
 
 TEST(TokenType, CategoryOfEveryTypeAndOutOfRange) {
-    const C aCategory[26] = {C::stcNone,     C::stcSystemFunction, C::stcSystemFunction, C::stcSystemFunction,
-                             C::stcFunction, C::stcFunction,       C::stcFunction,       C::stcFunction,
-                             C::stcFunction, C::stcFunction,       C::stcFunction,       C::stcFunction,
-                             C::stcFunction, C::stcFunction,       C::stcFunction,       C::stcFunction,
-                             C::stcOperator, C::stcOperator,       C::stcKeyword,        C::stcKeyword,
-                             C::stcKeyword,  C::stcKeyword,        C::stcKeyword,        C::stcKeyword,
-                             C::stcKeyword,  C::stcSystemTable};
+    const C aCategory[26] = {C::stcNone, C::stcSystemFunction, C::stcSystemFunction, C::stcSystemFunction,
+                             C::stcFunction, C::stcFunction, C::stcFunction, C::stcFunction,
+                             C::stcFunction, C::stcFunction, C::stcFunction, C::stcFunction,
+                             C::stcFunction, C::stcFunction, C::stcFunction, C::stcFunction,
+                             C::stcOperator, C::stcOperator, C::stcKeyword, C::stcKeyword,
+                             C::stcKeyword, C::stcKeyword, C::stcKeyword, C::stcKeyword,
+                             C::stcKeyword, C::stcSystemTable};
     for (int i = 0; i < 26; ++i) EXPECT_EQ(TokenTypeToCategory(static_cast<T>(i)), aCategory[i]) << i;
     EXPECT_EQ(TokenTypeToCategory(static_cast<T>(26)), C::stcNone);
 }

@@ -60,9 +60,7 @@ TEST_P(Colouring, RegionsOfTheRow) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Colouring,
     ::testing::Values(
-        ColourCase{u"select name from sysobjects -- x", 0,
-                   {{0, 5, kBlue, 0}, {12, 15, kBlue, 0}, {17, 26, kGreen, fsBold}, {28, 31, kGreen, fsItalic}},
-                   "keywords, a system table and a line comment"},
+        ColourCase{u"select name from sysobjects -- x", 0, {{0, 5, kBlue, 0}, {12, 15, kBlue, 0}, {17, 26, kGreen, fsBold}, {28, 31, kGreen, fsItalic}}, "keywords, a system table and a line comment"},
         ColourCase{u"x = 'ab\r\ncd' + y", 0, {{4, 6, kRed, 0}}, "a string's first line to the line end"},
         ColourCase{u"x = 'ab\r\ncd' + y", 1, {{0, 2, kRed, 0}}, "its second line up to the closing quote"},
         ColourCase{u"a(b", 0, {}, "a parenthesis that ends a word is plain"},
@@ -71,12 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{u"x (a) y", 0, {{2, 2, kGrey, 0}}, "opening grey, closing plain"},
         ColourCase{u"/* a\r\nselect\r\n*/ from", 1, {{0, 5, kTeal, fsItalic}}, "a row inside a block comment"},
         ColourCase{u"/* a\r\n\r\n*/ from", 1, {{0, -1, kTeal, fsItalic}}, "an empty row inside a comment"},
-        ColourCase{u"/* a\r\nb */ from", 1, {{0, 3, kTeal, fsItalic}, {5, 8, kBlue, 0}},
-                   "a comment closing on the row, then a keyword"},
-        ColourCase{u"/*x*/'a' select", 0, {{0, 4, kTeal, fsItalic}, {5, 7, kRed, 0}, {9, 14, kBlue, 0}},
-                   "a string right after a comment"},
-        ColourCase{u"'it''s' from", 0, {{0, 3, kRed, 0}, {4, 6, kRed, 0}, {8, 11, kBlue, 0}},
-                   "a doubled quote keeps the string"},
+        ColourCase{u"/* a\r\nb */ from", 1, {{0, 3, kTeal, fsItalic}, {5, 8, kBlue, 0}}, "a comment closing on the row, then a keyword"},
+        ColourCase{u"/*x*/'a' select", 0, {{0, 4, kTeal, fsItalic}, {5, 7, kRed, 0}, {9, 14, kBlue, 0}}, "a string right after a comment"},
+        ColourCase{u"'it''s' from", 0, {{0, 3, kRed, 0}, {4, 6, kRed, 0}, {8, 11, kBlue, 0}}, "a doubled quote keeps the string"},
         ColourCase{u"dbo.sysobjects", 0, {{4, 13, kGreen, fsBold}}, "a name after a dot"}));
 
 TEST(Colouring, SelectionFromInsideAKeywordToTheLineEnd) {

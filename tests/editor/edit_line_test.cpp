@@ -72,31 +72,24 @@ using S = TQVHiliteParseState;
 INSTANTIATE_TEST_SUITE_P(
     Cases, Lexer,
     ::testing::Values(
-        LexCase{u"a /* b\r\nc */ d", {{{PT::pptCommentStart, 3, 4}}, {{PT::pptCommentEnd, 3, 4}}}, S::hpsFreeText,
-                "block comment over two lines"},
-        LexCase{u"x -- y\r\nz", {{{PT::pptLineComment, 3, 4}}, {}}, S::hpsFreeText,
-                "a line comment ends with its line"},
+        LexCase{u"a /* b\r\nc */ d", {{{PT::pptCommentStart, 3, 4}}, {{PT::pptCommentEnd, 3, 4}}}, S::hpsFreeText, "block comment over two lines"},
+        LexCase{u"x -- y\r\nz", {{{PT::pptLineComment, 3, 4}}, {}}, S::hpsFreeText, "a line comment ends with its line"},
         LexCase{u"'it''s'",
-                {{{PT::pptQuoteOpen, 1, 1}, {PT::pptQuoteClose, 4, 4}, {PT::pptQuoteOpen, 5, 5},
-                  {PT::pptQuoteClose, 7, 7}}},
-                S::hpsFreeText, "a doubled quote closes and reopens the string"},
-        LexCase{u"/*/", {{{PT::pptCommentStart, 1, 2}}}, S::hpsInComment,
-                "the slash of /* does not also close the comment"},
-        LexCase{u"/**/*x", {{{PT::pptCommentStart, 1, 2}, {PT::pptCommentEnd, 3, 4}}}, S::hpsFreeText,
-                "the slash of */ does not open another comment"},
+                {{{PT::pptQuoteOpen, 1, 1}, {PT::pptQuoteClose, 4, 4}, {PT::pptQuoteOpen, 5, 5}, {PT::pptQuoteClose, 7, 7}}},
+                S::hpsFreeText,
+                "a doubled quote closes and reopens the string"},
+        LexCase{u"/*/", {{{PT::pptCommentStart, 1, 2}}}, S::hpsInComment, "the slash of /* does not also close the comment"},
+        LexCase{u"/**/*x", {{{PT::pptCommentStart, 1, 2}, {PT::pptCommentEnd, 3, 4}}}, S::hpsFreeText, "the slash of */ does not open another comment"},
         // The quote right after */ opens a string (reading it as plain text would colour the
         // rest of the script as a string from the quote that ends the word on).
         LexCase{u"/*x*/'a'",
-                {{{PT::pptCommentStart, 1, 2}, {PT::pptCommentEnd, 4, 5}, {PT::pptQuoteOpen, 6, 6},
-                  {PT::pptQuoteClose, 8, 8}}},
-                S::hpsFreeText, "a quote directly after */ opens a string"},
-        LexCase{u"'a -- b /* c'", {{{PT::pptQuoteOpen, 1, 1}, {PT::pptQuoteClose, 13, 13}}}, S::hpsFreeText,
-                "markers inside a string are content"},
-        LexCase{u"/* it's */ x", {{{PT::pptCommentStart, 1, 2}, {PT::pptCommentEnd, 9, 10}}}, S::hpsFreeText,
-                "a quote inside a comment is content"},
+                {{{PT::pptCommentStart, 1, 2}, {PT::pptCommentEnd, 4, 5}, {PT::pptQuoteOpen, 6, 6}, {PT::pptQuoteClose, 8, 8}}},
+                S::hpsFreeText,
+                "a quote directly after */ opens a string"},
+        LexCase{u"'a -- b /* c'", {{{PT::pptQuoteOpen, 1, 1}, {PT::pptQuoteClose, 13, 13}}}, S::hpsFreeText, "markers inside a string are content"},
+        LexCase{u"/* it's */ x", {{{PT::pptCommentStart, 1, 2}, {PT::pptCommentEnd, 9, 10}}}, S::hpsFreeText, "a quote inside a comment is content"},
         LexCase{u"-- it's", {{{PT::pptLineComment, 1, 2}}}, S::hpsFreeText, "a quote in a line comment is content"},
-        LexCase{u"'abc\r\ndef' x", {{{PT::pptQuoteOpen, 1, 1}}, {{PT::pptQuoteClose, 4, 4}}}, S::hpsFreeText,
-                "a string runs over the line break"},
+        LexCase{u"'abc\r\ndef' x", {{{PT::pptQuoteOpen, 1, 1}}, {{PT::pptQuoteClose, 4, 4}}}, S::hpsFreeText, "a string runs over the line break"},
         LexCase{u"\"a\" [b] GO", {{}}, S::hpsFreeText, "double quotes, brackets and GO are not markers"}));
 
 TEST(LineStore, SetTextSplitsAtCrLfOnly) {
@@ -195,9 +188,12 @@ TEST(ParsePoints, AddKeepsStartOrderAndPutsEqualStartsFirst) {
 
 TEST(ParsePoints, StateOfEachTypeAndNames) {
     const std::pair<PT, S> aStates[] = {
-        {PT::pptUnknown, S::hpsFreeText},      {PT::pptCommentStart, S::hpsInComment},
-        {PT::pptCommentEnd, S::hpsFreeText},   {PT::pptLineComment, S::hpsInLineComment},
-        {PT::pptAfterGo, S::hpsFreeText},      {PT::pptQuoteOpen, S::hpsInQuote},
+        {PT::pptUnknown, S::hpsFreeText},
+        {PT::pptCommentStart, S::hpsInComment},
+        {PT::pptCommentEnd, S::hpsFreeText},
+        {PT::pptLineComment, S::hpsInLineComment},
+        {PT::pptAfterGo, S::hpsFreeText},
+        {PT::pptQuoteOpen, S::hpsInQuote},
         {PT::pptQuoteClose, S::hpsFreeText},
     };
     for (const auto& [kType, kState] : aStates) {

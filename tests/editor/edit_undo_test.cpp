@@ -281,8 +281,7 @@ TEST(Blocks, MovingAWordAfterOrBeforeItselfIsOneUndoStep) {
 TEST(Blocks, WordSelectionAndWordMoves) {
     TQVEditDocument oDoc;
     oDoc.SetText(u"select  name\tfrom");
-    const std::tuple<int, int, int, bool> aWords[] = {{0, 0, 6, true}, {3, 0, 6, true}, {6, 0, 6, true},
-                                                       {7, 0, 0, false}, {9, 8, 12, true}, {20, 0, 0, false}};
+    const std::tuple<int, int, int, bool> aWords[] = {{0, 0, 6, true}, {3, 0, 6, true}, {6, 0, 6, true}, {7, 0, 0, false}, {9, 8, 12, true}, {20, 0, 0, false}};
     for (const auto& [iCol, iStart, iEnd, bFound] : aWords) {
         oDoc.HideSelectedBlock();
         EXPECT_EQ(oDoc.SelectWordAt(iCol, 0), bFound) << iCol;

@@ -56,26 +56,17 @@ TEST_P(CommandLineParseTest, SplitsOptionsAndParameters) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineParseTest,
     ::testing::Values(
-        TParseCase{{u"a.sql", u"-Batch", u"/output", u"x.txt", u"b.sql"}, "a.sql|b.sql",
-                   "BATCH[]OUTPUT[x.txt]", 0, "both option marks, case ignored"},
-        TParseCase{{u"-output", u"-batch"}, "", "OUTPUT[-batch]", 0,
-                   "an owed parameter is taken whatever it looks like"},
+        TParseCase{{u"a.sql", u"-Batch", u"/output", u"x.txt", u"b.sql"}, "a.sql|b.sql", "BATCH[]OUTPUT[x.txt]", 0, "both option marks, case ignored"},
+        TParseCase{{u"-output", u"-batch"}, "", "OUTPUT[-batch]", 0, "an owed parameter is taken whatever it looks like"},
         TParseCase{{u"-foo", u"a"}, "a", "", 1, "an unknown option is counted and dropped"},
         TParseCase{{u"-reset", u"-Reset"}, "", "RESET[]", 1, "a case-sensitive name"},
-        TParseCase{{u"-output", u"a", u"-OUTPUT", u"b"}, "", "OUTPUT[a,b]OUTPUT[a,b]", 0,
-                   "an option given twice is listed twice and collects both parameters"},
-        TParseCase{{u"-b", u"/home/u/a.sql"}, "", "B[/home/u/a.sql]", 0,
-                   "a path owed to an option is its parameter"},
-        TParseCase{{u"-x", u"/home/u/a.sql"}, "/home/u/a.sql", "X[]", 0,
-                   "a path after an option without parameters is a plain parameter"},
-        TParseCase{{u"/unknown", u"/"}, "/unknown|/", "", 0,
-                   "\"/\" without a registered name is a path, not an invalid option"},
-        TParseCase{{u"", u"-output", u"", u"z"}, "z", "OUTPUT[]", 0,
-                   "empty arguments are skipped unless an option is owed one"},
-        TParseCase{{u"-pair", u"one"}, "", "PAIR[one]", 0,
-                   "arguments ending early leave the option what it got"},
-        TParseCase{{u"-", u"-batch "}, "", "BATCH[]", 1,
-                   "a bare dash is invalid; names are compared trimmed"}));
+        TParseCase{{u"-output", u"a", u"-OUTPUT", u"b"}, "", "OUTPUT[a,b]OUTPUT[a,b]", 0, "an option given twice is listed twice and collects both parameters"},
+        TParseCase{{u"-b", u"/home/u/a.sql"}, "", "B[/home/u/a.sql]", 0, "a path owed to an option is its parameter"},
+        TParseCase{{u"-x", u"/home/u/a.sql"}, "/home/u/a.sql", "X[]", 0, "a path after an option without parameters is a plain parameter"},
+        TParseCase{{u"/unknown", u"/"}, "/unknown|/", "", 0, "\"/\" without a registered name is a path, not an invalid option"},
+        TParseCase{{u"", u"-output", u"", u"z"}, "z", "OUTPUT[]", 0, "empty arguments are skipped unless an option is owed one"},
+        TParseCase{{u"-pair", u"one"}, "", "PAIR[one]", 0, "arguments ending early leave the option what it got"},
+        TParseCase{{u"-", u"-batch "}, "", "BATCH[]", 1, "a bare dash is invalid; names are compared trimmed"}));
 
 TEST(CommandLineParserTest, LookupsAndFullText) {
     TQVCommandLineParser oParser;

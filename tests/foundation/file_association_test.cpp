@@ -32,15 +32,17 @@ protected:
         const std::string script = m_bin + "/xdg-mime";
         test::WriteBytes(script,
                          "#!/bin/sh\n"
-                         "printf '%s|' \"$@\" >> '" + m_log + "'; echo >> '" + m_log + "'\n"
-                         "if [ \"$1 $2\" = 'query filetype' ]; then\n"
-                         "  [ -e \"$3\" ] || exit 5\n"
-                         "  case \"$3\" in *.sql) echo text/x-sql;; *) echo application/octet-stream;; esac; exit 0\n"
-                         "fi\n"
-                         "if [ \"$1 $2\" = 'query default' ]; then\n"
-                         "  [ \"$3\" = text/x-sql ] && echo viewer.desktop; exit 0\n"
-                         "fi\n"
-                         "exit ${FAKE_STATUS:-0}\n");
+                         "printf '%s|' \"$@\" >> '" +
+                             m_log + "'; echo >> '" + m_log +
+                             "'\n"
+                             "if [ \"$1 $2\" = 'query filetype' ]; then\n"
+                             "  [ -e \"$3\" ] || exit 5\n"
+                             "  case \"$3\" in *.sql) echo text/x-sql;; *) echo application/octet-stream;; esac; exit 0\n"
+                             "fi\n"
+                             "if [ \"$1 $2\" = 'query default' ]; then\n"
+                             "  [ \"$3\" = text/x-sql ] && echo viewer.desktop; exit 0\n"
+                             "fi\n"
+                             "exit ${FAKE_STATUS:-0}\n");
         ::chmod(script.c_str(), 0700);
         test::WriteBytes(m_data + "/applications/viewer.desktop", "[Desktop Entry]\n");
         ::setenv("PATH", (m_bin + ":/usr/bin:/bin").c_str(), 1);
@@ -50,8 +52,10 @@ protected:
     }
     void TearDown() override {
         for (const auto& s : m_saved) {
-            if (s.had) ::setenv(s.name.c_str(), s.value.c_str(), 1);
-            else ::unsetenv(s.name.c_str());
+            if (s.had)
+                ::setenv(s.name.c_str(), s.value.c_str(), 1);
+            else
+                ::unsetenv(s.name.c_str());
         }
         ::unsetenv("FAKE_STATUS");
     }

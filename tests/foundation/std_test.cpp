@@ -16,9 +16,15 @@ TEST(Std, ByteSizeTruncatesNeverRoundsUp) {
         int bytes;
         const char16_t* expected;
     } cases[] = {
-        {0, u"0 B"},          {1023, u"1023 B"},          {1024, u"1 KB"},   {1536, u"1.50 KB"},
-        {1500, u"1.46 KB"},   {2047, u"1.99 KB"},         {1048575, u"1023.99 KB"},
-        {1048576, u"1 MB"},   {1572864, u"1.50 MB"},
+        {0, u"0 B"},
+        {1023, u"1023 B"},
+        {1024, u"1 KB"},
+        {1536, u"1.50 KB"},
+        {1500, u"1.46 KB"},
+        {2047, u"1.99 KB"},
+        {1048575, u"1023.99 KB"},
+        {1048576, u"1 MB"},
+        {1572864, u"1.50 MB"},
     };
     for (auto c : cases) EXPECT_EQ(ByteSizeToStr(c.bytes), c.expected) << c.bytes;
     EXPECT_DOUBLE_EQ(TruncToDecimals(1.999, 2), 1.99);

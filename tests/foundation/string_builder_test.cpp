@@ -102,7 +102,7 @@ TEST(StringBuilder, InsertRemoveAndSubstring) {
     TQVStringBuilder b(u"abc");
     b.Insert(4, u"d");  // length + 1 appends
     b.Insert(1, u"<");
-    b.Insert(3, b);     // inserting the builder into itself
+    b.Insert(3, b);  // inserting the builder into itself
     EXPECT_EQ(b.ToWideString(), u"<a<abcdbcd");
     TQVStringBuilder r(u"abc");
     r.Remove(2, 1);

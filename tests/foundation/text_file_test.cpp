@@ -147,20 +147,13 @@ TEST(TextFile, EncodingOfAFileWithoutAMark) {
         {"SELECT 1\r\n", E::Ansi, {u"SELECT 1", u""}, false, "", "ASCII: nothing to tell"},
         {WideToUtf8(names), E::Utf8, {names}, false, "UTF-8 without a byte-order mark", "UTF-8 without a mark"},
         {"\xEF\xBB\xBF" + WideToUtf8(names), E::Utf8, {names}, false, "UTF-8 (byte-order mark EF BB BF)", "with a mark"},
-        {"\xFE\xFF" + Utf16BE(names), E::Utf16BE, {names}, false, "UTF-16 big-endian (byte-order mark FE FF)",
-         "UTF-16 big-endian with its mark"},
-        {"\xFF\xFE" + Utf16(names), E::Utf16LE, {names}, false, "UTF-16 little-endian (byte-order mark FF FE)",
-         "UTF-16 with its mark"},
-        {"jos\xE9", E::Ansi, {u"jos\u00E9"}, false, "the 8-bit code page Windows-1252 (its bytes are not valid UTF-8)",
-         "a Latin-1 byte alone is no UTF-8"},
-        {"x" + c_sUtf8Text + "\xE4\xB8", E::Ansi, {AnsiToWide("x" + c_sUtf8Text + "\xE4\xB8")}, false,
-         "the 8-bit code page Windows-1252 (its bytes are not valid UTF-8)", "a sequence cut off at the end"},
-        {c_sUtf8Text + "\xC0\xAF", E::Ansi, {AnsiToWide(c_sUtf8Text + "\xC0\xAF")}, false,
-         "the 8-bit code page Windows-1252 (its bytes are not valid UTF-8)", "an overlong form"},
-        {c_sUtf8Text + "\xED\xA0\x80", E::Ansi, {AnsiToWide(c_sUtf8Text + "\xED\xA0\x80")}, false,
-         "the 8-bit code page Windows-1252 (its bytes are not valid UTF-8)", "a surrogate"},
-        {std::string(65535, 'x') + "\xC3\xA9", E::Utf8, {WideString(65535, u'x') + u"\u00E9"}, false,
-         "UTF-8 without a byte-order mark", "a sequence across the blocks the file is looked at in"},
+        {"\xFE\xFF" + Utf16BE(names), E::Utf16BE, {names}, false, "UTF-16 big-endian (byte-order mark FE FF)", "UTF-16 big-endian with its mark"},
+        {"\xFF\xFE" + Utf16(names), E::Utf16LE, {names}, false, "UTF-16 little-endian (byte-order mark FF FE)", "UTF-16 with its mark"},
+        {"jos\xE9", E::Ansi, {u"jos\u00E9"}, false, "the 8-bit code page Windows-1252 (its bytes are not valid UTF-8)", "a Latin-1 byte alone is no UTF-8"},
+        {"x" + c_sUtf8Text + "\xE4\xB8", E::Ansi, {AnsiToWide("x" + c_sUtf8Text + "\xE4\xB8")}, false, "the 8-bit code page Windows-1252 (its bytes are not valid UTF-8)", "a sequence cut off at the end"},
+        {c_sUtf8Text + "\xC0\xAF", E::Ansi, {AnsiToWide(c_sUtf8Text + "\xC0\xAF")}, false, "the 8-bit code page Windows-1252 (its bytes are not valid UTF-8)", "an overlong form"},
+        {c_sUtf8Text + "\xED\xA0\x80", E::Ansi, {AnsiToWide(c_sUtf8Text + "\xED\xA0\x80")}, false, "the 8-bit code page Windows-1252 (its bytes are not valid UTF-8)", "a surrogate"},
+        {std::string(65535, 'x') + "\xC3\xA9", E::Utf8, {WideString(65535, u'x') + u"\u00E9"}, false, "UTF-8 without a byte-order mark", "a sequence across the blocks the file is looked at in"},
         {std::string("a\0b", 3), E::Ansi, {WideString(u"a\0b", 3)}, true, "", "a NUL byte"},
         {Utf16(u"GO"), E::Ansi, {WideString(u"G\0O\0", 4)}, true, "", "UTF-16 without its mark"},
     };
@@ -222,12 +215,16 @@ TEST(TextFile, WritingMarksAndLineBreaks) {
 
     // Appending to a UTF-8 file with its mark continues in UTF-8.
     const std::string u8 = dir.file("u8.txt");
-    test::WriteBytes(u8, "\xEF\xBB\xBF" "a\r\n");
+    test::WriteBytes(u8,
+                     "\xEF\xBB\xBF"
+                     "a\r\n");
     a.AssignFile(Utf8ToWide(u8));
     a.Append();
     a.Write(u"\u00E9\u4E2D");
     a.Close();
-    EXPECT_EQ(test::ReadBytes(u8), "\xEF\xBB\xBF" "a\r\n\xC3\xA9\xE4\xB8\xAD");
+    EXPECT_EQ(test::ReadBytes(u8),
+              "\xEF\xBB\xBF"
+              "a\r\n\xC3\xA9\xE4\xB8\xAD");
 }
 
 // A file written as UTF-8 unless ASCII: plain bytes while every character is ASCII, UTF-8
@@ -240,8 +237,7 @@ TEST(TextFile, Utf8UnlessAsciiWriting) {
         const char* why;
     } cases[] = {
         {{u"Error Output File", u""}, "Error Output File\r\n\r\n", "ASCII stays ASCII"},
-        {{u"head", u"jos\u00E9", u"\u8868"}, "\xEF\xBB\xBFhead\r\njos\xC3\xA9\r\n\xE8\xA1\xA8\r\n",
-         "the mark before the ASCII written first"},
+        {{u"head", u"jos\u00E9", u"\u8868"}, "\xEF\xBB\xBFhead\r\njos\xC3\xA9\r\n\xE8\xA1\xA8\r\n", "the mark before the ASCII written first"},
         {{}, "", "nothing written: an empty file"},
     };
     for (const auto& c : cases) {
@@ -390,7 +386,9 @@ TEST(TextFile, UnicodeCharactersAreCountedAndReported) {
     f.Close();
 
     // UTF-8 characters outside the 16-bit range arrive as two units.
-    test::WriteBytes(path, "\xEF\xBB\xBF" "\xF0\x9F\x98\x80!");
+    test::WriteBytes(path,
+                     "\xEF\xBB\xBF"
+                     "\xF0\x9F\x98\x80!");
     EXPECT_EQ(ReadAll(path).lines, (std::vector<WideString>{u"\U0001F600!"}));
 }
 
@@ -515,7 +513,9 @@ TEST(TextFile, LongLinesAcrossTheReadAhead) {
     lines.push_back(u"b");
     // The last line ends with a CR alone.
     WideString text;
-    for (size_t k = 0; k < lines.size(); ++k) text += (k == 0 ? u"" : k + 1 == lines.size() ? u"\r" : u"\r\n") + lines[k];
+    for (size_t k = 0; k < lines.size(); ++k) text += (k == 0 ? u"" : k + 1 == lines.size() ? u"\r"
+                                                                                            : u"\r\n") +
+                                                      lines[k];
     struct Call {
         WideString line;
         int lineNumber, charIndex;

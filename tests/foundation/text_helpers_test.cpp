@@ -12,10 +12,20 @@ TEST(Identifier, CharacterTables) {
         const char16_t* text;
         bool first, further;
     } cases[] = {
-        {u"_", true, true},   {u"1", false, true},  {u"@", false, true}, {u" ", true, true},
-        {u"\u03B1", true, true}, {u"ab", false, false}, {u"", false, false}, {u"#", true, true},
-        {u"$", true, true},   {u".", false, false}, {u"\u00B7", false, true}, {u"\u00F7", false, false},
-        {u"[", false, false}, {u"\u00F8", true, true},
+        {u"_", true, true},
+        {u"1", false, true},
+        {u"@", false, true},
+        {u" ", true, true},
+        {u"\u03B1", true, true},
+        {u"ab", false, false},
+        {u"", false, false},
+        {u"#", true, true},
+        {u"$", true, true},
+        {u".", false, false},
+        {u"\u00B7", false, true},
+        {u"\u00F7", false, false},
+        {u"[", false, false},
+        {u"\u00F8", true, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsIdentifierChar(c.text, true), c.first) << WideToUtf8(c.text);

@@ -29,10 +29,10 @@ protected:
 struct TDialogCase {
     TMsgDlgType m_kKind;
     TMsgDlgButtons m_oButtons;
-    int m_iPressed;         // what the person presses (ID* value)
-    int m_iIcon;            // expected icon
-    int m_iCommonButtons;   // expected TDCBF_* flags
-    int m_iResult;          // expected dialog result
+    int m_iPressed;        // what the person presses (ID* value)
+    int m_iIcon;           // expected icon
+    int m_iCommonButtons;  // expected TDCBF_* flags
+    int m_iResult;         // expected dialog result
     const char* m_sWhy;
 };
 
@@ -53,19 +53,14 @@ TEST_P(MessageBoxMappingTest, MapsKindButtonsAndPressedButton) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageBoxMappingTest,
     ::testing::Values(
-        TDialogCase{mtWarning, {mbOK, mbCancel}, IDCANCEL, 84, 9, mrCancel,
-                    "warning with OK and Cancel, Cancel pressed"},
+        TDialogCase{mtWarning, {mbOK, mbCancel}, IDCANCEL, 84, 9, mrCancel, "warning with OK and Cancel, Cancel pressed"},
         TDialogCase{mtConfirmation, {mbYes, mbNo, mbCancel}, IDYES, 99, 14, mrYes, "Yes"},
         TDialogCase{mtConfirmation, {mbYes, mbNo, mbCancel}, IDNO, 99, 14, mrNo, "No"},
-        TDialogCase{mtError, {mbAbort, mbRetry}, IDCLOSE, 98, 48, mrAbort,
-                    "Abort is shown as Close, which answers as abort"},
+        TDialogCase{mtError, {mbAbort, mbRetry}, IDCLOSE, 98, 48, mrAbort, "Abort is shown as Close, which answers as abort"},
         TDialogCase{mtError, {mbAbort, mbRetry}, IDRETRY, 98, 48, mrRetry, "Retry"},
-        TDialogCase{mtInformation, {mbHelp, mbIgnore}, IDOK, 81, 0, mrOk,
-                    "Help and Ignore are not shown; the dialog's own OK answers 1"},
-        TDialogCase{mtCustom, {mbYes, mbOK, mbAll, mbNoToAll, mbYesToAll, mbClose}, IDOK, 81, 3,
-                    mrOk, "Yes and OK together; the other buttons are not shown"},
-        TDialogCase{mtWarning, {mbOK}, 0, 84, 1, mrNone,
-                    "a sink that could show nothing gives 0"}));
+        TDialogCase{mtInformation, {mbHelp, mbIgnore}, IDOK, 81, 0, mrOk, "Help and Ignore are not shown; the dialog's own OK answers 1"},
+        TDialogCase{mtCustom, {mbYes, mbOK, mbAll, mbNoToAll, mbYesToAll, mbClose}, IDOK, 81, 3, mrOk, "Yes and OK together; the other buttons are not shown"},
+        TDialogCase{mtWarning, {mbOK}, 0, 84, 1, mrNone, "a sink that could show nothing gives 0"}));
 
 TEST_F(MessageBoxTest, TextsAreCutAndTheOwnerPassedOn) {
     TRecordingSink oSink(IDOK);

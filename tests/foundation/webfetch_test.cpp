@@ -181,8 +181,9 @@ TEST_F(WebFetchTest, TargetThatCannotBeCreatedRaisesAnIOError) {
 }
 
 TEST(WebFetchFailureTest, TransferThatBreaksOffLeavesNoFile) {
-    TOneShotServer oServer("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n"
-                           "only ten b");
+    TOneShotServer oServer(
+        "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n"
+        "only ten b");
     test::TempDir oDir;
     const std::string sTarget = oDir.file("cut.bin");
     try {
@@ -214,7 +215,7 @@ TEST(WebFetchFailureTest, UnreachableOrForeignUrlsCannotBeOpened) {
         // The reason is libcurl's own.
         {Utf8ToWide("http://127.0.0.1:" + std::to_string(ntohs(oAddr.sin_port)) + "/x"), u": Failed to connect"},
         {Utf8ToWide("file://" + oDir.file("local.txt")), u""},  // only http and https are fetched
-        {u"http://updates.example/x", u""},                   // plain http only on this computer
+        {u"http://updates.example/x", u""},                     // plain http only on this computer
     };
     test::WriteBytes(oDir.file("local.txt"), "secret");
     for (const auto& k : kCases) {
@@ -224,8 +225,10 @@ TEST(WebFetchFailureTest, UnreachableOrForeignUrlsCannotBeOpened) {
             ADD_FAILURE() << "fetched " << WideToUtf8(k.wsUrl);
         } catch (const Exception& e) {
             const WideString wsStart = u"Cannot open URL " + k.wsUrl + k.wsReason;
-            if (k.wsReason.empty()) EXPECT_EQ(e.Message(), wsStart);
-            else EXPECT_EQ(e.Message().rfind(wsStart, 0), 0u) << e.what();
+            if (k.wsReason.empty())
+                EXPECT_EQ(e.Message(), wsStart);
+            else
+                EXPECT_EQ(e.Message().rfind(wsStart, 0), 0u) << e.what();
         }
         EXPECT_FALSE(std::filesystem::exists(sTarget));
     }
@@ -319,8 +322,7 @@ TEST(WebFetchLimitsTest, DownloadsTooLargeTooSlowOrTooLongStopAndLeaveNothing) {
     };
     const Case kCases[] = {
         {{200, sKilobyte, "", 100}, 15, "it is larger than 15 bytes", "a length above the limit is refused at once"},
-        {{200, sKilobyte, "", 100, 0, true}, 1500, "it is larger than 1500 bytes",
-         "without a length the data is counted as it comes"},
+        {{200, sKilobyte, "", 100, 0, true}, 1500, "it is larger than 1500 bytes", "without a length the data is counted as it comes"},
         {{200, "x", "", 40, 250}, 0, "Operation too slow", "one byte every quarter second"},
         {{200, sKilobyte, "", 200, 50}, 0, "Operation timed out", "fast enough, but without end"},
     };

@@ -16,7 +16,10 @@ TEST(Values, CountLinesInWideFile) {
         int expected;
         const char* why;
     } cases[] = {
-        {std::string("\xFF\xFE" "a\0\r\0\n\0b\0\r\0\n\0c\0\r\0\n\0", 20), 3, "three UTF-16 lines"},
+        {std::string("\xFF\xFE"
+                     "a\0\r\0\n\0b\0\r\0\n\0c\0\r\0\n\0",
+                     20),
+         3, "three UTF-16 lines"},
         {"", 0, "empty file"},
         {"a\r\nb\r\n", 0, "8-bit CR bytes never form a 2-byte unit of 13"},
         {std::string("\r\0", 2) + std::string(300000, 'x') + std::string("\r\0", 2), 2, "across blocks"},

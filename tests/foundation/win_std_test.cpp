@@ -70,7 +70,7 @@ TEST(ExecuteCommandLine, FailuresAndTimeLimits) {
     ASSERT_GE(iWriter, 0);
     ::close(iWriter);
 
-    EXPECT_TRUE(ExecuteCommandLine(u"sleep 0.2", true, error, 0));  // no limit
+    EXPECT_TRUE(ExecuteCommandLine(u"sleep 0.2", true, error, 0));   // no limit
     EXPECT_TRUE(ExecuteCommandLine(u"sleep 0.2", false, error, 0));  // not waiting
     EXPECT_TRUE(ExecuteCommandLine(u"false", true, error, 0));       // an exit code is no start failure
 }

@@ -381,7 +381,9 @@ TEST_F(KeyStoreTest, UnusableFilesGiveTheDefaultsOnceAndAreNeverWaitedOn) {
         const std::string sWhy = oCase.m_sReason.rfind("is ", 0) == 0 ? oCase.m_sReason : "cannot be read: " + oCase.m_sReason;
         EXPECT_THAT(oNotices.m_aTexts, ElementsAre(sWhere + sWhy + c_sDefaults));
         EXPECT_EQ(std::filesystem::symlink_status(sFile, ec).type(), kBefore);
-        if (std::filesystem::exists(sFile + ".other")) { EXPECT_EQ(test::ReadBytes(sFile + ".other"), c_sHive); }
+        if (std::filesystem::exists(sFile + ".other")) {
+            EXPECT_EQ(test::ReadBytes(sFile + ".other"), c_sHive);
+        }
         for (const auto& o : std::filesystem::directory_iterator(oDir.path()))
             EXPECT_EQ(o.path().string().find(".tmp"), std::string::npos) << o.path();
     }

@@ -102,8 +102,10 @@ protected:
         m_expected = m_dir.file("quorvane-" + std::to_string(::getuid()));
     }
     void TearDown() override {
-        if (m_hadOld) ::setenv("TMPDIR", m_old.c_str(), 1);
-        else ::unsetenv("TMPDIR");
+        if (m_hadOld)
+            ::setenv("TMPDIR", m_old.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
     }
     test::TempDir m_dir;
     std::string m_expected, m_old;

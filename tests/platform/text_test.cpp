@@ -69,9 +69,9 @@ TEST(Text, CaseInsensitiveCompare) {
 
 // SameUpperCase must agree with comparing the two UpperCase texts, beyond ASCII too.
 TEST(Text, SameUpperCaseAgreesWithUpperCase) {
-    const WideString aTexts[] = {u"",        u"a",          u"A",           u"ab",     u"select [x] from t",
+    const WideString aTexts[] = {u"", u"a", u"A", u"ab", u"select [x] from t",
                                  u"SELECT [X] FROM T", u"ÄÖÜ", u"äöü", u"straße", u"STRASSE",
-                                 u"K",       u"\u212A",     u"k",           u"\u00B5", u"\u039C"};
+                                 u"K", u"\u212A", u"k", u"\u00B5", u"\u039C"};
     for (const WideString& a : aTexts)
         for (const WideString& b : aTexts)
             EXPECT_EQ(SameUpperCase(a, b), UpperCase(a) == UpperCase(b)) << WideToUtf8(a) << " / " << WideToUtf8(b);

@@ -8,8 +8,7 @@ namespace qv {
 namespace {
 
 std::unique_ptr<TQVSQLObjectName> Name(const WideString& p_wsOwner, const WideString& p_wsObject,
-                                       const WideString& p_wsDB = u"", const WideString& p_wsServer = u"")
-{
+                                       const WideString& p_wsDB = u"", const WideString& p_wsServer = u"") {
     auto l_oName = std::make_unique<TQVSQLObjectName>(p_wsObject);
     l_oName->SetOwnerNameAsWideString(p_wsOwner);
     l_oName->SetDBNameAsWideString(p_wsDB);
@@ -18,8 +17,7 @@ std::unique_ptr<TQVSQLObjectName> Name(const WideString& p_wsOwner, const WideSt
 }
 
 std::unique_ptr<TQVSQLExtendedProperty> Property(const WideString& p_wsName, const WideString& p_wsValue,
-                                                 const WideString& p_wsTable = u"N'Orders'")
-{
+                                                 const WideString& p_wsTable = u"N'Orders'") {
     auto l_oProp = std::make_unique<TQVSQLExtendedProperty>();
     l_oProp->SetNameAsEscaped(p_wsName);
     l_oProp->SetValueAsEscaped(p_wsValue);
@@ -30,8 +28,7 @@ std::unique_ptr<TQVSQLExtendedProperty> Property(const WideString& p_wsName, con
     return l_oProp;
 }
 
-TEST(ObjectNameTest, EqualityTreatsEmptyOwnerAsDboAndIgnoresCaseServerAndDatabase)
-{
+TEST(ObjectNameTest, EqualityTreatsEmptyOwnerAsDboAndIgnoresCaseServerAndDatabase) {
     struct {
         WideString m_wsOwnerA, m_wsObjectA, m_wsOwnerB, m_wsObjectB;
         bool m_bEqual;
@@ -53,8 +50,7 @@ TEST(ObjectNameTest, EqualityTreatsEmptyOwnerAsDboAndIgnoresCaseServerAndDatabas
     EXPECT_FALSE(Name(u"", u"T")->Equals(nullptr));
 }
 
-TEST(ObjectNameTest, SimpleNameReplacesThePartsInEqualityAndPrinting)
-{
+TEST(ObjectNameTest, SimpleNameReplacesThePartsInEqualityAndPrinting) {
     auto l_oA = Name(u"sales", u"X");
     l_oA->SetSimpleNameAsWideString(u"Whole.Name");
     auto l_oB = Name(u"", u"Y");
@@ -63,16 +59,14 @@ TEST(ObjectNameTest, SimpleNameReplacesThePartsInEqualityAndPrinting)
     EXPECT_EQ(l_oA->AsFullObjectNameWide(), u"Whole.Name");
 }
 
-TEST(ObjectNameTest, UnquotedFullName)
-{
+TEST(ObjectNameTest, UnquotedFullName) {
     EXPECT_EQ(Name(u"sales", u"Orders")->AsFullObjectNameWide(true), u"Orders");
     EXPECT_EQ(Name(u"sales", u"Orders", u"db")->AsFullObjectNameWide(true), u"db.sales.Orders");
     EXPECT_EQ(Name(u"", u"Orders")->AsFullObjectNameWide(), u"dbo.Orders");
     EXPECT_EQ(Name(u"", u"Orders", u"", u"srv")->AsFullObjectNameWide(), u"srv..dbo.Orders");
 }
 
-TEST(ObjectNameTest, QuotedFullName)
-{
+TEST(ObjectNameTest, QuotedFullName) {
     TSQLScripterBase l_oScripter(sv2005OrNewer);
     struct {
         std::unique_ptr<TQVSQLObjectName> m_oName;
@@ -93,8 +87,7 @@ TEST(ObjectNameTest, QuotedFullName)
                   l_oCase.m_wsExpected);
 }
 
-TEST(ObjectNameTest, ColumnNameEqualityIsExactAndNeedsAColumnName)
-{
+TEST(ObjectNameTest, ColumnNameEqualityIsExactAndNeedsAColumnName) {
     TQVSQLColumnName l_oA;
     l_oA.SetObjectNameAsWideString(u"T");
     l_oA.SetColumnNameAsWideString(u"c");
@@ -106,8 +99,7 @@ TEST(ObjectNameTest, ColumnNameEqualityIsExactAndNeedsAColumnName)
     EXPECT_FALSE(l_oA.Equals(Name(u"", u"T").get()));
 }
 
-TEST(BaseObjectTest, NameEquivNotEqualMeansCaseOnlyDifference)
-{
+TEST(BaseObjectTest, NameEquivNotEqualMeansCaseOnlyDifference) {
     TQVSQLTable l_oA, l_oB;
     l_oA.SetName(Name(u"", u"Orders"));
     l_oB.SetName(Name(u"", u"ORDERS"));
@@ -116,8 +108,7 @@ TEST(BaseObjectTest, NameEquivNotEqualMeansCaseOnlyDifference)
     EXPECT_FALSE(l_oA.NameEquivNotEqual(&l_oB));
 }
 
-TEST(BaseObjectTest, CopyCreateFromNullRaises)
-{
+TEST(BaseObjectTest, CopyCreateFromNullRaises) {
     const TQVSQLTable* l_oNone = nullptr;
     try {
         CopyCreateFrom(l_oNone);
@@ -127,8 +118,7 @@ TEST(BaseObjectTest, CopyCreateFromNullRaises)
     }
 }
 
-TEST(ExtendedPropertyTest, TextsAndStatements)
-{
+TEST(ExtendedPropertyTest, TextsAndStatements) {
     auto l_oProp = Property(u"N'MS_Description'", u"N'It''s Orders'");
     EXPECT_EQ(l_oProp->NameAsString(), u"MS_Description");
     EXPECT_EQ(l_oProp->ValueAsString(), u"It's Orders");
@@ -154,8 +144,7 @@ TEST(ExtendedPropertyTest, TextsAndStatements)
     EXPECT_TRUE(TQVSQLExtendedPropertyBase().ToDisplayString() == u"= Target:[]");
 }
 
-TEST(ExtendedPropertyTest, PropertyListEqualityIgnoresOrderButNotValueOrCase)
-{
+TEST(ExtendedPropertyTest, PropertyListEqualityIgnoresOrderButNotValueOrCase) {
     TQVSQLTable l_oA, l_oB;
     l_oA.AddProperty(Property(u"N'a'", u"N'1'"));
     l_oA.AddProperty(Property(u"N'b'", u"N'2'"));
@@ -178,8 +167,7 @@ TEST(ExtendedPropertyTest, PropertyListEqualityIgnoresOrderButNotValueOrCase)
     EXPECT_FALSE(l_oA.IsPropertyListEqual(nullptr));
 }
 
-TEST(ExtendedPropertyTest, CopyKeepsPropertiesAfterTheSourceIsFreed)
-{
+TEST(ExtendedPropertyTest, CopyKeepsPropertiesAfterTheSourceIsFreed) {
     auto l_oSource = std::make_unique<TQVSQLField>();
     l_oSource->SetNameAsWideString(u"Id");
     l_oSource->AddProperty(Property(u"N'MS_Description'", u"N'key'"));
@@ -190,8 +178,7 @@ TEST(ExtendedPropertyTest, CopyKeepsPropertiesAfterTheSourceIsFreed)
     EXPECT_EQ(l_oCopy->NameAsWideString(), u"Id");
 }
 
-TEST(SimpleNamedObjectTest, AssignTakesNameAndUnnamedFlag)
-{
+TEST(SimpleNamedObjectTest, AssignTakesNameAndUnnamedFlag) {
     TQVSQLConstraint l_oSource;
     l_oSource.SetNameAsWideString(u"CK_1");
     l_oSource.SetUnnamed(true);

@@ -12,8 +12,7 @@
 namespace qv {
 namespace {
 
-TEST(CompactParts, ATextHeldTwiceChangesOnlyWhereItIsChanged)
-{
+TEST(CompactParts, ATextHeldTwiceChangesOnlyWhereItIsChanged) {
     TQVSQLStoredProc oProc;
     const TQVSharedText oText(u"CREATE PROCEDURE p AS SELECT 1");
     oProc.SetVerbatimText(oText);
@@ -33,8 +32,7 @@ TEST(CompactParts, ATextHeldTwiceChangesOnlyWhereItIsChanged)
 
 // Texts of characters below 256 are kept at one byte each, others at two: either way a text
 // reads back exactly as it was set, also after more is appended.
-TEST(CompactParts, ASharedTextReadsBackExactlyWhateverItsCharacters)
-{
+TEST(CompactParts, ASharedTextReadsBackExactlyWhateverItsCharacters) {
     struct TCase {
         WideString m_wsText;
         WideString m_wsAppended;
@@ -62,8 +60,7 @@ TEST(CompactParts, ASharedTextReadsBackExactlyWhateverItsCharacters)
 // A table's statement text grows by one line for each of its later statements (indexes,
 // keys, columns): appending copied the whole text each time. Many appends, across widths and
 // with other holders taken on the way, read back exactly.
-TEST(CompactParts, ManyAppendsReadBackAndLeaveOtherHoldersAlone)
-{
+TEST(CompactParts, ManyAppendsReadBackAndLeaveOtherHoldersAlone) {
     TQVSharedText oText(u"CREATE TABLE t (a int)");
     WideString wsExpected = oText.Get();
     std::vector<std::pair<TQVSharedText, WideString>> aHeld;
@@ -82,8 +79,7 @@ TEST(CompactParts, ManyAppendsReadBackAndLeaveOtherHoldersAlone)
     EXPECT_EQ(oText.Get(), wsExpected) << "appending to another holder left this one alone";
 }
 
-TEST(CompactParts, RarePartsReadEmptyUntilSetAndCopyWithTheObject)
-{
+TEST(CompactParts, RarePartsReadEmptyUntilSetAndCopyWithTheObject) {
     TQVSQLField oField;
     EXPECT_EQ(oField.CollateTypeAsWideString(), u"");
     EXPECT_EQ(oField.DefaultValue().VarType(), varNull);
@@ -108,8 +104,7 @@ TEST(CompactParts, RarePartsReadEmptyUntilSetAndCopyWithTheObject)
     EXPECT_EQ(oField.DefaultValue().m_iInt, 7);
 }
 
-TEST(WordTable, FindsWordsIgnoringCaseAsAScanWould)
-{
+TEST(WordTable, FindsWordsIgnoringCaseAsAScanWould) {
     const TQVWordTable<int> oTable{{u"INT", 1}, {u"INTEGER", 2}, {u"Int", 3}, {u"CURSOR VARYING", 4}, {u"ÄB", 5}};
     struct TCase {
         std::u16string_view m_wsWord;

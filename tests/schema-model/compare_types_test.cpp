@@ -9,8 +9,7 @@
 namespace qv {
 namespace {
 
-TEST(ItemEqualStatus, CodesDescriptionsAndSimpleStatus)
-{
+TEST(ItemEqualStatus, CodesDescriptionsAndSimpleStatus) {
     struct Row {
         TItemEqualStatus m_kStatus;
         const char16_t* m_wsCode;
@@ -46,8 +45,7 @@ TEST(ItemEqualStatus, CodesDescriptionsAndSimpleStatus)
     }
 }
 
-TEST(ItemEqualStatus, NoneAndOutOfRangeHaveNoCode)
-{
+TEST(ItemEqualStatus, NoneAndOutOfRangeHaveNoCode) {
     struct Row {
         int m_iOrd;
         const char* m_sMessage;
@@ -69,8 +67,7 @@ TEST(ItemEqualStatus, NoneAndOutOfRangeHaveNoCode)
     }
 }
 
-TEST(SimpleEqualStatus, SeverityAndOutOfRange)
-{
+TEST(SimpleEqualStatus, SeverityAndOutOfRange) {
     EXPECT_EQ(SimpleEqualStatusToValue(sesEqual), 0);
     EXPECT_EQ(SimpleEqualStatusToValue(sesEquivalent), 1);
     EXPECT_EQ(SimpleEqualStatusToValue(sesExtPropsDiffer), 2);
@@ -85,8 +82,7 @@ TEST(SimpleEqualStatus, SeverityAndOutOfRange)
     }
 }
 
-TEST(KeepWorseStatus, SequencesEndWithTheWorstNewestStatus)
-{
+TEST(KeepWorseStatus, SequencesEndWithTheWorstNewestStatus) {
     struct Row {
         std::vector<TItemEqualStatus> m_akFed;
         TItemEqualStatus m_kStart;
@@ -94,8 +90,7 @@ TEST(KeepWorseStatus, SequencesEndWithTheWorstNewestStatus)
         const char* m_sWhy;
     };
     const Row aRows[] = {
-        {{iesEquivalent, iesOnlyExtPropDiffer, iesEquivalent}, iesEqual, iesOnlyExtPropDiffer,
-         "extended properties rank above equivalent"},
+        {{iesEquivalent, iesOnlyExtPropDiffer, iesEquivalent}, iesEqual, iesOnlyExtPropDiffer, "extended properties rank above equivalent"},
         {{iesSubItemsEquivalent}, iesEqual, iesSubItemsEquivalent, "sub-items equivalent ranks as different"},
         {{iesEqual}, iesSubItemsEquivalent, iesSubItemsEquivalent, "a better status never replaces"},
         {{iesMissing}, iesDifferent, iesMissing, "a tie goes to the newer status"},
@@ -114,16 +109,14 @@ TEST(KeepWorseStatus, SequencesEndWithTheWorstNewestStatus)
 }
 
 std::unique_ptr<TQVSQLObjectName> Name(const char16_t* p_wsOwner, const char16_t* p_wsObject,
-                                       const char16_t* p_wsDB = u"")
-{
+                                       const char16_t* p_wsDB = u"") {
     auto oName = std::make_unique<TQVSQLObjectName>(p_wsObject);
     oName->SetOwnerNameAsWideString(p_wsOwner);
     oName->SetDBNameAsWideString(p_wsDB);
     return oName;
 }
 
-TEST(CompareObjectNames, Grading)
-{
+TEST(CompareObjectNames, Grading) {
     struct Row {
         std::unique_ptr<TQVSQLObjectName> m_oA;
         std::unique_ptr<TQVSQLObjectName> m_oB;
@@ -149,8 +142,7 @@ TEST(CompareObjectNames, Grading)
     EXPECT_EQ(NameCompareResultToString(static_cast<TNameCompareResult>(5)), u"?");
 }
 
-TEST(NodeTypes, CaptionsAndOperationNodeTypes)
-{
+TEST(NodeTypes, CaptionsAndOperationNodeTypes) {
     EXPECT_EQ(NodeTypeToCaption(ntNone), u"");
     EXPECT_EQ(NodeTypeToCaption(ntStoredProcs), u"Stored Procedures");
     EXPECT_EQ(NodeTypeToCaption(ntUnknownItems), u"");
@@ -162,8 +154,7 @@ TEST(NodeTypes, CaptionsAndOperationNodeTypes)
         TScriptOperationTargetType m_kTarget;
         TQVKVNodeType m_kNode;
     };
-    const Row aRows[] = {{sotProcedure, ntStoredProc}, {sotTable, ntTable}, {sotRole, ntRole},
-                         {sotIndex, ntNone}, {sotXmlIndex, ntNone}, {sotUnknown, ntNone}};
+    const Row aRows[] = {{sotProcedure, ntStoredProc}, {sotTable, ntTable}, {sotRole, ntRole}, {sotIndex, ntNone}, {sotXmlIndex, ntNone}, {sotUnknown, ntNone}};
     for (const Row& r : aRows) {
         TScriptOperation oOp;
         oOp.SetOperationTargetType(r.m_kTarget);
@@ -182,8 +173,7 @@ TEST(NodeTypes, CaptionsAndOperationNodeTypes)
     }
 }
 
-TEST(TreeViewCompareResultData, NewNodeAndItemObjectName)
-{
+TEST(TreeViewCompareResultData, NewNodeAndItemObjectName) {
     TTreeViewCompareResultData oNode;
     EXPECT_EQ(oNode.CompareStatus(), iesDifferent);  // until a comparer sets it
     EXPECT_EQ(oNode.Tag(), 0);

@@ -15,8 +15,7 @@ struct TSimplifyCase {
 
 class SimplifyTest : public ::testing::TestWithParam<TSimplifyCase> {};
 
-TEST_P(SimplifyTest, SimplifiedText)
-{
+TEST_P(SimplifyTest, SimplifiedText) {
     TQVComputedColumnDefn l_oDefn;
     l_oDefn.SetColumnDefText(GetParam().m_wsText);
     EXPECT_EQ(l_oDefn.ColumnDefText(), GetParam().m_wsText);
@@ -47,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "nesting of any depth collapses in one pass"},
         TSimplifyCase{u"", u"", "empty"}));
 
-TEST(ComputedColumnDefnTest, FunctionCallsRecordedOnceAsFirstWritten)
-{
+TEST(ComputedColumnDefnTest, FunctionCallsRecordedOnceAsFirstWritten) {
     TQVComputedColumnDefn l_oDefn;
     l_oDefn.SetColumnDefText(u"isnull([a],(0)) + ISNULL(b, 1) + dbo.f(c) + getdate()");
     const TQVStringList& l_oCalls = l_oDefn.FunctionCalls();
@@ -69,8 +67,7 @@ TEST(ComputedColumnDefnTest, FunctionCallsRecordedOnceAsFirstWritten)
     EXPECT_EQ(l_oDefn.FunctionCalls().Count(), 0);
 }
 
-TEST(ComputedColumnDefnTest, AssignCopiesTextsAndLists)
-{
+TEST(ComputedColumnDefnTest, AssignCopiesTextsAndLists) {
     TQVComputedColumnDefn l_oSource;
     l_oSource.SetColumnDefText(u"abs([x])");
     TQVComputedColumnDefn l_oCopy;
@@ -82,8 +79,7 @@ TEST(ComputedColumnDefnTest, AssignCopiesTextsAndLists)
     EXPECT_EQ(l_oCopy.FunctionCalls().GetWideString(0), u"abs");
 }
 
-TEST(CTETest, AssignReplacesColumns)
-{
+TEST(CTETest, AssignReplacesColumns) {
     TQVSQLCTE l_oSource;
     l_oSource.SetName(u"Recent");
     l_oSource.Columns().Add(u"a");

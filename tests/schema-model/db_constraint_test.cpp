@@ -12,16 +12,14 @@
 namespace qv {
 namespace {
 
-std::unique_ptr<TQVSQLObjectName> Name(const WideString& p_wsOwner, const WideString& p_wsObject)
-{
+std::unique_ptr<TQVSQLObjectName> Name(const WideString& p_wsOwner, const WideString& p_wsObject) {
     auto oName = std::make_unique<TQVSQLObjectName>(p_wsObject);
     oName->SetOwnerNameAsWideString(p_wsOwner);
     return oName;
 }
 
 std::unique_ptr<TDBConstraint> Constraint(TQVSQLConstraintType p_kType, const WideString& p_wsName,
-                                          std::vector<WideString> p_awsFields = {})
-{
+                                          std::vector<WideString> p_awsFields = {}) {
     auto oConstraint = std::make_unique<TDBConstraint>();
     oConstraint->SetConstraintType(p_kType);
     oConstraint->SetNameAsWideString(p_wsName);
@@ -32,8 +30,7 @@ std::unique_ptr<TDBConstraint> Constraint(TQVSQLConstraintType p_kType, const Wi
 
 class DBConstraintStatements : public testing::Test {
 protected:
-    DBConstraintStatements() : m_oScripter(sv2005OrNewer)
-    {
+    DBConstraintStatements() : m_oScripter(sv2005OrNewer) {
         test::ResetSettings();
         m_oOrders.SetName(Name(u"dbo", u"Orders"));
         m_oView.SetName(Name(u"sales", u"OrderTotals"));
@@ -45,16 +42,14 @@ protected:
     TQVSQLView m_oView;
 };
 
-std::unique_ptr<TDBConstraint> ClusteredPrimaryKey()
-{
+std::unique_ptr<TDBConstraint> ClusteredPrimaryKey() {
     auto oPK = Constraint(dbctPrimaryKey, u"PK_Orders", {u"Id"});
     oPK->SetClustered(true);
     oPK->SetFillFactor(80);
     return oPK;
 }
 
-TEST_F(DBConstraintStatements, EveryKindMatchesTheGoldenScript)
-{
+TEST_F(DBConstraintStatements, EveryKindMatchesTheGoldenScript) {
     TQVSQLSimpleStatements oSQL;
 
     ClusteredPrimaryKey()->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL, false);
@@ -113,8 +108,7 @@ TEST_F(DBConstraintStatements, EveryKindMatchesTheGoldenScript)
     EXPECT_EQ(sScript, sGolden);
 }
 
-TEST_F(DBConstraintStatements, PrimaryKeyHasTwoBlanksBeforeItsColumns)
-{
+TEST_F(DBConstraintStatements, PrimaryKeyHasTwoBlanksBeforeItsColumns) {
     EXPECT_EQ(ClusteredPrimaryKey()->GetConstraintSQLDefForAlter(&m_oScripter, false),
               u"[PK_Orders] PRIMARY KEY CLUSTERED  ([Id]) WITH (FILLFACTOR = 80)");
 }
@@ -122,8 +116,7 @@ TEST_F(DBConstraintStatements, PrimaryKeyHasTwoBlanksBeforeItsColumns)
 // The statements of a memory-optimised table's keys and indexes: HASH and the bucket count
 // written back, indexes added and dropped as table items (the server takes no CREATE INDEX
 // or DROP INDEX on such a table), and INCLUDE before WITH, the only order the server takes.
-TEST_F(DBConstraintStatements, HashKeysIndexItemsAndOptionOrder)
-{
+TEST_F(DBConstraintStatements, HashKeysIndexItemsAndOptionOrder) {
     TQVSQLTable oCart;
     oCart.SetName(Name(u"dbo", u"Cart"));
     oCart.SetTableOptions(u"MEMORY_OPTIMIZED = ON, DURABILITY = SCHEMA_AND_DATA");
@@ -149,8 +142,7 @@ TEST_F(DBConstraintStatements, HashKeysIndexItemsAndOptionOrder)
               u"NONCLUSTERED INDEX [IX_Orders] ON [dbo].[Orders] ([A]) INCLUDE ([B]) WITH (FILLFACTOR = 90)");
 }
 
-TEST_F(DBConstraintStatements, CheckWithAndWithoutReplication)
-{
+TEST_F(DBConstraintStatements, CheckWithAndWithoutReplication) {
     auto oCheck = Constraint(dbctCheck, u"CK");
     oCheck->SetDefTextAsWideString(u"a > 0");
     EXPECT_EQ(oCheck->GetConstraintSQLDefForAlter(&m_oScripter, false), u"[CK] CHECK (a > 0)");
@@ -159,8 +151,7 @@ TEST_F(DBConstraintStatements, CheckWithAndWithoutReplication)
     EXPECT_EQ(oCheck->GetConstraintSQLDefForCreate(&m_oScripter, &m_oOrders, false), u"");
 }
 
-TEST_F(DBConstraintStatements, FileGroupOnlyWhenComparedAndTransformed)
-{
+TEST_F(DBConstraintStatements, FileGroupOnlyWhenComparedAndTransformed) {
     auto oIndex = Constraint(dbctIndex, u"IX", {u"A"});
     oIndex->SetOnDeviceAsWideString(u"FG1");
     struct Row {
@@ -184,8 +175,7 @@ TEST_F(DBConstraintStatements, FileGroupOnlyWhenComparedAndTransformed)
 }
 
 // Regression: the drop writer cleared the list, losing the statements collected before it.
-TEST_F(DBConstraintStatements, DropKeepsEarlierStatements)
-{
+TEST_F(DBConstraintStatements, DropKeepsEarlierStatements) {
     TQVSQLSimpleStatements oSQL;
     oSQL.AddStatement(u"PRINT 'before'", sstComments);
     ClusteredPrimaryKey()->GetFullDropSQLForTableWide(&m_oOrders, &m_oScripter, oSQL);
@@ -194,8 +184,7 @@ TEST_F(DBConstraintStatements, DropKeepsEarlierStatements)
     EXPECT_EQ(oSQL.Items(1), u"ALTER TABLE [dbo].[Orders] DROP CONSTRAINT [PK_Orders]");
 }
 
-TEST(DBConstraintNames, MadeUpNames)
-{
+TEST(DBConstraintNames, MadeUpNames) {
     struct Row {
         std::unique_ptr<TDBConstraint> m_oConstraint;
         const char16_t* m_wsExpected;
@@ -205,7 +194,7 @@ TEST(DBConstraintNames, MadeUpNames)
     auto oFKNoTable = Constraint(dbctForeignKey, u"", {u"A", u"B"});
     auto oXml = Constraint(dbctXmlIndex, u"", {u"AB"});  // 65 + 66 = 131
     auto oNone = Constraint(dbctNone, u"", {u"zzz"});    // 3 * 122 = 366, modulo 256 = 110
-    oNone->AddForeignFieldNameWide(u"~");                  // + 126 = 236
+    oNone->AddForeignFieldNameWide(u"~");                // + 126 = 236
     Row aRows[] = {
         {Constraint(dbctPrimaryKey, u"", {u"Id"}), u"PK_U_Orders_Id"},
         {Constraint(dbctPrimaryKey, u"", {u"Id", u"Line"}), u"PK_U_Orders_"},
@@ -224,8 +213,7 @@ TEST(DBConstraintNames, MadeUpNames)
 
 // Regression: two unnamed CHECKs (or multi-column keys) of one table got the same made-up
 // name, and the table kept only the first of them.
-TEST(DBConstraintNames, MadeUpNamesAreUniqueWithinTheTable)
-{
+TEST(DBConstraintNames, MadeUpNamesAreUniqueWithinTheTable) {
     TQVSQLTable oTable;
     oTable.SetName(Name(u"", u"Orders"));
     std::vector<WideString> awsNames;
@@ -242,8 +230,7 @@ TEST(DBConstraintNames, MadeUpNamesAreUniqueWithinTheTable)
     EXPECT_EQ(oFirst->GetNameForUnnamedWide(u"Orders", &oTable), u"CK_U_Orders_");
 }
 
-TEST(DBConstraintCopy, CopyIsADBConstraint)
-{
+TEST(DBConstraintCopy, CopyIsADBConstraint) {
     auto oPK = ClusteredPrimaryKey();
     std::unique_ptr<TQVSQLConstraint> oCopy(oPK->CopyCreate());
     const auto* oDB = dynamic_cast<const TDBConstraint*>(oCopy.get());

@@ -7,8 +7,7 @@
 namespace qv {
 namespace {
 
-std::unique_ptr<TQVSQLConstraint> KeyConstraint(std::initializer_list<std::pair<WideString, TQVSQLSortOrder>> p_aFields)
-{
+std::unique_ptr<TQVSQLConstraint> KeyConstraint(std::initializer_list<std::pair<WideString, TQVSQLSortOrder>> p_aFields) {
     auto l_oConstraint = std::make_unique<TQVSQLConstraint>();
     l_oConstraint->SetConstraintType(dbctPrimaryKey);
     for (const auto& [l_wsName, l_kOrder] : p_aFields)
@@ -16,8 +15,7 @@ std::unique_ptr<TQVSQLConstraint> KeyConstraint(std::initializer_list<std::pair<
     return l_oConstraint;
 }
 
-TEST(ConstraintTest, NewConstraintDefaults)
-{
+TEST(ConstraintTest, NewConstraintDefaults) {
     TQVSQLConstraint l_oConstraint;
     EXPECT_TRUE(l_oConstraint.ForReplication());
     EXPECT_EQ(l_oConstraint.OnDeleteCascadeAction(), dbcaNoAction);
@@ -30,8 +28,7 @@ TEST(ConstraintTest, NewConstraintDefaults)
     EXPECT_EQ(l_oConstraint.GetReferenceObjectName(), nullptr);
 }
 
-TEST(ConstraintTest, SortOrderTexts)
-{
+TEST(ConstraintTest, SortOrderTexts) {
     EXPECT_EQ(TQVSQLConstraintField::StringToSortOrder(u"desc", false), dbsoDescending);
     EXPECT_EQ(TQVSQLConstraintField::StringToSortOrder(u"Asc", false), dbsoAscending);
     EXPECT_EQ(TQVSQLConstraintField::StringToSortOrder(u"x", true), dbsoNone);
@@ -52,8 +49,7 @@ TEST(ConstraintTest, SortOrderTexts)
     EXPECT_EQ(TQVSQLConstraintField(u"Qty", dbsoNone).ToSQLDefn(&l_oScripter), u"[Qty]");
 }
 
-TEST(ConstraintTest, WithOptionTexts)
-{
+TEST(ConstraintTest, WithOptionTexts) {
     struct {
         std::vector<std::pair<TQVSQLConstraintWithOption, WideString>> m_aOptions;
         WideString m_wsDefinition;
@@ -61,12 +57,16 @@ TEST(ConstraintTest, WithOptionTexts)
         const char* m_sWhy;
     } const l_aCases[] = {
         {{{dbwoFillFactor, u"80"}, {dbwoPadIndex, u"ON"}},
-         u"(PAD_INDEX = ON,FILLFACTOR = 80)", u"Pad Index,Fill Factor = 80", "fixed order, parentheses"},
+         u"(PAD_INDEX = ON,FILLFACTOR = 80)",
+         u"Pad Index,Fill Factor = 80",
+         "fixed order, parentheses"},
         {{{dbwoAllowRowLocks, u"ON"}}, u"(ALLOW_ROW_LOCKS = ON)", u"", "ON is the default of row locks"},
         {{{dbwoAllowRowLocks, u"OFF"}}, u"(ALLOW_ROW_LOCKS = OFF)", u"Allow Row Locks (OFF)", "row locks off"},
         {{{dbwoPadIndex, u""}}, u"PAD_INDEX", u"Pad Index", "no value: no parentheses, counts as ON"},
         {{{dbwoIgnoreDupKey, u"OFF"}, {dbwoMaxDOP, u"4"}},
-         u"(IGNORE_DUP_KEY = OFF,MAXDOP = 4)", u"Max DOP = 4", "OFF is the default"},
+         u"(IGNORE_DUP_KEY = OFF,MAXDOP = 4)",
+         u"Max DOP = 4",
+         "OFF is the default"},
         {{{dbwoOnline, u"ON"}}, u"", u"", "ONLINE is never written"},
         {{{dbwoUnknown, u""}}, u"", u"?unknown?", "unknown option"},
     };
@@ -80,8 +80,7 @@ TEST(ConstraintTest, WithOptionTexts)
     }
 }
 
-TEST(ConstraintTest, OptionListOperations)
-{
+TEST(ConstraintTest, OptionListOperations) {
     TQVSQLConstraint l_oConstraint;
     l_oConstraint.SetFillFactor(90);
     l_oConstraint.SetWithOption(dbwoFillFactor, u"70");
@@ -98,8 +97,7 @@ TEST(ConstraintTest, OptionListOperations)
     EXPECT_THROW(l_oConstraint.MaxDOP(), EConvertError);
 }
 
-TEST(ConstraintTest, CascadeTexts)
-{
+TEST(ConstraintTest, CascadeTexts) {
     struct {
         TQVSQLCascadeAction m_kDelete, m_kUpdate;
         WideString m_wsDisplay, m_wsDefinition;
@@ -119,8 +117,7 @@ TEST(ConstraintTest, CascadeTexts)
     }
 }
 
-TEST(ConstraintTest, EqualityOfKeyColumns)
-{
+TEST(ConstraintTest, EqualityOfKeyColumns) {
     auto l_oA = KeyConstraint({{u"Id", dbsoAscending}, {u"Line", dbsoNone}});
     EXPECT_TRUE(l_oA->Equals(KeyConstraint({{u"ID", dbsoAscending}, {u"line", dbsoNone}}).get())) << "case ignored";
     EXPECT_FALSE(l_oA->Equals(KeyConstraint({{u"Id", dbsoAscending}, {u"Other", dbsoNone}}).get()));
@@ -134,8 +131,7 @@ TEST(ConstraintTest, EqualityOfKeyColumns)
     EXPECT_TRUE(l_oA->Equals(l_oRenamed.get())) << "the name is left to the set comparers";
 }
 
-TEST(ConstraintTest, EqualityOfReferencedColumnsIgnoresOrderAndCase)
-{
+TEST(ConstraintTest, EqualityOfReferencedColumnsIgnoresOrderAndCase) {
     TQVSQLConstraint l_oA, l_oB;
     l_oA.SetConstraintType(dbctForeignKey);
     l_oB.SetConstraintType(dbctForeignKey);
@@ -148,8 +144,7 @@ TEST(ConstraintTest, EqualityOfReferencedColumnsIgnoresOrderAndCase)
     EXPECT_FALSE(l_oA.Equals(&l_oB));
 }
 
-TEST(ConstraintTest, TextsOfColumns)
-{
+TEST(ConstraintTest, TextsOfColumns) {
     auto l_oKey = KeyConstraint({{u"Id", dbsoDescending}, {u"Line", dbsoNone}});
     EXPECT_EQ(l_oKey->PrimaryFieldsToWideString(false, false), u"Id, Line");
     EXPECT_EQ(l_oKey->PrimaryFieldsToWideString(true, false), u"Id DESC, Line");
@@ -171,8 +166,7 @@ TEST(ConstraintTest, TextsOfColumns)
     EXPECT_EQ(KeyConstraint({})->GetUnnamedSummaryTextWide(), u"Primary Key");
 }
 
-TEST(ConstraintTest, CopyIsDeep)
-{
+TEST(ConstraintTest, CopyIsDeep) {
     auto l_oSource = KeyConstraint({{u"Id", dbsoAscending}});
     l_oSource->SetConstraintType(dbctForeignKey);
     l_oSource->SetOnDeleteCascadeAction(dbcaSetNull);
@@ -189,8 +183,7 @@ TEST(ConstraintTest, CopyIsDeep)
     EXPECT_EQ(l_oCopy->PrimaryFieldListCount(), 1);
 }
 
-std::unique_ptr<TQVSQLFullTextIndex> FullTextIndex(std::initializer_list<const char16_t*> p_aColumns)
-{
+std::unique_ptr<TQVSQLFullTextIndex> FullTextIndex(std::initializer_list<const char16_t*> p_aColumns) {
     auto l_oIndex = std::make_unique<TQVSQLFullTextIndex>();
     for (const char16_t* l_wsColumn : p_aColumns) {
         auto l_oColumn = std::make_unique<TQVSQLFullTextIndexColumn>();
@@ -200,8 +193,7 @@ std::unique_ptr<TQVSQLFullTextIndex> FullTextIndex(std::initializer_list<const c
     return l_oIndex;
 }
 
-TEST(FullTextIndexTest, CreationEqualityAndCopy)
-{
+TEST(FullTextIndexTest, CreationEqualityAndCopy) {
     auto l_oA = FullTextIndex({u"Title", u"Body"});
     EXPECT_TRUE(l_oA->Unnamed());
     EXPECT_EQ(l_oA->IndexType(), dbitFullTextIndex);

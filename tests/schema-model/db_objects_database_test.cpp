@@ -6,23 +6,20 @@
 namespace qv {
 namespace {
 
-std::unique_ptr<TQVSQLObjectName> Name(const WideString& p_wsOwner, const WideString& p_wsObject)
-{
+std::unique_ptr<TQVSQLObjectName> Name(const WideString& p_wsOwner, const WideString& p_wsObject) {
     auto l_oName = TQVSQLObjectName::CreateObjectName(p_wsObject);
     l_oName->SetOwnerNameAsWideString(p_wsOwner);
     return l_oName;
 }
 
 template <class T>
-std::unique_ptr<T> Named(const WideString& p_wsOwner, const WideString& p_wsObject)
-{
+std::unique_ptr<T> Named(const WideString& p_wsOwner, const WideString& p_wsObject) {
     auto l_oObject = std::make_unique<T>();
     l_oObject->SetName(Name(p_wsOwner, p_wsObject));
     return l_oObject;
 }
 
-std::unique_ptr<TQVSQLTable> TableReferencing(const WideString& p_wsName, std::initializer_list<WideString> p_aTargets)
-{
+std::unique_ptr<TQVSQLTable> TableReferencing(const WideString& p_wsName, std::initializer_list<WideString> p_aTargets) {
     auto l_oTable = Named<TQVSQLTable>(u"dbo", p_wsName);
     int l_iNumber = 0;
     for (const WideString& l_wsTarget : p_aTargets) {
@@ -35,8 +32,7 @@ std::unique_ptr<TQVSQLTable> TableReferencing(const WideString& p_wsName, std::i
     return l_oTable;
 }
 
-TEST(RoleTest, CreateRoleNameAndCopy)
-{
+TEST(RoleTest, CreateRoleNameAndCopy) {
     auto l_oRole = TQVSQLRole::CreateRoleName(u"db_owner", true);
     EXPECT_EQ(l_oRole->Name()->ObjectNameAsWideString(), u"db_owner");
     EXPECT_EQ(l_oRole->Name()->OwnerNameAsWideString(), u"");
@@ -53,8 +49,7 @@ TEST(RoleTest, CreateRoleNameAndCopy)
     EXPECT_TRUE(l_oCopy->StandardSystemRole());
 }
 
-TEST(FullTextCatalogTest, EqualityAndCopy)
-{
+TEST(FullTextCatalogTest, EqualityAndCopy) {
     auto l_oA = Named<TQVSQLFullTextCatalog>(u"", u"Cat");
     l_oA->SetPath(u"C:\\FT");
     l_oA->SetIsDefault(true);
@@ -72,11 +67,10 @@ TEST(FullTextCatalogTest, EqualityAndCopy)
     EXPECT_EQ(l_oCopy->Authorization(), u"dbo");
 }
 
-TEST(DatabaseTest, NewDatabaseHoldsTheNineFixedRoles)
-{
+TEST(DatabaseTest, NewDatabaseHoldsTheNineFixedRoles) {
     TQVSQLDatabase l_oDatabase;
     const char16_t* const l_aExpected[] = {
-        u"db_accessadmin", u"db_backupoperator", u"db_datareader",     u"db_datawriter",   u"db_ddladmin",
+        u"db_accessadmin", u"db_backupoperator", u"db_datareader", u"db_datawriter", u"db_ddladmin",
         u"db_denydatareader", u"db_denydatawriter", u"db_owner", u"db_securityadmin"};
     ASSERT_EQ(l_oDatabase.Roles().size(), 9u);
     for (size_t l_i = 0; l_i < 9; ++l_i) {
@@ -89,8 +83,7 @@ TEST(DatabaseTest, NewDatabaseHoldsTheNineFixedRoles)
     EXPECT_NE(l_oDatabase.GetRoleByName(Name(u"dbo", u"DB_OWNER").get()), nullptr);
 }
 
-TEST(DatabaseTest, LookupsByName)
-{
+TEST(DatabaseTest, LookupsByName) {
     TQVSQLDatabase l_oDatabase;
     TQVSQLTable* l_oOrders = l_oDatabase.AddTable(Named<TQVSQLTable>(u"dbo", u"Orders"));
     TQVSQLView* l_oView = l_oDatabase.AddView(Named<TQVSQLView>(u"", u"Orders"));
@@ -113,8 +106,7 @@ TEST(DatabaseTest, LookupsByName)
 
 // A database of case-sensitive names holds T and t as two tables: its lookups match the
 // object part exactly, a simple name included; the owner still ignores case.
-TEST(DatabaseTest, LookupsOfCaseSensitiveNamesMatchExactly)
-{
+TEST(DatabaseTest, LookupsOfCaseSensitiveNamesMatchExactly) {
     TQVSQLDatabase l_oDatabase;
     TQVSQLTable* l_oUpper = l_oDatabase.AddTable(Named<TQVSQLTable>(u"dbo", u"T"));
     TQVSQLTable* l_oLower = l_oDatabase.AddTable(Named<TQVSQLTable>(u"dbo", u"t"));
@@ -140,8 +132,7 @@ TEST(DatabaseTest, LookupsOfCaseSensitiveNamesMatchExactly)
 
 // Lookups find what a walk over the list finds, also when names change after the objects
 // were added and looked up once (a table renamed by the script, a name replaced or set late).
-TEST(DatabaseTest, LookupsFollowNamesChangedAfterAdding)
-{
+TEST(DatabaseTest, LookupsFollowNamesChangedAfterAdding) {
     TQVSQLDatabase l_oDatabase;
     TQVSQLTable* l_oA = l_oDatabase.AddTable(Named<TQVSQLTable>(u"dbo", u"A"));
     TQVSQLTable* l_oB = l_oDatabase.AddTable(Named<TQVSQLTable>(u"sales", u"B"));
@@ -196,8 +187,7 @@ TEST(DatabaseTest, LookupsFollowNamesChangedAfterAdding)
     EXPECT_EQ(l_oCopy->GetTableByName(Name(u"", u"Late").get()), l_oCopy->GetTable(3));
 }
 
-TEST(DatabaseTest, DependentTablesListEachReferringTableOnce)
-{
+TEST(DatabaseTest, DependentTablesListEachReferringTableOnce) {
     TQVSQLDatabase l_oDatabase;
     TQVSQLTable* l_oCustomers = l_oDatabase.AddTable(TableReferencing(u"Customers", {}));
     TQVSQLTable* l_oOrders = l_oDatabase.AddTable(TableReferencing(u"Orders", {u"customers", u"Customers"}));
@@ -214,8 +204,7 @@ TEST(DatabaseTest, DependentTablesListEachReferringTableOnce)
     EXPECT_EQ(l_oDependents.size(), 2u) << "tables already listed count";
 }
 
-TEST(DatabaseTest, DependentViewsOncePerReference)
-{
+TEST(DatabaseTest, DependentViewsOncePerReference) {
     TQVSQLDatabase l_oDatabase;
     TQVSQLView* l_oBase = l_oDatabase.AddView(Named<TQVSQLView>(u"dbo", u"Base"));
     auto l_oUser = Named<TQVSQLView>(u"", u"User");
@@ -231,8 +220,7 @@ TEST(DatabaseTest, DependentViewsOncePerReference)
     EXPECT_EQ(l_oDependents[0], l_oUserView);
 }
 
-TEST(DatabaseTest, CopyPutsEveryObjectInItsOwnList)
-{
+TEST(DatabaseTest, CopyPutsEveryObjectInItsOwnList) {
     auto l_oDatabase = std::make_unique<TQVSQLDatabase>();
     l_oDatabase->AddTable(TableReferencing(u"T", {}));
     l_oDatabase->AddView(Named<TQVSQLView>(u"", u"V"));

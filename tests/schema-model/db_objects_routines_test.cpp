@@ -9,15 +9,13 @@
 namespace qv {
 namespace {
 
-std::unique_ptr<TQVSQLObjectName> Name(const WideString& p_wsOwner, const WideString& p_wsObject)
-{
+std::unique_ptr<TQVSQLObjectName> Name(const WideString& p_wsOwner, const WideString& p_wsObject) {
     auto l_oName = TQVSQLObjectName::CreateObjectName(p_wsObject);
     l_oName->SetOwnerNameAsWideString(p_wsOwner);
     return l_oName;
 }
 
-TEST(RoutineTest, CopyOfAProcedureKeepsParametersAndProperties)
-{
+TEST(RoutineTest, CopyOfAProcedureKeepsParametersAndProperties) {
     auto l_oProc = std::make_unique<TQVSQLStoredProc>();
     l_oProc->SetName(Name(u"dbo", u"GetOrder"));
     auto l_oParam = std::make_unique<TQVSQLParam>();
@@ -53,8 +51,7 @@ TEST(RoutineTest, CopyOfAProcedureKeepsParametersAndProperties)
     EXPECT_EQ(ParamAccessTypeToString(static_cast<TQVSQLParamAccessType>(5)), u"?");
 }
 
-TEST(RoutineTest, AssignTakesTheDefinitionAndKeepsTheName)
-{
+TEST(RoutineTest, AssignTakesTheDefinitionAndKeepsTheName) {
     TQVSQLStoredProc l_oExisting;
     l_oExisting.SetName(Name(u"", u"P"));
     l_oExisting.AddParam(std::make_unique<TQVSQLParam>());
@@ -71,8 +68,7 @@ TEST(RoutineTest, AssignTakesTheDefinitionAndKeepsTheName)
     EXPECT_EQ(l_oExisting.Name()->ObjectNameAsWideString(), u"P");
 }
 
-TEST(RoutineTest, FunctionCopyKeepsTableResult)
-{
+TEST(RoutineTest, FunctionCopyKeepsTableResult) {
     auto l_oFunction = std::make_unique<TQVSQLFunction>();
     auto l_oResult = std::make_unique<TQVSQLTableType>();
     auto l_oColumn = std::make_unique<TQVSQLField>();
@@ -88,8 +84,7 @@ TEST(RoutineTest, FunctionCopyKeepsTableResult)
     EXPECT_EQ(l_oTableType->Table()->GetFieldCount(), 1);
 }
 
-TEST(TriggerTest, EventSetsAndCopy)
-{
+TEST(TriggerTest, EventSetsAndCopy) {
     EXPECT_TRUE(ServerLevelTriggerEvents.test(dbttDDLEventCreateLogin));
     EXPECT_TRUE(ServerLevelTriggerEvents.test(dbttDDLServerSecurityEvents));
     EXPECT_FALSE(ServerLevelTriggerEvents.test(dbttDDLEventCreateTable));
@@ -113,8 +108,7 @@ TEST(TriggerTest, EventSetsAndCopy)
     EXPECT_EQ(l_oCopy->TypesModifier(), ttmInsteadOf);
 }
 
-TEST(DefaultTest, ValueQuoting)
-{
+TEST(DefaultTest, ValueQuoting) {
     struct {
         WideString m_wsWritten, m_wsStored;
         bool m_bString;
@@ -135,8 +129,7 @@ TEST(DefaultTest, ValueQuoting)
     }
 }
 
-TEST(DefaultTest, SortedTableRefsIgnoreCaseAndCopiesKeepBindings)
-{
+TEST(DefaultTest, SortedTableRefsIgnoreCaseAndCopiesKeepBindings) {
     auto l_oDefault = std::make_unique<TQVSQLDefault>();
     l_oDefault->AddTableRef(std::make_unique<TQVSQLTableColumnRef>(u"dbo", u"B", u"y"));
     l_oDefault->AddTableRef(std::make_unique<TQVSQLTableColumnRef>(u"dbo", u"b", u"x"));
@@ -155,23 +148,20 @@ TEST(DefaultTest, SortedTableRefsIgnoreCaseAndCopiesKeepBindings)
     EXPECT_EQ(TQVSQLTableColumnRef(u"", u"T", u"c").AsQuotedFullNameText(&l_oScripter), u"[T].[c]");
 }
 
-std::unique_ptr<TQVSQLRuleBinding> ColumnBinding(const WideString& p_wsTable, const WideString& p_wsColumn)
-{
+std::unique_ptr<TQVSQLRuleBinding> ColumnBinding(const WideString& p_wsTable, const WideString& p_wsColumn) {
     auto l_oBinding = std::make_unique<TQVSQLRuleBinding>(rbtColumn);
     l_oBinding->SetTableName(Name(u"", p_wsTable));
     l_oBinding->SetColumnNameAsWideString(p_wsColumn);
     return l_oBinding;
 }
 
-std::unique_ptr<TQVSQLRuleBinding> TypeBinding(const WideString& p_wsType)
-{
+std::unique_ptr<TQVSQLRuleBinding> TypeBinding(const WideString& p_wsType) {
     auto l_oBinding = std::make_unique<TQVSQLRuleBinding>(rbtUDDT);
     l_oBinding->SetUDDTName(Name(u"", p_wsType));
     return l_oBinding;
 }
 
-TEST(RuleBindingTest, EqualityAndWrongKindAccess)
-{
+TEST(RuleBindingTest, EqualityAndWrongKindAccess) {
     auto l_oColumn = ColumnBinding(u"Orders", u"Qty");
     l_oColumn->TableName()->SetOwnerNameAsWideString(u"dbo");
     EXPECT_TRUE(l_oColumn->Equals(ColumnBinding(u"orders", u"QTY").get()));
@@ -205,8 +195,7 @@ TEST(RuleBindingTest, EqualityAndWrongKindAccess)
     }
 }
 
-TEST(RuleTest, FindBindingAndCopy)
-{
+TEST(RuleTest, FindBindingAndCopy) {
     auto l_oRule = std::make_unique<TQVSQLRule>();
     l_oRule->SetDefTextAsWideString(u"@x > 0");
     l_oRule->AddBinding(ColumnBinding(u"T", u"c"));
@@ -219,8 +208,7 @@ TEST(RuleTest, FindBindingAndCopy)
     EXPECT_EQ(l_oCopy->FindBinding(ColumnBinding(u"T", u"d").get()), nullptr);
 }
 
-TEST(UDDTTest, CopyKeepsTheTable)
-{
+TEST(UDDTTest, CopyKeepsTheTable) {
     auto l_oType = std::make_unique<TQVSQLUDDT>();
     l_oType->SetSubType(ustTable);
     l_oType->SetTable(std::make_unique<TQVSQLTable>());

@@ -8,8 +8,7 @@
 namespace qv {
 namespace {
 
-std::unique_ptr<TQVSQLField> Column(const WideString& p_wsName, TQVSQLVarType p_kType = dbftInteger, int p_iSize = 0)
-{
+std::unique_ptr<TQVSQLField> Column(const WideString& p_wsName, TQVSQLVarType p_kType = dbftInteger, int p_iSize = 0) {
     auto l_oField = std::make_unique<TQVSQLField>();
     l_oField->SetNameAsWideString(p_wsName);
     l_oField->SetFieldType(p_kType);
@@ -17,34 +16,36 @@ std::unique_ptr<TQVSQLField> Column(const WideString& p_wsName, TQVSQLVarType p_
     return l_oField;
 }
 
-std::unique_ptr<TQVSQLConstraint> Constraint(const WideString& p_wsName, TQVSQLConstraintType p_kType)
-{
+std::unique_ptr<TQVSQLConstraint> Constraint(const WideString& p_wsName, TQVSQLConstraintType p_kType) {
     auto l_oConstraint = std::make_unique<TQVSQLConstraint>();
     l_oConstraint->SetNameAsWideString(p_wsName);
     l_oConstraint->SetConstraintType(p_kType);
     return l_oConstraint;
 }
 
-std::unique_ptr<TQVSQLTable> Table(const WideString& p_wsName)
-{
+std::unique_ptr<TQVSQLTable> Table(const WideString& p_wsName) {
     auto l_oTable = std::make_unique<TQVSQLTable>();
     l_oTable->SetName(TQVSQLObjectName::CreateObjectName(p_wsName));
     return l_oTable;
 }
 
-TEST(VarTypeTest, KeywordsAndDisplayNames)
-{
+TEST(VarTypeTest, KeywordsAndDisplayNames) {
     struct {
         WideString m_wsOwner, m_wsKeyword;
         TQVSQLVarType m_kType;
     } const l_aCases[] = {
-        {u"", u"int", dbftInteger},       {u"", u"INT", dbftInteger},
-        {u"", u"Integer", dbftInteger},   {u"", u"decimal", dbftDecimal},
-        {u"", u"sysname", dbftUnknownOrUDDT}, {u"dbo", u"int", dbftUnknownOrUDDT},
-        {u"", u"cursor varying", dbftCursorVarying}, {u"", u"datetime2", dbftDateTime2},
+        {u"", u"int", dbftInteger},
+        {u"", u"INT", dbftInteger},
+        {u"", u"Integer", dbftInteger},
+        {u"", u"decimal", dbftDecimal},
+        {u"", u"sysname", dbftUnknownOrUDDT},
+        {u"dbo", u"int", dbftUnknownOrUDDT},
+        {u"", u"cursor varying", dbftCursorVarying},
+        {u"", u"datetime2", dbftDateTime2},
         {u"", u"date", dbftUnknownOrUDDT},
         // Folded as the comparison of names folds: a long s is an s; longer than any keyword.
-        {u"", u"\u017Fmallint", dbftSmallInt}, {u"", u"uniqueidentifiers", dbftUnknownOrUDDT},
+        {u"", u"\u017Fmallint", dbftSmallInt},
+        {u"", u"uniqueidentifiers", dbftUnknownOrUDDT},
     };
     for (const auto& l_oCase : l_aCases)
         EXPECT_EQ(StringToSQLVarType(l_oCase.m_wsOwner, l_oCase.m_wsKeyword), l_oCase.m_kType)
@@ -57,8 +58,7 @@ TEST(VarTypeTest, KeywordsAndDisplayNames)
     EXPECT_FALSE(TQVSQLType::IsUnicodeTypeEquivalent(dbftUnicodeChar, dbftVarchar));
 }
 
-TEST(TypeTest, TypeTextsAndSizes)
-{
+TEST(TypeTest, TypeTextsAndSizes) {
     TSQLScripterBase l_oScripter(sv2005OrNewer);
     struct {
         TQVSQLVarType m_kType;
@@ -100,8 +100,7 @@ TEST(TypeTest, TypeTextsAndSizes)
     }
 }
 
-TEST(DefaultValueTextTest, PrintingOfValues)
-{
+TEST(DefaultValueTextTest, PrintingOfValues) {
     TSQLScripterBase l_oScripter(sv2005OrNewer);
     EXPECT_EQ(DefaultValueToSQLText(&l_oScripter, Variant::Wide(u"'abc'")), u"'abc'");
     EXPECT_EQ(DefaultValueToSQLText(&l_oScripter, Variant::Wide(u"'O''Brien'")), u"'O''Brien'")
@@ -114,8 +113,7 @@ TEST(DefaultValueTextTest, PrintingOfValues)
     EXPECT_EQ(AbbreviateTextForMessage(WideString(31, u'a')), WideString(28, u'a') + u"..");
 }
 
-TEST(TableTest, ColumnNumberingAndRemoval)
-{
+TEST(TableTest, ColumnNumberingAndRemoval) {
     auto l_oTable = Table(u"T");
     l_oTable->AddField(Column(u"a"));
     l_oTable->AddField(Column(u"b"));
@@ -137,8 +135,7 @@ TEST(TableTest, ColumnNumberingAndRemoval)
     EXPECT_THROW(l_oTable->GetField(3), EQVIndexOutOfBounds);
 }
 
-TEST(TableTest, ConstraintsAddedOnceByNameIgnoringCase)
-{
+TEST(TableTest, ConstraintsAddedOnceByNameIgnoringCase) {
     auto l_oTable = Table(u"T");
     TQVSQLConstraint* l_oFirst = l_oTable->AddConstraint(Constraint(u"PK_T", dbctPrimaryKey));
     ASSERT_NE(l_oFirst, nullptr);
@@ -158,8 +155,7 @@ TEST(TableTest, ConstraintsAddedOnceByNameIgnoringCase)
 // A table of thousands of columns or constraints was read in quadratic time: each lookup by
 // name walked the list. Long lists are looked up through an index of their names, which must
 // give what the walk gave: the first equal name ignoring case, after removals and renames too.
-TEST(TableTest, LongListsAreLookedUpByNameAsAWalkWould)
-{
+TEST(TableTest, LongListsAreLookedUpByNameAsAWalkWould) {
     auto l_oTable = Table(u"T");
     for (int i = 0; i < 200; ++i) {
         l_oTable->AddField(Column(u"c" + IntToWide(i)));
@@ -196,8 +192,7 @@ TEST(TableTest, LongListsAreLookedUpByNameAsAWalkWould)
     EXPECT_EQ(l_pCopy->GetFieldByNameWide(u"c150"), l_pCopy->GetField(149));
 }
 
-TEST(TableTest, AddDefaultConstraintMovesItOntoTheColumn)
-{
+TEST(TableTest, AddDefaultConstraintMovesItOntoTheColumn) {
     auto l_oTable = Table(u"Orders");
     l_oTable->AddField(Column(u"Qty"));
     l_oTable->GetField(0)->SetUnnamedDefault(true);
@@ -227,8 +222,7 @@ TEST(TableTest, AddDefaultConstraintMovesItOntoTheColumn)
     }
 }
 
-TEST(TableTest, EqualityLooksAtBothSides)
-{
+TEST(TableTest, EqualityLooksAtBothSides) {
     auto l_oWide = Table(u"T");
     l_oWide->AddField(Column(u"a"));
     l_oWide->AddField(Column(u"b"));
@@ -243,8 +237,7 @@ TEST(TableTest, EqualityLooksAtBothSides)
     EXPECT_FALSE(l_oWide->Equals(l_oNarrow.get()));
 }
 
-TEST(TableTest, FunctionDepsOfComputedColumns)
-{
+TEST(TableTest, FunctionDepsOfComputedColumns) {
     auto l_oTable = Table(u"T");
     auto l_oComputed = Column(u"Total");
     l_oComputed->SetComputed(true);
@@ -259,8 +252,7 @@ TEST(TableTest, FunctionDepsOfComputedColumns)
     EXPECT_EQ(l_oTable->GetField(0)->ComputedSimpleTextAsWideString(), u"isnull(a,0)+dbo_f(b)");
 }
 
-std::unique_ptr<TQVSQLExtendedProperty> Description(const WideString& p_wsValue)
-{
+std::unique_ptr<TQVSQLExtendedProperty> Description(const WideString& p_wsValue) {
     auto l_oProp = std::make_unique<TQVSQLExtendedProperty>();
     l_oProp->SetNameAsEscaped(u"N'MS_Description'");
     l_oProp->SetValueAsEscaped(p_wsValue);
@@ -273,8 +265,7 @@ std::unique_ptr<TQVSQLExtendedProperty> Description(const WideString& p_wsValue)
 
 // A table with a primary key, a foreign key ON DELETE SET NULL, a CHECK, a computed column
 // and extended properties survives a deep copy whose source is freed.
-TEST(TableTest, DeepCopyOfAFullTableComparesEqual)
-{
+TEST(TableTest, DeepCopyOfAFullTableComparesEqual) {
     auto l_oSource = Table(u"Orders");
     l_oSource->Name()->SetOwnerNameAsWideString(u"dbo");
     l_oSource->AddProperty(Description(u"N'Orders'"));
@@ -340,8 +331,7 @@ TEST(TableTest, DeepCopyOfAFullTableComparesEqual)
     EXPECT_EQ(l_oCopy->GetFieldByNameWide(u"Later")->Index(), 5) << "the numbering goes on";
 }
 
-TEST(TableTypeTest, CopyAndEquality)
-{
+TEST(TableTypeTest, CopyAndEquality) {
     TQVSQLTableType l_oType;
     EXPECT_EQ(l_oType.FieldType(), dbftTable);
     l_oType.Table()->AddField(Column(u"x"));
@@ -353,16 +343,14 @@ TEST(TableTypeTest, CopyAndEquality)
     EXPECT_FALSE(l_oType.Equals(Column(u"x").get()));
 }
 
-std::unique_ptr<TQVSQLAliasedTableRef> Ref(const WideString& p_wsOwner, const WideString& p_wsObject)
-{
+std::unique_ptr<TQVSQLAliasedTableRef> Ref(const WideString& p_wsOwner, const WideString& p_wsObject) {
     auto l_oRef = std::make_unique<TQVSQLAliasedTableRef>();
     l_oRef->TableObjectName()->SetOwnerNameAsWideString(p_wsOwner);
     l_oRef->TableObjectName()->SetObjectNameAsWideString(p_wsObject);
     return l_oRef;
 }
 
-TEST(ViewTest, TableReferencesLeaveOutTheOwnCTE)
-{
+TEST(ViewTest, TableReferencesLeaveOutTheOwnCTE) {
     TQVSQLView l_oView;
     l_oView.EditCTE().SetName(u"Recent");
     EXPECT_EQ(l_oView.AddAliasedTableRef(Ref(u"", u"recent")), nullptr);
@@ -378,8 +366,7 @@ TEST(ViewTest, TableReferencesLeaveOutTheOwnCTE)
     EXPECT_EQ(Table(u"x")->TypeNameForSQLText(), u"TABLE");
 }
 
-TEST(ViewTest, CopyKeepsReferencesOptionsAndCTE)
-{
+TEST(ViewTest, CopyKeepsReferencesOptionsAndCTE) {
     auto l_oView = std::make_unique<TQVSQLView>();
     l_oView->SetName(TQVSQLObjectName::CreateObjectName(u"V"));
     l_oView->EditCTE().SetName(u"C");
@@ -407,8 +394,7 @@ TEST(ViewTest, CopyKeepsReferencesOptionsAndCTE)
 
 // A view without a common table expression, assigned over one with, leaves none behind: its
 // name no longer keeps references out, and a copy of it has none either.
-TEST(ViewTest, AssignOfAViewWithoutCTEClearsIt)
-{
+TEST(ViewTest, AssignOfAViewWithoutCTEClearsIt) {
     TQVSQLView l_oView;
     l_oView.EditCTE().SetName(u"Recent");
     l_oView.EditCTE().Columns().Add(u"a");
@@ -420,8 +406,7 @@ TEST(ViewTest, AssignOfAViewWithoutCTEClearsIt)
     EXPECT_EQ(l_oView.CopyCreate()->CTE().Name(), u"");
 }
 
-TEST(SQLUtilNamesTest, NameTests)
-{
+TEST(SQLUtilNamesTest, NameTests) {
     EXPECT_TRUE(IsDtPropertiesName(u"DtProperties"));
     EXPECT_FALSE(IsDtPropertiesName(u"dtproperties2"));
     EXPECT_TRUE(IsIsNullName(u"ISNULL"));

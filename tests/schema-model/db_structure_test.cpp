@@ -7,8 +7,7 @@
 namespace qv {
 namespace {
 
-std::unique_ptr<TQVSQLObjectName> Name(const WideString& p_wsOwner, const WideString& p_wsObject)
-{
+std::unique_ptr<TQVSQLObjectName> Name(const WideString& p_wsOwner, const WideString& p_wsObject) {
     auto oName = std::make_unique<TQVSQLObjectName>(p_wsObject);
     oName->SetOwnerNameAsWideString(p_wsOwner);
     return oName;
@@ -16,8 +15,7 @@ std::unique_ptr<TQVSQLObjectName> Name(const WideString& p_wsOwner, const WideSt
 
 TScriptOperation* AddOp(TDBStructure& p_oDB, TScriptOperationType p_kType, TScriptOperationTargetType p_kTarget,
                         const WideString& p_wsOwner, const WideString& p_wsObject,
-                        TQVSQLBaseObject* p_oObject = nullptr)
-{
+                        TQVSQLBaseObject* p_oObject = nullptr) {
     auto oOp = std::make_unique<TScriptOperation>();
     oOp->SetOperationType(p_kType);
     oOp->SetOperationTargetType(p_kTarget);
@@ -26,8 +24,7 @@ TScriptOperation* AddOp(TDBStructure& p_oDB, TScriptOperationType p_kType, TScri
     return p_oDB.AddOperation(std::move(oOp));
 }
 
-TQVSQLTable* AddTable(TDBStructure& p_oDB, const WideString& p_wsOwner, const WideString& p_wsName)
-{
+TQVSQLTable* AddTable(TDBStructure& p_oDB, const WideString& p_wsOwner, const WideString& p_wsName) {
     auto oTable = std::make_unique<TQVSQLTable>();
     oTable->SetName(Name(p_wsOwner, p_wsName));
     return p_oDB.AddTable(std::move(oTable));
@@ -54,8 +51,7 @@ struct TPairingCase {
 
 class AssociateDropsAndCreates : public testing::TestWithParam<TPairingCase> {};
 
-TEST_P(AssociateDropsAndCreates, PairsAndRemovesDrops)
-{
+TEST_P(AssociateDropsAndCreates, PairsAndRemovesDrops) {
     TDBStructure oDB;
     for (const TOpRow& r : GetParam().m_aScript)
         AddOp(oDB, r.m_kType, r.m_kTarget, r.m_wsOwner, r.m_wsObject);
@@ -116,8 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {soDrop, sotTable, u"", u"C"}},
                      {{soDrop, u"A", dstUndefined}, {soCreate, u"B", dstDropped}, {soDrop, u"C", dstUndefined}}}));
 
-TEST(DBStructureOperations, LookupsAndRemovalByObject)
-{
+TEST(DBStructureOperations, LookupsAndRemovalByObject) {
     TDBStructure oDB;
     TQVSQLTable* oTable = AddTable(oDB, u"sales", u"Orders");
     TScriptOperation* oDrop = AddOp(oDB, soDrop, sotTable, u"", u"ORDERS");
@@ -140,8 +135,7 @@ TEST(DBStructureOperations, LookupsAndRemovalByObject)
     EXPECT_THROW(oDB.GetOperation(0), EQVIndexOutOfBounds);
 }
 
-TEST(DBStructureOperations, CreateOperationOfAnObjectByIdentity)
-{
+TEST(DBStructureOperations, CreateOperationOfAnObjectByIdentity) {
     TDBStructure oDB;
     TQVSQLTable* oDbo = AddTable(oDB, u"dbo", u"T");
     TQVSQLTable* oSales = AddTable(oDB, u"sales", u"T");
@@ -167,8 +161,7 @@ TEST(DBStructureOperations, CreateOperationOfAnObjectByIdentity)
     EXPECT_EQ(oDB.GetCreateOperationOf(oDbo), nullptr);
 }
 
-TEST(DBStructureOperations, SortedScriptObjectListHasOneKeyPerObject)
-{
+TEST(DBStructureOperations, SortedScriptObjectListHasOneKeyPerObject) {
     TDBStructure oDB;
     TQVSQLTable* oTable = AddTable(oDB, u"", u"Orders");
     AddOp(oDB, soCreate, sotTable, u"", u" Orders\t", oTable);
@@ -186,8 +179,7 @@ TEST(DBStructureOperations, SortedScriptObjectListHasOneKeyPerObject)
 // ---- extended properties ---------------------------------------------------------------------
 
 std::unique_ptr<TQVSQLExtendedProperty> Prop(const std::vector<const char16_t*>& p_awsLevels,
-                                             const char16_t* p_wsValue = u"N'x'")
-{
+                                             const char16_t* p_wsValue = u"N'x'") {
     auto oProp = std::make_unique<TQVSQLExtendedProperty>();
     oProp->SetNameAsEscaped(u"N'MS_Description'");
     oProp->SetValueAsEscaped(p_wsValue);
@@ -201,8 +193,7 @@ std::unique_ptr<TQVSQLExtendedProperty> Prop(const std::vector<const char16_t*>&
     return oProp;
 }
 
-TEST(DBStructureProperties, DuplicateKeysAreRefused)
-{
+TEST(DBStructureProperties, DuplicateKeysAreRefused) {
     TDBStructure oDB;
     EXPECT_TRUE(oDB.AddExtendedProperty(Prop({u"N'SCHEMA'", u"N'dbo'", u"N'TABLE'", u"N'T'"}, u"N'one'")));
     // Same key: only the value differs, or only letter case.
@@ -226,8 +217,7 @@ TEST(DBStructureProperties, DuplicateKeysAreRefused)
     EXPECT_FALSE(TDBStructure::IsDatabaseProperty(*Prop({u"N'SCHEMA'", u"N'dbo'"})));
 }
 
-TEST(DBStructureProperties, FetchPropertyTarget)
-{
+TEST(DBStructureProperties, FetchPropertyTarget) {
     TDBStructure oDB;
     TQVSQLTable* oOrders = AddTable(oDB, u"", u"Orders");
     auto oField = std::make_unique<TQVSQLField>();
@@ -285,8 +275,7 @@ TEST(DBStructureProperties, FetchPropertyTarget)
 
 // ---- dependencies -----------------------------------------------------------------------------------
 
-TEST(DBStructureDependencies, ForeignKeysAndTriggersThatReferenceATable)
-{
+TEST(DBStructureDependencies, ForeignKeysAndTriggersThatReferenceATable) {
     TDBStructure oDB;
     TQVSQLTable* oCustomers = AddTable(oDB, u"dbo", u"Customers");
     TQVSQLTable* oOrders = AddTable(oDB, u"", u"Orders");
@@ -343,8 +332,7 @@ TEST(DBStructureDependencies, ForeignKeysAndTriggersThatReferenceATable)
 
 // Regression: a copied operation referred to the source's schema object, so the copy read
 // freed memory once the source was gone.
-TEST(DBStructureCopy, CopyStaysValidAfterTheSourceIsFreed)
-{
+TEST(DBStructureCopy, CopyStaysValidAfterTheSourceIsFreed) {
     auto oSource = std::make_unique<TDBStructure>();
     TQVSQLTable* oTable = AddTable(*oSource, u"dbo", u"Orders");
     AddOp(*oSource, soCreate, sotTable, u"dbo", u"Orders", oTable);
@@ -375,8 +363,7 @@ TEST(DBStructureCopy, CopyStaysValidAfterTheSourceIsFreed)
     EXPECT_FALSE(oCopy->AddExtendedProperty(Prop({u"N'SCHEMA'", u"N'dbo'"})));  // key index copied
 }
 
-TEST(DBUnknownObject, MadeUpNameIsTrimmedAndShortened)
-{
+TEST(DBUnknownObject, MadeUpNameIsTrimmedAndShortened) {
     TDBUnknownObject oUnknown;
     oUnknown.SetVerbatimTextAsWideString(u"\r\n\r\nGRANT SELECT ON dbo.Orders TO public, guest\r\n");
     EXPECT_EQ(oUnknown.GetMadeUpNameWide(), u"GRANT SELECT ON dbo.Orders ...");
@@ -386,16 +373,14 @@ TEST(DBUnknownObject, MadeUpNameIsTrimmedAndShortened)
 
 // ---- database-level comparison -------------------------------------------------------------------
 
-TQVSQLFullTextCatalog* AddCatalog(TDBStructure& p_oDB, const WideString& p_wsName, const WideString& p_wsPath = u"")
-{
+TQVSQLFullTextCatalog* AddCatalog(TDBStructure& p_oDB, const WideString& p_wsName, const WideString& p_wsPath = u"") {
     auto oCatalog = std::make_unique<TQVSQLFullTextCatalog>();
     oCatalog->SetName(Name(u"", p_wsName));
     oCatalog->SetPath(p_wsPath);
     return p_oDB.AddFullTextCatalog(std::move(oCatalog));
 }
 
-TEST(CompareStructures, FullTextOption)
-{
+TEST(CompareStructures, FullTextOption) {
     TDBStructure oSource, oTarget;
     TQVStringList oMissing, oExtra, oModified, oModifiedTarget;
     TTreeViewCompareResultData oRoot;
@@ -415,8 +400,7 @@ TEST(CompareStructures, FullTextOption)
     EXPECT_EQ(oMissing.Count() + oExtra.Count() + oModified.Count() + oModifiedTarget.Count(), 0);
 }
 
-TEST(CompareStructures, CatalogsGoToTheirLists)
-{
+TEST(CompareStructures, CatalogsGoToTheirLists) {
     TDBStructure oSource, oTarget;
     TQVSQLFullTextCatalog* oSrcOnly = AddCatalog(oSource, u"SrcOnly");
     TQVSQLFullTextCatalog* oSrcSame = AddCatalog(oSource, u"Same");

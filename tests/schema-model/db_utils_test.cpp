@@ -11,15 +11,13 @@
 namespace qv {
 namespace {
 
-std::unique_ptr<TQVSQLObjectName> Name(const char16_t* p_wsOwner, const char16_t* p_wsObject)
-{
+std::unique_ptr<TQVSQLObjectName> Name(const char16_t* p_wsOwner, const char16_t* p_wsObject) {
     auto oName = std::make_unique<TQVSQLObjectName>(p_wsObject);
     oName->SetOwnerNameAsWideString(p_wsOwner);
     return oName;
 }
 
-TEST(ObjectNameTexts, DisplayAndQuoted)
-{
+TEST(ObjectNameTexts, DisplayAndQuoted) {
     struct Row {
         const char16_t* m_wsOwner;
         bool m_bOmitDbo;
@@ -43,24 +41,33 @@ TEST(ObjectNameTexts, DisplayAndQuoted)
     EXPECT_EQ(ObjectNameToDisplayText(*Name(u"dbo", u"Orders")), u"dbo.Orders");
 }
 
-TEST(SQLVarTypeCategory, Categories)
-{
+TEST(SQLVarTypeCategory, Categories) {
     struct Row {
         TQVSQLVarType m_kType;
         int m_iCategory;
     };
     const Row aRows[] = {
-        {dbftVarchar, 0}, {dbftUnicodeChar, 0}, {dbftDecimal, 1}, {dbftNumeric, 1}, {dbftTimeStamp, 1},
-        {dbftBit, 1}, {dbftUnicodeText, 2}, {dbftImage, 3}, {dbftDateTime2, 4}, {dbftSmallDateTime, 4},
-        {dbftTime, 5}, {dbftXml, 5}, {dbftUniqueIdentifier, 5}, {dbftUnknownOrUDDT, 6},
+        {dbftVarchar, 0},
+        {dbftUnicodeChar, 0},
+        {dbftDecimal, 1},
+        {dbftNumeric, 1},
+        {dbftTimeStamp, 1},
+        {dbftBit, 1},
+        {dbftUnicodeText, 2},
+        {dbftImage, 3},
+        {dbftDateTime2, 4},
+        {dbftSmallDateTime, 4},
+        {dbftTime, 5},
+        {dbftXml, 5},
+        {dbftUniqueIdentifier, 5},
+        {dbftUnknownOrUDDT, 6},
         {static_cast<TQVSQLVarType>(200), 5},
     };
     for (const Row& r : aRows)
         EXPECT_EQ(GetSQLVarTypeCategory(r.m_kType), r.m_iCategory) << static_cast<int>(r.m_kType);
 }
 
-TEST(TruncateWithEllipsis, CutsOnlyLongerTexts)
-{
+TEST(TruncateWithEllipsis, CutsOnlyLongerTexts) {
     const WideString ws31(31, u'x');
     const WideString ws30(30, u'y');
     EXPECT_EQ(TruncateWithEllipsis(ws31, 30), WideString(27, u'x') + u"...");
@@ -71,8 +78,7 @@ TEST(TruncateWithEllipsis, CutsOnlyLongerTexts)
 // ---- long literals -------------------------------------------------------------------------
 
 // The string value of head + "N'a'" CRLF "  +N'b'" ... + tail, checking the framing on the way.
-WideString JoinedValue(const WideString& p_wsWrapped, const WideString& p_wsHead, const WideString& p_wsTail)
-{
+WideString JoinedValue(const WideString& p_wsWrapped, const WideString& p_wsHead, const WideString& p_wsTail) {
     EXPECT_EQ(p_wsWrapped.substr(0, p_wsHead.size()), p_wsHead);
     EXPECT_GE(p_wsWrapped.size(), p_wsHead.size() + p_wsTail.size());
     EXPECT_EQ(p_wsWrapped.substr(p_wsWrapped.size() - p_wsTail.size()), p_wsTail);
@@ -112,8 +118,7 @@ WideString JoinedValue(const WideString& p_wsWrapped, const WideString& p_wsHead
     return wsValue;
 }
 
-WideString Quote(const WideString& p_wsValue, bool p_bUnicode)
-{
+WideString Quote(const WideString& p_wsValue, bool p_bUnicode) {
     WideString ws = p_bUnicode ? u"N'" : u"'";
     for (char16_t c : p_wsValue) {
         ws += c;
@@ -123,8 +128,7 @@ WideString Quote(const WideString& p_wsValue, bool p_bUnicode)
     return ws + u"'";
 }
 
-std::vector<WideString> Lines(const WideString& p_ws)
-{
+std::vector<WideString> Lines(const WideString& p_ws) {
     std::vector<WideString> aws;
     std::size_t iStart = 0;
     for (std::size_t i; (i = p_ws.find(u"\r\n", iStart)) != WideString::npos; iStart = i + 2)
@@ -133,15 +137,13 @@ std::vector<WideString> Lines(const WideString& p_ws)
     return aws;
 }
 
-TEST(WrapLongQuotedText, OptionOffOrShortLiteralIsPlainConcatenation)
-{
+TEST(WrapLongQuotedText, OptionOffOrShortLiteralIsPlainConcatenation) {
     const WideString wsLong = Quote(WideString(1000, u'a'), true);
     EXPECT_EQ(WrapLongQuotedText(wsLong, u"EXEC(", u")", false, 250), u"EXEC(" + wsLong + u")");
     EXPECT_EQ(WrapLongQuotedText(u"N'abc'", u"EXEC(", u")", true, 250), u"EXEC(N'abc')");
 }
 
-TEST(WrapLongQuotedText, SixHundredCharacterLiteralAt250)
-{
+TEST(WrapLongQuotedText, SixHundredCharacterLiteralAt250) {
     WideString wsValue;
     for (int i = 0; i < 600; ++i)
         wsValue += static_cast<char16_t>(u'a' + i % 26);
@@ -161,8 +163,7 @@ TEST(WrapLongQuotedText, SixHundredCharacterLiteralAt250)
     EXPECT_EQ(JoinedValue(wsWrapped, u"EXEC(", u")"), wsValue);
 }
 
-TEST(WrapLongQuotedText, TailGoesOnItsOwnLineWhenTheQuoteFillsTheLine)
-{
+TEST(WrapLongQuotedText, TailGoesOnItsOwnLineWhenTheQuoteFillsTheLine) {
     // "H" + "'" + 17 characters is 19 = L - 1; the closing quote makes it exactly 20.
     const WideString wsBody(17, u'x');
     EXPECT_EQ(WrapLongQuotedText(u"'" + wsBody + u"'", u"H", u"XY", true, 20),
@@ -171,8 +172,7 @@ TEST(WrapLongQuotedText, TailGoesOnItsOwnLineWhenTheQuoteFillsTheLine)
 
 // Regression: cutting between the two quotes of a doubled quote, or between the halves of a
 // surrogate pair, changed the value; a small limit made the wrapping run forever.
-TEST(WrapLongQuotedText, PiecesJoinIntoTheValueForEveryLimit)
-{
+TEST(WrapLongQuotedText, PiecesJoinIntoTheValueForEveryLimit) {
     const WideString wsSurrogate = u"\U0001F600";
     const std::vector<WideString> awsValues = {
         WideString(60, u'\''),
@@ -204,8 +204,7 @@ TEST(WrapLongQuotedText, PiecesJoinIntoTheValueForEveryLimit)
     }
 }
 
-TEST(WrapLongQuotedText, LinesStayWithinTheLimitWhenItLeavesRoom)
-{
+TEST(WrapLongQuotedText, LinesStayWithinTheLimitWhenItLeavesRoom) {
     const WideString wsValue = WideString(100, u'k') + u"''" + WideString(100, u'm');
     for (int iLimit : {9, 10, 40, 101}) {
         SCOPED_TRACE(iLimit);
@@ -215,8 +214,7 @@ TEST(WrapLongQuotedText, LinesStayWithinTheLimitWhenItLeavesRoom)
     }
 }
 
-TEST(WrapLongQuotedText, LimitTooSmallGivesTheUnwrappedText)
-{
+TEST(WrapLongQuotedText, LimitTooSmallGivesTheUnwrappedText) {
     const WideString wsLiteral = Quote(WideString(50, u'a'), true);
     EXPECT_EQ(WrapLongQuotedText(wsLiteral, u"EXEC(", u")", true, 5), u"EXEC(" + wsLiteral + u")");
 }
@@ -224,8 +222,7 @@ TEST(WrapLongQuotedText, LimitTooSmallGivesTheUnwrappedText)
 // ---- table rebuild column lists -----------------------------------------------------------------
 
 TQVSQLField* AddField(TQVSQLTable& p_oTable, const char16_t* p_wsName, TQVSQLNullType p_kNull,
-                      bool p_bIdentity = false, bool p_bDefault = false, bool p_bWorkingDefault = false)
-{
+                      bool p_bIdentity = false, bool p_bDefault = false, bool p_bWorkingDefault = false) {
     auto oField = std::make_unique<TQVSQLField>();
     oField->SetNameAsWideString(p_wsName);
     oField->SetNullType(p_kNull);
@@ -237,8 +234,7 @@ TQVSQLField* AddField(TQVSQLTable& p_oTable, const char16_t* p_wsName, TQVSQLNul
     return p_oTable.AddField(std::move(oField));
 }
 
-TEST(RebuildColumnLists, FieldsNeedingDefaultValue)
-{
+TEST(RebuildColumnLists, FieldsNeedingDefaultValue) {
     TQVSQLTable oOld, oNew;
     AddField(oOld, u"Kept", dbntNotNull);
     AddField(oOld, u"BecameNotNull", dbntNull);
@@ -263,8 +259,7 @@ TEST(RebuildColumnLists, FieldsNeedingDefaultValue)
     EXPECT_TRUE(aoList.empty());
 }
 
-TEST(RebuildColumnLists, FieldsWithWorkingDefaults)
-{
+TEST(RebuildColumnLists, FieldsWithWorkingDefaults) {
     TQVSQLTable o1, o2;
     TQVSQLField* a1 = AddField(o1, u"A", dbntNotNull, false, false, true);
     AddField(o1, u"B", dbntNotNull);

@@ -22,19 +22,16 @@ public:
     ~TScriptedParser() override { m_aEvents.push_back("parser freed"); }
 
     void BeginParse(const WideString& p_sFileName, const TSetIntProc& p_pSetPos, const TSetIntProc&,
-                    bool& p_bUnicode) override
-    {
+                    bool& p_bUnicode) override {
         m_aEvents.push_back("BeginParse " + WideToUtf8(p_sFileName.substr(p_sFileName.rfind(u'/') + 1)));
         if (p_pSetPos)
             p_pSetPos(0);
         p_bUnicode = true;
     }
-    void SetDBStructure(TDBStructure* p_oDBStructure) override
-    {
+    void SetDBStructure(TDBStructure* p_oDBStructure) override {
         m_aEvents.push_back(p_oDBStructure != nullptr ? "SetDBStructure" : "SetDBStructure null");
     }
-    void ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntProc&, bool p_bFilterSystemTables) override
-    {
+    void ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntProc&, bool p_bFilterSystemTables) override {
         m_aEvents.push_back(std::string("ParseWholeScript filter ") + (p_bFilterSystemTables ? "on" : "off"));
         for (const WideString& ws : m_awsMessages) {
             m_aInfos.push_back(std::make_unique<TQVMessageLogInfo>(static_cast<std::int32_t>(m_aInfos.size() + 1)));
@@ -62,15 +59,13 @@ class LoadSQL : public testing::Test {
 protected:
     void TearDown() override { SetScriptParserFactory(nullptr); }
 
-    void InstallParser(std::vector<WideString> p_awsMessages = {}, bool p_bFail = false)
-    {
+    void InstallParser(std::vector<WideString> p_awsMessages = {}, bool p_bFail = false) {
         SetScriptParserFactory([this, p_awsMessages, p_bFail] {
             return std::make_unique<TScriptedParser>(m_aEvents, p_awsMessages, p_bFail);
         });
     }
     // A UTF-16LE script of three lines.
-    WideString WriteScript()
-    {
+    WideString WriteScript() {
         const std::string sPath = m_oDir.file("x.sql");
         std::string sBytes = "\xFF\xFE";
         for (char c : std::string("CREATE TABLE T (a int)\r\nGO\r\nDROP TABLE T\r\n")) {
@@ -80,8 +75,7 @@ protected:
         test::WriteBytes(sPath, sBytes);
         return Utf8ToWide(sPath);
     }
-    void Load(const WideString& p_sFileName, bool p_bFilter = true)
-    {
+    void Load(const WideString& p_sFileName, bool p_bFilter = true) {
         m_oDB.LoadSQL(
             p_sFileName, [this](std::int32_t i) { m_aEvents.push_back("pos " + std::to_string(i)); },
             [this](std::int32_t i) { m_aEvents.push_back("max " + std::to_string(i)); },
@@ -100,8 +94,7 @@ protected:
     TDBStructure m_oDB;
 };
 
-TEST_F(LoadSQL, CallsAndCallbacksInOrder)
-{
+TEST_F(LoadSQL, CallsAndCallbacksInOrder) {
     InstallParser({u"Parse Warning: \"w\" (line: 1)"});
     Load(WriteScript());
     EXPECT_EQ(m_aEvents, (TEvents{"max 3", "pos 0", "BeginParse x.sql", "pos 0", "SetDBStructure",
@@ -112,8 +105,7 @@ TEST_F(LoadSQL, CallsAndCallbacksInOrder)
     EXPECT_TRUE(m_oDB.DisabledConstraintsFound());
 }
 
-TEST_F(LoadSQL, ScriptWithoutProblemsStillCallsTheErrorHandler)
-{
+TEST_F(LoadSQL, ScriptWithoutProblemsStillCallsTheErrorHandler) {
     InstallParser();
     Load(WriteScript(), false);
     EXPECT_EQ(m_aEvents, (TEvents{"max 3", "pos 0", "BeginParse x.sql", "pos 0", "SetDBStructure",
@@ -121,8 +113,7 @@ TEST_F(LoadSQL, ScriptWithoutProblemsStillCallsTheErrorHandler)
                                   "parser freed"}));
 }
 
-TEST_F(LoadSQL, MdbFilesGetMaximumOneWithoutBeingRead)
-{
+TEST_F(LoadSQL, MdbFilesGetMaximumOneWithoutBeingRead) {
     InstallParser();
     for (const char16_t* wsName : {u"x.mdb", u"X.MDB", u"/no/such/dir/x.Mdb", u"x.amdb"}) {
         SCOPED_TRACE(WideToUtf8(wsName));
@@ -136,8 +127,7 @@ TEST_F(LoadSQL, MdbFilesGetMaximumOneWithoutBeingRead)
 
 // Regression: when parsing failed, the messages logged up to the failure were freed with the
 // parser without ever reaching the handler.
-TEST_F(LoadSQL, FailureHandsTheMessagesOnThenRaises)
-{
+TEST_F(LoadSQL, FailureHandsTheMessagesOnThenRaises) {
     InstallParser({u"Parse Error: \"e\" (line: 1)"}, true);
     try {
         Load(WriteScript());
@@ -151,16 +141,14 @@ TEST_F(LoadSQL, FailureHandsTheMessagesOnThenRaises)
     EXPECT_FALSE(m_oDB.ContainsUnicodeChars());
 }
 
-TEST_F(LoadSQL, EmptyCallbacksAreNotCalled)
-{
+TEST_F(LoadSQL, EmptyCallbacksAreNotCalled) {
     InstallParser({u"m"});
     m_oDB.LoadSQL(WriteScript(), nullptr, nullptr, nullptr, true);
     EXPECT_EQ(m_aEvents, (TEvents{"BeginParse x.sql", "SetDBStructure", "ParseWholeScript filter on", "EndParse",
                                   "parser freed"}));
 }
 
-TEST_F(LoadSQL, WithoutAParserLoadingFails)
-{
+TEST_F(LoadSQL, WithoutAParserLoadingFails) {
     SetScriptParserFactory(nullptr);
     EXPECT_THROW(Load(u"x.mdb"), EQVInternalError);
 }

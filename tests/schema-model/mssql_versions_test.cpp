@@ -25,8 +25,12 @@ TEST(MSSQLVersion, TextRoundTrip) {
         TMSSQLVersion version;
         const char16_t* text;
     } rows[] = {
-        {svUnknown, u"svUnknown"}, {svNone, u"svNone"}, {sv65, u"sv65"},
-        {sv70, u"sv70"},           {sv2000, u"sv2000"}, {sv2005OrNewer, u"sv2005"},
+        {svUnknown, u"svUnknown"},
+        {svNone, u"svNone"},
+        {sv65, u"sv65"},
+        {sv70, u"sv70"},
+        {sv2000, u"sv2000"},
+        {sv2005OrNewer, u"sv2005"},
         {TMSSQLVersion(u"SQL Server 2019"), u"SQL Server 2019"},
     };
     for (const Row& row : rows) {
@@ -76,8 +80,8 @@ TEST(MSSQLVersions, FromStringReadsWhatToStringWrites) {
         {u"", 0, ""},
         {u"  \t ", 0, ""},
         {u"sv70;sv2005", 2, "sv70;sv2005"},
-        {u"a;", 2, "a;"},            // the empty piece after the separator is an entry
-        {u" sv70", 1, " sv70"},      // pieces are not trimmed: a named version
+        {u"a;", 2, "a;"},        // the empty piece after the separator is an entry
+        {u" sv70", 1, " sv70"},  // pieces are not trimmed: a named version
     };
     for (const Row& row : rows) {
         TMSSQLVersions list;

@@ -7,8 +7,7 @@
 namespace qv {
 namespace {
 
-TEST(ScriptOperation, NewOperationIsUnknownAndEmpty)
-{
+TEST(ScriptOperation, NewOperationIsUnknownAndEmpty) {
     TScriptOperation oOp;
     EXPECT_EQ(oOp.StartLine(), -1);
     EXPECT_EQ(oOp.EndLine(), -1);
@@ -26,8 +25,7 @@ TEST(ScriptOperation, NewOperationIsUnknownAndEmpty)
     EXPECT_EQ(oOp.ScriptedObjectRef(), nullptr);
 }
 
-TEST(SQLText, AddLineWideAlwaysPutsTheBreakFirst)
-{
+TEST(SQLText, AddLineWideAlwaysPutsTheBreakFirst) {
     TSQLText oText;
     oText.AddLineWide(u"A");
     EXPECT_EQ(oText.GetTextWide(), u"\r\nA");
@@ -35,8 +33,7 @@ TEST(SQLText, AddLineWideAlwaysPutsTheBreakFirst)
     EXPECT_EQ(oText.GetTextWide(), u"\r\nA\r\nB");
 }
 
-TEST(ScriptOperation, CopyIsDeepButSharesTheScriptedObject)
-{
+TEST(ScriptOperation, CopyIsDeepButSharesTheScriptedObject) {
     TQVSQLTable oTable;
     TScriptOperation oOp;
     oOp.SetOperationType(soCreate);
@@ -78,15 +75,13 @@ TEST(ScriptOperation, CopyIsDeepButSharesTheScriptedObject)
     EXPECT_TRUE(oOp.SetOptions()->QuotedIdentifiers());
 }
 
-TEST(ScriptOperation, CopyOfAnOperationWithoutNameHasNoName)
-{
+TEST(ScriptOperation, CopyOfAnOperationWithoutNameHasNoName) {
     TScriptOperation oOp;
     oOp.SetObjectName(nullptr);
     EXPECT_EQ(oOp.CopyCreate()->SQLObjectName(), nullptr);
 }
 
-TEST(ScriptOperation, DestroyingLeavesTheScriptedObjectAlone)
-{
+TEST(ScriptOperation, DestroyingLeavesTheScriptedObjectAlone) {
     auto oTable = std::make_unique<TQVSQLTable>();
     oTable->SetName(std::make_unique<TQVSQLObjectName>(u"T"));
     {
@@ -96,8 +91,7 @@ TEST(ScriptOperation, DestroyingLeavesTheScriptedObjectAlone)
     EXPECT_EQ(oTable->Name()->ObjectNameAsWideString(), u"T");  // still alive (ASan would object)
 }
 
-TEST(ScriptOperation, NullTextBecomesEmptyText)
-{
+TEST(ScriptOperation, NullTextBecomesEmptyText) {
     TScriptOperation oOp;
     oOp.SetSQLText(nullptr);
     oOp.SetSupplText(nullptr);
@@ -106,8 +100,7 @@ TEST(ScriptOperation, NullTextBecomesEmptyText)
     EXPECT_EQ(oOp.SQLText()->GetTextWide(), u"");
 }
 
-TEST(ScriptOperationTexts, OperationTypes)
-{
+TEST(ScriptOperationTexts, OperationTypes) {
     struct Row {
         TScriptOperationType m_kType;
         const char16_t* m_wsGrid;
@@ -127,8 +120,7 @@ TEST(ScriptOperationTexts, OperationTypes)
     }
 }
 
-TEST(ScriptOperationTexts, TargetTypes)
-{
+TEST(ScriptOperationTexts, TargetTypes) {
     const char16_t* const awsExpected[] = {
         u"Procedure", u"View", u"Table", u"Trigger", u"?", u"Rule", u"Default", u"UDT", u"Function",
         u"Schema", u"XML Schema Collection", u"Role", u"XML Index", u"User", u"?", u"Fulltext Index",
@@ -139,8 +131,7 @@ TEST(ScriptOperationTexts, TargetTypes)
     }
 }
 
-TEST(ScriptOperationTexts, GridColumnCaptions)
-{
+TEST(ScriptOperationTexts, GridColumnCaptions) {
     EXPECT_EQ(TGridColumnInfo::ColumnTypeToString(gctIndex), u"");
     EXPECT_EQ(TGridColumnInfo::ColumnTypeToString(gctOperation), u"OPERATION");
     EXPECT_EQ(TGridColumnInfo::ColumnTypeToString(gctTarget), u"OBJECT TYPE");

@@ -124,8 +124,9 @@ TEST(SQLScripter, UnusableVersionsRaise) {
     } rows[] = {{svUnknown, "Unknown"}, {svNone, "Undetermined"}};
     for (const Row& row : rows) {
         TSQLScripterBase s(row.version);
-        const std::string expected = std::string(" expects a version of Version 6.5, Version 7.0 or "
-                                                 "Version 2000 or Version 2005, but \"") +
+        const std::string expected = std::string(
+                                         " expects a version of Version 6.5, Version 7.0 or "
+                                         "Version 2000 or Version 2005, but \"") +
                                      row.shown + "\" was used instead";
         try {
             s.QuotedIdentifierWide(u"x");

@@ -41,7 +41,8 @@ protected:
     static void ExpectParts(const std::string& p_sFile, std::initializer_list<const char*> p_aParts) {
         const std::string sScript = ReadBytes(p_sFile);
         for (const char* sPart : p_aParts)
-            EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+            EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n"
+                                                              << sScript;
     }
     // Batch comparison of two sides; the report's text, or "(qvksva not built)".
     std::string CompareInBatch(const std::string& p_sSource, const std::string& p_sTarget) {

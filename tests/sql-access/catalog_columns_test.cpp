@@ -24,7 +24,9 @@ TEST(CatalogColumns, EveryColumnOfEveryCatalogQueryIsDocumented) {
     ASSERT_GT(aViews.size(), 20u) << "tests/data/catalog-views.txt is missing or empty";
     for (const auto& [sName, oView] : aViews) {
         EXPECT_FALSE(oView.m_sPage.empty()) << sName << " names no documentation page";
-        if (!oView.m_sInherits.empty()) { EXPECT_TRUE(aViews.count(oView.m_sInherits)) << sName << " inherits an unknown view"; }
+        if (!oView.m_sInherits.empty()) {
+            EXPECT_TRUE(aViews.count(oView.m_sInherits)) << sName << " inherits an unknown view";
+        }
         for (const auto& [sColumn, sType] : oView.m_aColumns) EXPECT_FALSE(sType.empty()) << sName << "." << sColumn << " has no type";
     }
     std::vector<std::pair<std::string, std::string>> aQueries;

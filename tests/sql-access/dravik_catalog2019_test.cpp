@@ -194,67 +194,71 @@ TEST_F(Catalog2019, ScriptSaysWhatTheServerHoldsAndReadsBackAsTheSameDatabase) {
     const std::string sFile = m_oDir.file("sales2019.sql");
     Script(sFile, false);
     ExpectParts(sFile, {
-        // A CLR type by its assembly and class, after the assembly.
-        "CREATE ASSEMBLY [GeoTypes]\r\nAUTHORIZATION [dbo]\r\nFROM 0x4D5A90000300000004000000FFFF0000B8000000\r\n"
-        "WITH PERMISSION_SET = SAFE\r\nGO\r\n",
-        "CREATE TYPE [dbo].[Point]\r\nEXTERNAL NAME [GeoTypes].[Geo.Point]\r\nGO\r\n",
-        "CREATE TYPE [dbo].[OrderLines] AS TABLE(\r\n\t[LineNumber] [int] NOT NULL,\r\n"
-        "\t[Qty] [int] NOT NULL DEFAULT ((1))\r\n\t\tCHECK ([Qty]>(0)),\r\n PRIMARY KEY CLUSTERED \r\n(\r\n"
-        "\t[LineNumber] ASC\r\n)\r\n)\r\nGO\r\n",
-        "CREATE SEQUENCE [dbo].[OrderNumbers] \r\n AS [bigint]\r\n START WITH 1000\r\n INCREMENT BY 1\r\n MINVALUE 1\r\n"
-        " MAXVALUE 9223372036854775807\r\n CACHE 50\r\nGO\r\n",
-        // Identity and check NOT FOR REPLICATION, sparse columns and their column set, a check
-        // on a persisted computed column.
-        "\t[CustomerID] [int] IDENTITY(1,1) NOT FOR REPLICATION NOT NULL,\r\n",
-        "\t[Phone] [varchar](20) SPARSE NULL,\r\n",
-        "\t[Extra] [xml] COLUMN_SET FOR ALL_SPARSE_COLUMNS NULL,\r\n",
-        "\t[Location] [dbo].[Point] NULL,\r\n",
-        "\t[Tax]  AS ([dbo].[fnTax]([Amount])) PERSISTED\r\n\t\tCONSTRAINT [CK_Orders_Tax] CHECK ([Tax]>=(0)),\r\n",
-        "\t[Qty] [int] NOT NULL\r\n\t\tCONSTRAINT [CK_Orders_Qty] CHECK NOT FOR REPLICATION ([Qty]>(0)),\r\n",
-        // Compression of a key and of a heap.
-        "ALLOW_PAGE_LOCKS = ON, DATA_COMPRESSION = PAGE) ON [PRIMARY]\r\n) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]\r\nGO\r\n",
-        "\t[Note] [nvarchar](200) NULL\r\n) ON [PRIMARY]\r\nWITH\r\n(\r\nDATA_COMPRESSION = ROW\r\n)\r\nGO\r\n",
-        // Each index in the form of its kind.
-        "CREATE UNIQUE NONCLUSTERED INDEX [UX_Customer_Phone] ON [dbo].[Customer]\r\n(\r\n\t[Phone] ASC\r\n)\r\n"
-        "WHERE ([Phone] IS NOT NULL)\r\nWITH (",
-        "CREATE PRIMARY XML INDEX [PXML_Customer_Doc] ON [dbo].[Customer]\r\n(\r\n\t[Doc]\r\n)WITH (PAD_INDEX = OFF, ",
-        "CREATE XML INDEX [IXML_Customer_Doc_Path] ON [dbo].[Customer]\r\n(\r\n\t[Doc]\r\n)\r\n"
-        "USING XML INDEX [PXML_Customer_Doc] FOR PATH WITH (PAD_INDEX = OFF, ",
-        "CREATE SPATIAL INDEX [SIX_Customer_Shape] ON [dbo].[Customer]\r\n(\r\n\t[Shape]\r\n)USING  GEOMETRY_GRID \r\n"
-        "WITH (BOUNDING_BOX =(0, 0, 500, 500), GRIDS =(LEVEL_1 = MEDIUM,LEVEL_2 = MEDIUM,LEVEL_3 = MEDIUM,LEVEL_4 = MEDIUM), "
-        "\r\nCELLS_PER_OBJECT = 16, PAD_INDEX = OFF, ",
-        "CREATE NONCLUSTERED INDEX [IX_Orders_Customer] ON [dbo].[Orders]\r\n(\r\n\t[CustomerID] ASC\r\n)WITH (",
-        "GO\r\nALTER INDEX [IX_Orders_Customer] ON [dbo].[Orders] DISABLE\r\nGO\r\n",
-        "CREATE NONCLUSTERED COLUMNSTORE INDEX [NCCI_Orders] ON [dbo].[Orders]\r\n(\r\n\t[CustomerID],\r\n\t[Amount]\r\n)"
-        " ON [PRIMARY]\r\nGO\r\n",
-        "CREATE CLUSTERED COLUMNSTORE INDEX [CCI_Facts] ON [dbo].[Facts] ON [PRIMARY]\r\nGO\r\n",
-        "CREATE UNIQUE CLUSTERED INDEX [IX_vCustomerOrders] ON [dbo].[vCustomerOrders]\r\n(\r\n\t[CustomerID] ASC\r\n)",
-        // The disabled key keeps the name the server gave it, which the statement disabling it names.
-        "ALTER TABLE [dbo].[Orders]  WITH NOCHECK ADD  CONSTRAINT [FK__Orders__Custome__5EBF139D] FOREIGN KEY([CustomerID])"
-        "\r\nREFERENCES [dbo].[Customer] ([CustomerID])\r\nGO\r\n"
-        "ALTER TABLE [dbo].[Orders] NOCHECK CONSTRAINT [FK__Orders__Custome__5EBF139D]\r\nGO\r\n",
-        // CLR modules from their assembly.
-        "CREATE FUNCTION [dbo].[fnDistance](@a [dbo].[Point], @b [dbo].[Point])\r\nRETURNS [float]\r\nAS \r\n"
-        "EXTERNAL NAME [GeoTypes].[Geo.Functions].[Distance]\r\nGO\r\n",
-        "CREATE PROCEDURE [dbo].[uspGeoNear]\r\n\t@x [float],\r\n\t@y [float],\r\n\t@n [int] OUTPUT\r\nAS\r\n"
-        "EXTERNAL NAME [GeoTypes].[Geo.Procs].[Near]\r\nGO\r\n",
-        "CREATE SYNONYM [dbo].[Clients] FOR [dbo].[Customer]\r\nGO\r\n",
-        // Property values of their own type; a view column's property.
-        "@name=N'Version', @value=3 , @level0type=N'SCHEMA'",
-        "@name=N'Owner', @value='sales' , @level0type=N'SCHEMA'",
-        "@name=N'MS_Description', @value=N'Orders per customer' , @level0type=N'SCHEMA',@level0name=N'dbo', "
-        "@level1type=N'VIEW',@level1name=N'vCustomerOrders', @level2type=N'COLUMN',@level2name=N'N'",
-    });
+                           // A CLR type by its assembly and class, after the assembly.
+                           "CREATE ASSEMBLY [GeoTypes]\r\nAUTHORIZATION [dbo]\r\nFROM 0x4D5A90000300000004000000FFFF0000B8000000\r\n"
+                           "WITH PERMISSION_SET = SAFE\r\nGO\r\n",
+                           "CREATE TYPE [dbo].[Point]\r\nEXTERNAL NAME [GeoTypes].[Geo.Point]\r\nGO\r\n",
+                           "CREATE TYPE [dbo].[OrderLines] AS TABLE(\r\n\t[LineNumber] [int] NOT NULL,\r\n"
+                           "\t[Qty] [int] NOT NULL DEFAULT ((1))\r\n\t\tCHECK ([Qty]>(0)),\r\n PRIMARY KEY CLUSTERED \r\n(\r\n"
+                           "\t[LineNumber] ASC\r\n)\r\n)\r\nGO\r\n",
+                           "CREATE SEQUENCE [dbo].[OrderNumbers] \r\n AS [bigint]\r\n START WITH 1000\r\n INCREMENT BY 1\r\n MINVALUE 1\r\n"
+                           " MAXVALUE 9223372036854775807\r\n CACHE 50\r\nGO\r\n",
+                           // Identity and check NOT FOR REPLICATION, sparse columns and their column set, a check
+                           // on a persisted computed column.
+                           "\t[CustomerID] [int] IDENTITY(1,1) NOT FOR REPLICATION NOT NULL,\r\n",
+                           "\t[Phone] [varchar](20) SPARSE NULL,\r\n",
+                           "\t[Extra] [xml] COLUMN_SET FOR ALL_SPARSE_COLUMNS NULL,\r\n",
+                           "\t[Location] [dbo].[Point] NULL,\r\n",
+                           "\t[Tax]  AS ([dbo].[fnTax]([Amount])) PERSISTED\r\n\t\tCONSTRAINT [CK_Orders_Tax] CHECK ([Tax]>=(0)),\r\n",
+                           "\t[Qty] [int] NOT NULL\r\n\t\tCONSTRAINT [CK_Orders_Qty] CHECK NOT FOR REPLICATION ([Qty]>(0)),\r\n",
+                           // Compression of a key and of a heap.
+                           "ALLOW_PAGE_LOCKS = ON, DATA_COMPRESSION = PAGE) ON [PRIMARY]\r\n) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]\r\nGO\r\n",
+                           "\t[Note] [nvarchar](200) NULL\r\n) ON [PRIMARY]\r\nWITH\r\n(\r\nDATA_COMPRESSION = ROW\r\n)\r\nGO\r\n",
+                           // Each index in the form of its kind.
+                           "CREATE UNIQUE NONCLUSTERED INDEX [UX_Customer_Phone] ON [dbo].[Customer]\r\n(\r\n\t[Phone] ASC\r\n)\r\n"
+                           "WHERE ([Phone] IS NOT NULL)\r\nWITH (",
+                           "CREATE PRIMARY XML INDEX [PXML_Customer_Doc] ON [dbo].[Customer]\r\n(\r\n\t[Doc]\r\n)WITH (PAD_INDEX = OFF, ",
+                           "CREATE XML INDEX [IXML_Customer_Doc_Path] ON [dbo].[Customer]\r\n(\r\n\t[Doc]\r\n)\r\n"
+                           "USING XML INDEX [PXML_Customer_Doc] FOR PATH WITH (PAD_INDEX = OFF, ",
+                           "CREATE SPATIAL INDEX [SIX_Customer_Shape] ON [dbo].[Customer]\r\n(\r\n\t[Shape]\r\n)USING  GEOMETRY_GRID \r\n"
+                           "WITH (BOUNDING_BOX =(0, 0, 500, 500), GRIDS =(LEVEL_1 = MEDIUM,LEVEL_2 = MEDIUM,LEVEL_3 = MEDIUM,LEVEL_4 = MEDIUM), "
+                           "\r\nCELLS_PER_OBJECT = 16, PAD_INDEX = OFF, ",
+                           "CREATE NONCLUSTERED INDEX [IX_Orders_Customer] ON [dbo].[Orders]\r\n(\r\n\t[CustomerID] ASC\r\n)WITH (",
+                           "GO\r\nALTER INDEX [IX_Orders_Customer] ON [dbo].[Orders] DISABLE\r\nGO\r\n",
+                           "CREATE NONCLUSTERED COLUMNSTORE INDEX [NCCI_Orders] ON [dbo].[Orders]\r\n(\r\n\t[CustomerID],\r\n\t[Amount]\r\n)"
+                           " ON [PRIMARY]\r\nGO\r\n",
+                           "CREATE CLUSTERED COLUMNSTORE INDEX [CCI_Facts] ON [dbo].[Facts] ON [PRIMARY]\r\nGO\r\n",
+                           "CREATE UNIQUE CLUSTERED INDEX [IX_vCustomerOrders] ON [dbo].[vCustomerOrders]\r\n(\r\n\t[CustomerID] ASC\r\n)",
+                           // The disabled key keeps the name the server gave it, which the statement disabling it names.
+                           "ALTER TABLE [dbo].[Orders]  WITH NOCHECK ADD  CONSTRAINT [FK__Orders__Custome__5EBF139D] FOREIGN KEY([CustomerID])"
+                           "\r\nREFERENCES [dbo].[Customer] ([CustomerID])\r\nGO\r\n"
+                           "ALTER TABLE [dbo].[Orders] NOCHECK CONSTRAINT [FK__Orders__Custome__5EBF139D]\r\nGO\r\n",
+                           // CLR modules from their assembly.
+                           "CREATE FUNCTION [dbo].[fnDistance](@a [dbo].[Point], @b [dbo].[Point])\r\nRETURNS [float]\r\nAS \r\n"
+                           "EXTERNAL NAME [GeoTypes].[Geo.Functions].[Distance]\r\nGO\r\n",
+                           "CREATE PROCEDURE [dbo].[uspGeoNear]\r\n\t@x [float],\r\n\t@y [float],\r\n\t@n [int] OUTPUT\r\nAS\r\n"
+                           "EXTERNAL NAME [GeoTypes].[Geo.Procs].[Near]\r\nGO\r\n",
+                           "CREATE SYNONYM [dbo].[Clients] FOR [dbo].[Customer]\r\nGO\r\n",
+                           // Property values of their own type; a view column's property.
+                           "@name=N'Version', @value=3 , @level0type=N'SCHEMA'",
+                           "@name=N'Owner', @value='sales' , @level0type=N'SCHEMA'",
+                           "@name=N'MS_Description', @value=N'Orders per customer' , @level0type=N'SCHEMA',@level0name=N'dbo', "
+                           "@level1type=N'VIEW',@level1name=N'vCustomerOrders', @level2type=N'COLUMN',@level2name=N'N'",
+                       });
 
     // The script runs in its own order: the assembly before its type, types before the tables
     // and routines that use them, the function a computed column uses before its table, a
     // table before its indexes and the view on it, a view before its index.
     const std::string sScript = ReadBytes(sFile);
     const std::vector<std::string> aOrder = {
-        "CREATE ASSEMBLY [GeoTypes]",          "CREATE TYPE [dbo].[Point]",
-        "CREATE TYPE [dbo].[OrderLines]",      "CREATE FUNCTION [dbo].[fnTax]",
-        "CREATE TABLE [dbo].[Customer]",       "CREATE TABLE [dbo].[Orders]",
-        "CREATE VIEW [dbo].[vCustomerOrders]", "CREATE UNIQUE CLUSTERED INDEX [IX_vCustomerOrders]",
+        "CREATE ASSEMBLY [GeoTypes]",
+        "CREATE TYPE [dbo].[Point]",
+        "CREATE TYPE [dbo].[OrderLines]",
+        "CREATE FUNCTION [dbo].[fnTax]",
+        "CREATE TABLE [dbo].[Customer]",
+        "CREATE TABLE [dbo].[Orders]",
+        "CREATE VIEW [dbo].[vCustomerOrders]",
+        "CREATE UNIQUE CLUSTERED INDEX [IX_vCustomerOrders]",
         "CREATE FUNCTION [dbo].[fnDistance]",
     };
     for (std::size_t i = 1; i < aOrder.size(); ++i)
@@ -269,9 +273,12 @@ TEST_F(Catalog2019, ScriptSaysWhatTheServerHoldsAndReadsBackAsTheSameDatabase) {
     // unsupported are listed by name for each side, and count as no difference: each side
     // holds them in the same text.
     const std::vector<std::string> aUnsupported = {
-        "Create Assembly: dbo.GeoTypes",           "Sequence: dbo.OrderNumbers",
-        "Spatial Index: SIX_Customer_Shape ON dbo.Customer", "Columnstore Index: NCCI_Orders ON dbo.Orders",
-        "Columnstore Index: CCI_Facts ON dbo.Facts", "Synonym: dbo.Clients",
+        "Create Assembly: dbo.GeoTypes",
+        "Sequence: dbo.OrderNumbers",
+        "Spatial Index: SIX_Customer_Shape ON dbo.Customer",
+        "Columnstore Index: NCCI_Orders ON dbo.Orders",
+        "Columnstore Index: CCI_Facts ON dbo.Facts",
+        "Synonym: dbo.Clients",
     };
     std::vector<std::string> aListed, aWantedListed, aNotEqual;
     std::istringstream oReport(sReport);
@@ -341,8 +348,7 @@ TEST(ScriptCatalogLeavesOut, ObjectsItCannotWriteAreNamed) {
     AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
             {{u"100", u"1", u"ID", u"56", u"4", u"0"}});
     AddRows(oCatalog, u"indexes", {u"object_id", u"index_id", u"name", u"type", u"data_space_name"},
-            {{u"100", u"0", std::nullopt, u"0", u"PRIMARY"}, {u"100", u"2", u"IX_Sessions_ID", u"7", std::nullopt},
-             {u"100", u"3", u"IX_Sessions_Odd", u"9", std::nullopt}});
+            {{u"100", u"0", std::nullopt, u"0", u"PRIMARY"}, {u"100", u"2", u"IX_Sessions_ID", u"7", std::nullopt}, {u"100", u"3", u"IX_Sessions_Odd", u"9", std::nullopt}});
     AddRows(oCatalog, u"index_columns", {u"object_id", u"index_id", u"column_id", u"key_ordinal"},
             {{u"100", u"2", u"1", u"1"}, {u"100", u"3", u"1", u"1"}});
     TQVScriptKinds kKinds;
@@ -362,9 +368,7 @@ TEST(ScriptCatalogLeavesOut, ObjectsItCannotWriteAreNamed) {
 // reason that was not true.
 TEST(ScriptCatalogModules, ANullDefinitionIsEncryptedOnlyWhereTheCatalogSaysSo) {
     TQVCatalog oCatalog;
-    AddObjects(oCatalog, {{u"100", u"dbo", u"Sealed", u"P", u"0"}, {u"200", u"dbo", u"Hidden", u"P", u"0"},
-             {u"300", u"dbo", u"Unknown", u"V", u"0"}, {u"400", u"dbo", u"NoRow", u"FN", u"0"},
-             {u"500", u"dbo", u"Plain", u"P", u"0"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Sealed", u"P", u"0"}, {u"200", u"dbo", u"Hidden", u"P", u"0"}, {u"300", u"dbo", u"Unknown", u"V", u"0"}, {u"400", u"dbo", u"NoRow", u"FN", u"0"}, {u"500", u"dbo", u"Plain", u"P", u"0"}});
     AddRows(oCatalog, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
             {{u"100", std::nullopt, u"1", u"1", u"1"},
              {u"200", std::nullopt, u"1", u"1", u"0"},
@@ -384,7 +388,8 @@ TEST(ScriptCatalogModules, ANullDefinitionIsEncryptedOnlyWhereTheCatalogSaysSo) 
     std::sort(aSorted.begin(), aSorted.end());
     std::sort(aWantedSorted.begin(), aWantedSorted.end());
     EXPECT_EQ(aSorted, aWantedSorted);
-    for (const std::string& s : aWanted) EXPECT_NE(sScript.find("-- " + s + "\r\n"), std::string::npos) << s << "\n" << sScript;
+    for (const std::string& s : aWanted) EXPECT_NE(sScript.find("-- " + s + "\r\n"), std::string::npos) << s << "\n"
+                                                                                                        << sScript;
     EXPECT_EQ(sScript.find("[Hidden]: its text is encrypted"), std::string::npos) << sScript;
     EXPECT_NE(sScript.find("CREATE PROCEDURE dbo.Plain AS SELECT 1"), std::string::npos) << sScript;
 }
@@ -427,7 +432,8 @@ TEST(ScriptCatalogProperties, EachValueInItsOwnType) {
         TQVScriptKinds kKinds;
         kKinds.m_bExtendedProps = true;
         const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO"));
-        EXPECT_NE(sScript.find(c.m_sWritten), std::string::npos) << WideToUtf8(c.m_wsType) << "\n" << sScript;
+        EXPECT_NE(sScript.find(c.m_sWritten), std::string::npos) << WideToUtf8(c.m_wsType) << "\n"
+                                                                 << sScript;
     }
 }
 
@@ -460,7 +466,8 @@ TEST(ScriptCatalogProperties, EveryClassWrittenOrNamed) {
                               "@name=N'S', @value=N's' , @level0type=N'SCHEMA',@level0name=N'sales'\r\nGO",
                               "@name=N'I', @value=N'i' , @level0type=N'SCHEMA',@level0name=N'dbo', @level1type=N'TABLE',"
                               "@level1name=N'T', @level2type=N'INDEX',@level2name=N'IX_ID'\r\nGO"})
-        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n" << sScript;
+        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n"
+                                                          << sScript;
     EXPECT_EQ(aMessages, (std::vector<std::string>{
                              "Not scripted: extended property [Par] on parameter 1 of [dbo].[p]: properties of parameters are "
                              "not scripted",
@@ -476,16 +483,11 @@ TEST(ScriptCatalogProperties, EveryClassWrittenOrNamed) {
 TEST(ScriptCatalogLeavesOut, MemoryOptimizedTablesAreWrittenAsSuch) {
     TQVCatalog oCatalog;
     AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
-    AddObjects(oCatalog, {{u"100", u"dbo", u"Sessions", u"U", u"0"}, {u"200", u"dbo", u"Carts", u"U", u"0"},
-                          {u"300", u"dbo", u"DF_Carts_N", u"D", u"200"}, {u"400", u"dbo", u"Odd", u"U", u"0"},
-                          {u"500", u"dbo", u"DF_Odd_N", u"D", u"400"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Sessions", u"U", u"0"}, {u"200", u"dbo", u"Carts", u"U", u"0"}, {u"300", u"dbo", u"DF_Carts_N", u"D", u"200"}, {u"400", u"dbo", u"Odd", u"U", u"0"}, {u"500", u"dbo", u"DF_Odd_N", u"D", u"400"}});
     AddRows(oCatalog, u"tables", {u"object_id", u"lob_data_space_name", u"is_memory_optimized", u"durability_desc"},
-            {{u"100", std::nullopt, u"1", u"SCHEMA_ONLY"}, {u"200", std::nullopt, u"1", u"SCHEMA_AND_DATA"},
-             {u"400", std::nullopt, u"1", u"SCHEMA_AND_DATA"}});
+            {{u"100", std::nullopt, u"1", u"SCHEMA_ONLY"}, {u"200", std::nullopt, u"1", u"SCHEMA_AND_DATA"}, {u"400", std::nullopt, u"1", u"SCHEMA_AND_DATA"}});
     AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
-            {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"100", u"2", u"N", u"56", u"4", u"1"},
-             {u"200", u"1", u"ID", u"56", u"4", u"0"}, {u"200", u"2", u"N", u"56", u"4", u"1"},
-             {u"400", u"1", u"ID", u"56", u"4", u"0"}, {u"400", u"2", u"N", u"56", u"4", u"1"}});
+            {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"100", u"2", u"N", u"56", u"4", u"1"}, {u"200", u"1", u"ID", u"56", u"4", u"0"}, {u"200", u"2", u"N", u"56", u"4", u"1"}, {u"400", u"1", u"ID", u"56", u"4", u"0"}, {u"400", u"2", u"N", u"56", u"4", u"1"}});
     AddRows(oCatalog, u"indexes",
             {u"object_id", u"index_id", u"name", u"type", u"is_unique", u"is_primary_key", u"data_space_name", u"is_system_named",
              u"bucket_count"},
@@ -496,8 +498,7 @@ TEST(ScriptCatalogLeavesOut, MemoryOptimizedTablesAreWrittenAsSuch) {
              {u"200", u"3", u"IX_Carts_N", u"7", u"0", u"0", std::nullopt, std::nullopt, u"1024"},
              {u"400", u"2", u"PK_Odd", u"7", u"1", u"1", std::nullopt, u"0", std::nullopt}});
     AddRows(oCatalog, u"index_columns", {u"object_id", u"index_id", u"column_id", u"key_ordinal"},
-            {{u"100", u"2", u"1", u"1"}, {u"100", u"3", u"2", u"1"}, {u"200", u"2", u"1", u"1"}, {u"200", u"3", u"2", u"1"},
-             {u"400", u"2", u"1", u"1"}});
+            {{u"100", u"2", u"1", u"1"}, {u"100", u"3", u"2", u"1"}, {u"200", u"2", u"1", u"1"}, {u"200", u"3", u"2", u"1"}, {u"400", u"2", u"1", u"1"}});
     AddRows(oCatalog, u"default_constraints",
             {u"object_id", u"parent_object_id", u"parent_column_id", u"definition", u"is_system_named"},
             {{u"300", u"200", u"2", u"((0))", u"0"}, {u"500", u"400", u"2", u"((0))", u"0"}});
@@ -515,11 +516,13 @@ TEST(ScriptCatalogLeavesOut, MemoryOptimizedTablesAreWrittenAsSuch) {
              "WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = SCHEMA_AND_DATA )\r\nGO\r\n",
              "ALTER TABLE [dbo].[Carts] ADD  CONSTRAINT [DF_Carts_N] DEFAULT ((0)) FOR [N]\r\n",
          })
-        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n"
+                                                          << sScript;
     EXPECT_EQ(aMessages, (std::vector<std::string>{"Not scripted: memory-optimized table [dbo].[Odd]: the bucket count of "
                                                    "its hash index [PK_Odd] is not readable"}));
     for (const char* sAbsent : {"CREATE TABLE [dbo].[Odd]", "[DF_Odd_N]", "CREATE NONCLUSTERED INDEX", " ON [PRIMARY]"})
-        EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
+        EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n"
+                                                            << sScript;
 }
 
 // A type id the catalog does not name was written as the type "[type N]", which no server
@@ -528,12 +531,9 @@ TEST(ScriptCatalogLeavesOut, MemoryOptimizedTablesAreWrittenAsSuch) {
 TEST(ScriptCatalogLeavesOut, ObjectsOfAnUnknownTypeAreNamed) {
     TQVCatalog oCatalog;
     AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}, {u"300", u"dbo", u"Odd", u"250", u"8", u"1"}});
-    AddObjects(oCatalog, {{u"100", u"dbo", u"Shapes", u"U", u"0"}, {u"200", u"dbo", u"Uses", u"U", u"0"},
-             {u"210", u"dbo", u"FK_Uses_Shapes", u"F", u"200"}, {u"400", u"dbo", u"fnArea", u"FS", u"0"},
-             {u"500", u"dbo", u"Numbers", u"SO", u"0"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Shapes", u"U", u"0"}, {u"200", u"dbo", u"Uses", u"U", u"0"}, {u"210", u"dbo", u"FK_Uses_Shapes", u"F", u"200"}, {u"400", u"dbo", u"fnArea", u"FS", u"0"}, {u"500", u"dbo", u"Numbers", u"SO", u"0"}});
     AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
-            {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"100", u"2", u"Shape", u"240", u"-1", u"1"},
-             {u"200", u"1", u"ShapeID", u"56", u"4", u"0"}});
+            {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"100", u"2", u"Shape", u"240", u"-1", u"1"}, {u"200", u"1", u"ShapeID", u"56", u"4", u"0"}});
     AddRows(oCatalog, u"foreign_keys", {u"object_id", u"parent_object_id", u"referenced_object_id"}, {{u"210", u"200", u"100"}});
     AddRows(oCatalog, u"foreign_key_columns",
             {u"constraint_object_id", u"constraint_column_id", u"parent_column_id", u"referenced_column_id"},
@@ -559,7 +559,8 @@ TEST(ScriptCatalogLeavesOut, ObjectsOfAnUnknownTypeAreNamed) {
                   "Not scripted: type [dbo].[Odd]: its base type (type id 250) is not in the catalog"}));
     EXPECT_NE(sScript.find("CREATE TABLE [dbo].[Uses]"), std::string::npos) << sScript;
     for (const char* sAbsent : {"[type ", "CREATE TABLE [dbo].[Shapes]", "FOREIGN KEY", "CREATE FUNCTION", "CREATE SEQUENCE"})
-        EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
+        EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n"
+                                                            << sScript;
 }
 
 // What stands on an object the script leaves out goes with it, named: a trigger on a table
@@ -569,14 +570,10 @@ TEST(ScriptCatalogLeavesOut, ObjectsOfAnUnknownTypeAreNamed) {
 TEST(ScriptCatalogLeavesOut, WhatStandsOnAnObjectLeftOutGoesWithIt) {
     TQVCatalog oCatalog;
     AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
-    AddObjects(oCatalog, {{u"100", u"dbo", u"Shapes", u"U", u"0"}, {u"110", u"dbo", u"trShapes", u"TR", u"100"},
-                          {u"200", u"dbo", u"vHidden", u"V", u"0"}, {u"210", u"dbo", u"trHidden", u"TR", u"200"},
-                          {u"300", u"dbo", u"rHidden", u"R", u"0"}, {u"400", u"dbo", u"Plain", u"U", u"0"},
-                          {u"410", u"dbo", u"trPlain", u"TR", u"400"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Shapes", u"U", u"0"}, {u"110", u"dbo", u"trShapes", u"TR", u"100"}, {u"200", u"dbo", u"vHidden", u"V", u"0"}, {u"210", u"dbo", u"trHidden", u"TR", u"200"}, {u"300", u"dbo", u"rHidden", u"R", u"0"}, {u"400", u"dbo", u"Plain", u"U", u"0"}, {u"410", u"dbo", u"trPlain", u"TR", u"400"}});
     AddRows(oCatalog, u"columns",
             {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable", u"rule_object_id"},
-            {{u"100", u"1", u"ID", u"56", u"4", u"0", std::nullopt}, {u"100", u"2", u"Shape", u"240", u"-1", u"1", std::nullopt},
-             {u"400", u"1", u"ID", u"56", u"4", u"0", u"300"}});
+            {{u"100", u"1", u"ID", u"56", u"4", u"0", std::nullopt}, {u"100", u"2", u"Shape", u"240", u"-1", u"1", std::nullopt}, {u"400", u"1", u"ID", u"56", u"4", u"0", u"300"}});
     AddRows(oCatalog, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
             {{u"110", u"CREATE TRIGGER trShapes ON dbo.Shapes AFTER INSERT AS SELECT 1", u"1", u"1", u"0"},
              {u"200", std::nullopt, u"1", u"1", u"0"},
@@ -601,7 +598,8 @@ TEST(ScriptCatalogLeavesOut, WhatStandsOnAnObjectLeftOutGoesWithIt) {
                   "Not scripted: view [dbo].[vHidden]: its definition is not visible to this login (VIEW DEFINITION)"}));
     EXPECT_NE(sScript.find("CREATE TRIGGER [dbo].[trPlain] ON dbo.Plain"), std::string::npos) << sScript;
     for (const char* sAbsent : {"CREATE TRIGGER trShapes", "CREATE TRIGGER trHidden", "FULLTEXT INDEX", "sp_bindrule"})
-        EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
+        EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n"
+                                                            << sScript;
 }
 
 // Compression was read from partition 1 alone: a partitioned table or index whose partitions
@@ -609,11 +607,9 @@ TEST(ScriptCatalogLeavesOut, WhatStandsOnAnObjectLeftOutGoesWithIt) {
 TEST(ScriptCatalogCompression, EachPartitionKeepsItsCompression) {
     TQVCatalog oCatalog;
     AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
-    AddObjects(oCatalog, {{u"100", u"dbo", u"Sales", u"U", u"0"}, {u"200", u"dbo", u"Log", u"U", u"0"},
-                          {u"300", u"dbo", u"Facts", u"U", u"0"}, {u"110", u"dbo", u"PK_Sales", u"PK", u"100"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Sales", u"U", u"0"}, {u"200", u"dbo", u"Log", u"U", u"0"}, {u"300", u"dbo", u"Facts", u"U", u"0"}, {u"110", u"dbo", u"PK_Sales", u"PK", u"100"}});
     AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
-            {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"200", u"1", u"ID", u"56", u"4", u"0"},
-             {u"300", u"1", u"ID", u"56", u"4", u"0"}});
+            {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"200", u"1", u"ID", u"56", u"4", u"0"}, {u"300", u"1", u"ID", u"56", u"4", u"0"}});
     AddRows(oCatalog, u"indexes",
             {u"object_id", u"index_id", u"name", u"type", u"is_unique", u"is_primary_key", u"data_space_name",
              u"is_system_named", u"data_compression_desc"},
@@ -624,10 +620,7 @@ TEST(ScriptCatalogCompression, EachPartitionKeepsItsCompression) {
     AddRows(oCatalog, u"index_columns", {u"object_id", u"index_id", u"column_id", u"key_ordinal"},
             {{u"100", u"1", u"1", u"1"}, {u"100", u"2", u"1", u"1"}});
     AddRows(oCatalog, u"partitions", {u"object_id", u"index_id", u"partition_number", u"data_compression_desc"},
-            {{u"100", u"1", u"1", u"PAGE"}, {u"100", u"1", u"2", u"ROW"}, {u"100", u"1", u"3", u"PAGE"},
-             {u"100", u"1", u"4", u"NONE"}, {u"100", u"2", u"1", u"NONE"}, {u"100", u"2", u"2", u"ROW"},
-             {u"200", u"0", u"1", u"ROW"}, {u"200", u"0", u"2", u"ROW"},
-             {u"300", u"1", u"1", u"COLUMNSTORE"}, {u"300", u"1", u"2", u"COLUMNSTORE_ARCHIVE"}});
+            {{u"100", u"1", u"1", u"PAGE"}, {u"100", u"1", u"2", u"ROW"}, {u"100", u"1", u"3", u"PAGE"}, {u"100", u"1", u"4", u"NONE"}, {u"100", u"2", u"1", u"NONE"}, {u"100", u"2", u"2", u"ROW"}, {u"200", u"0", u"1", u"ROW"}, {u"200", u"0", u"2", u"ROW"}, {u"300", u"1", u"1", u"COLUMNSTORE"}, {u"300", u"1", u"2", u"COLUMNSTORE_ARCHIVE"}});
     TQVScriptKinds kKinds;
     kKinds.m_bTables = true;
     const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO"));
@@ -639,7 +632,8 @@ TEST(ScriptCatalogCompression, EachPartitionKeepsItsCompression) {
              "CREATE CLUSTERED COLUMNSTORE INDEX [CCI_Facts] ON [dbo].[Facts] WITH (DATA_COMPRESSION = COLUMNSTORE_ARCHIVE ON "
              "PARTITIONS (2)) ON [PRIMARY]\r\n",
          })
-        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n"
+                                                          << sScript;
 }
 
 // CLR modules of every kind from their assembly: a table function's columns, an aggregate's
@@ -647,8 +641,7 @@ TEST(ScriptCatalogCompression, EachPartitionKeepsItsCompression) {
 TEST(ScriptCatalogClrModules, EachKindInItsOwnForm) {
     TQVCatalog oCatalog;
     AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}, {u"231", u"sys", u"nvarchar", u"231", u"8000", u"0"}});
-    AddObjects(oCatalog, {{u"100", u"dbo", u"T", u"U", u"0"}, {u"200", u"dbo", u"Split", u"FT", u"0"},
-             {u"300", u"dbo", u"Concat", u"AF", u"0"}, {u"400", u"dbo", u"trAudit", u"TA", u"100"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"T", u"U", u"0"}, {u"200", u"dbo", u"Split", u"FT", u"0"}, {u"300", u"dbo", u"Concat", u"AF", u"0"}, {u"400", u"dbo", u"trAudit", u"TA", u"100"}});
     AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
             {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"200", u"1", u"Part", u"231", u"200", u"1"}});
     AddRows(oCatalog, u"assembly_modules",
@@ -673,7 +666,8 @@ TEST(ScriptCatalogClrModules, EachKindInItsOwnForm) {
              "CREATE TRIGGER [dbo].[trAudit] ON [dbo].[T] WITH EXECUTE AS OWNER AFTER INSERT, DELETE AS \r\n"
              "EXTERNAL NAME [Text].[Text.Triggers].[Audit]\r\nGO\r\n",
          })
-        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n"
+                                                          << sScript;
 }
 
 // Catalog rows a server can return that the scripter wrote wrongly: each case's rows, what
@@ -721,7 +715,8 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
         {"a full-text index on a varbinary(max) column names the column of its document types",
          [&](TQVCatalog& c) {
              AddTypes(c, {{u"56", u"sys", u"int", u"56", u"4", u"0"},
-                          {u"165", u"sys", u"varbinary", u"165", u"8000", u"0"}, {u"231", u"sys", u"nvarchar", u"231", u"8000", u"0"}});
+                          {u"165", u"sys", u"varbinary", u"165", u"8000", u"0"},
+                          {u"231", u"sys", u"nvarchar", u"231", u"8000", u"0"}});
              AddObjects(c, {{u"100", u"dbo", u"Doc", u"U", u"0"}});
              AddRows(c, u"columns", aColumnColumns,
                      {{u"100", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt},
@@ -771,8 +766,7 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
          {"MEMORY_OPTIMIZED"}},
         {"a check and a default whose definitions the login cannot see",
          [&](TQVCatalog& c) {
-             AddObjects(c, {{u"100", u"dbo", u"T", u"U", u"0"}, {u"200", u"dbo", u"CK_T", u"C", u"100"},
-                            {u"300", u"dbo", u"DF_T", u"D", u"100"}});
+             AddObjects(c, {{u"100", u"dbo", u"T", u"U", u"0"}, {u"200", u"dbo", u"CK_T", u"C", u"100"}, {u"300", u"dbo", u"DF_T", u"D", u"100"}});
              AddRows(c, u"columns", aColumnColumns, {{u"100", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt}});
              AddRows(c, u"check_constraints",
                      {u"object_id", u"parent_object_id", u"parent_column_id", u"definition", u"is_system_named"},
@@ -843,10 +837,7 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
         // was made was written on the old name.
         {"modules renamed after they were made, or made under a name of one part",
          [&](TQVCatalog& c) {
-             AddObjects(c, {{u"100", u"dbo", u"NewName", u"P", u"0"}, {u"200", u"sales", u"vNew", u"V", u"0"},
-                            {u"300", u"dbo", u"Same", u"P", u"0"}, {u"400", u"sales", u"pX", u"P", u"0"},
-                            {u"500", u"sales", u"Orders2", u"U", u"0"}, {u"510", u"sales", u"trOrders", u"TR", u"500"},
-                            {u"600", u"dbo", u"Kept", u"P", u"0"}});
+             AddObjects(c, {{u"100", u"dbo", u"NewName", u"P", u"0"}, {u"200", u"sales", u"vNew", u"V", u"0"}, {u"300", u"dbo", u"Same", u"P", u"0"}, {u"400", u"sales", u"pX", u"P", u"0"}, {u"500", u"sales", u"Orders2", u"U", u"0"}, {u"510", u"sales", u"trOrders", u"TR", u"500"}, {u"600", u"dbo", u"Kept", u"P", u"0"}});
              AddRows(c, u"columns", aColumnColumns, {{u"500", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt}});
              AddRows(c, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
                      {{u"100", u"CREATE PROCEDURE [dbo].[Old]]Name] AS SELECT 1", u"1", u"1", u"0"},
@@ -880,8 +871,7 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
          {}},
         {"a system-versioned table with hidden period columns, a retention period, a masked and an encrypted column",
          [&](TQVCatalog& c) {
-             AddObjects(c, {{u"100", u"dbo", u"Dept", u"U", u"0"}, {u"110", u"dbo", u"PK_Dept", u"PK", u"100"},
-                            {u"200", u"dbo", u"DeptHistory", u"U", u"0"}});
+             AddObjects(c, {{u"100", u"dbo", u"Dept", u"U", u"0"}, {u"110", u"dbo", u"PK_Dept", u"PK", u"100"}, {u"200", u"dbo", u"DeptHistory", u"U", u"0"}});
              AddRows(c, u"columns", aColumnColumns,
                      {{u"100", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt},
                       {u"100", u"2", u"Email", u"56", u"4", u"1", std::nullopt, std::nullopt},
@@ -924,10 +914,7 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
          {}},
         {"graph and ledger tables, with what stands on them",
          [&](TQVCatalog& c) {
-             AddObjects(c, {{u"100", u"dbo", u"Person", u"U", u"0"}, {u"200", u"dbo", u"Likes", u"U", u"0"},
-                            {u"300", u"dbo", u"Account", u"U", u"0"}, {u"310", u"dbo", u"AccountHistory", u"U", u"0"},
-                            {u"320", u"dbo", u"AccountLedger", u"V", u"0"}, {u"400", u"dbo", u"Log", u"U", u"0"},
-                            {u"500", u"dbo", u"trPerson", u"TR", u"100"}});
+             AddObjects(c, {{u"100", u"dbo", u"Person", u"U", u"0"}, {u"200", u"dbo", u"Likes", u"U", u"0"}, {u"300", u"dbo", u"Account", u"U", u"0"}, {u"310", u"dbo", u"AccountHistory", u"U", u"0"}, {u"320", u"dbo", u"AccountLedger", u"V", u"0"}, {u"400", u"dbo", u"Log", u"U", u"0"}, {u"500", u"dbo", u"trPerson", u"TR", u"100"}});
              AddRows(c, u"columns", aColumnColumns,
                      {{u"100", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt},
                       {u"300", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt},
@@ -936,8 +923,7 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
                      {u"object_id", u"is_node", u"is_edge", u"history_retention_period", u"history_retention_period_unit_desc"},
                      {{u"100", u"1", u"0", std::nullopt, std::nullopt}, {u"200", u"0", u"1", std::nullopt, std::nullopt}});
              AddRows(c, u"ledger_tables", {u"object_id", u"ledger_type", u"ledger_view_id", u"history_table_id"},
-                     {{u"300", u"2", u"320", u"310"}, {u"310", u"1", std::nullopt, std::nullopt},
-                      {u"400", u"3", std::nullopt, std::nullopt}});
+                     {{u"300", u"2", u"320", u"310"}, {u"310", u"1", std::nullopt, std::nullopt}, {u"400", u"3", std::nullopt, std::nullopt}});
              AddRows(c, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
                      {{u"320", u"CREATE VIEW [dbo].[AccountLedger] AS SELECT 1 AS x", u"1", u"1", u"0"},
                       {u"500", u"CREATE TRIGGER dbo.trPerson ON dbo.Person AFTER INSERT AS SELECT 1", u"1", u"1", u"0"}});
@@ -953,8 +939,7 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
          {"CREATE TABLE", "CREATE VIEW", "CREATE TRIGGER"}},
         {"names holding a line break followed by GO",
          [&](TQVCatalog& c) {
-             AddObjects(c, {{u"100", u"dbo", u"T\r\nGO\r\nDROP TABLE dbo.Other --", u"U", u"0"}, {u"200", u"dbo", u"Ok", u"U", u"0"},
-                            {u"300", u"dbo", u"Col", u"U", u"0"}});
+             AddObjects(c, {{u"100", u"dbo", u"T\r\nGO\r\nDROP TABLE dbo.Other --", u"U", u"0"}, {u"200", u"dbo", u"Ok", u"U", u"0"}, {u"300", u"dbo", u"Col", u"U", u"0"}});
              AddRows(c, u"columns", aColumnColumns,
                      {{u"100", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt},
                       {u"200", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt},
@@ -984,8 +969,7 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
          {"DROP TABLE"}},
         {"modules that refer to a table left out",
          [&](TQVCatalog& c) {
-             AddObjects(c, {{u"100", u"dbo", u"Person", u"U", u"0"}, {u"200", u"dbo", u"vPeople", u"V", u"0"},
-                            {u"300", u"dbo", u"pList", u"P", u"0"}, {u"400", u"dbo", u"trPerson", u"TR", u"100"}});
+             AddObjects(c, {{u"100", u"dbo", u"Person", u"U", u"0"}, {u"200", u"dbo", u"vPeople", u"V", u"0"}, {u"300", u"dbo", u"pList", u"P", u"0"}, {u"400", u"dbo", u"trPerson", u"TR", u"100"}});
              AddRows(c, u"columns", aColumnColumns, {{u"100", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt}});
              AddRows(c, u"graph_and_retention",
                      {u"object_id", u"is_node", u"is_edge", u"history_retention_period", u"history_retention_period_unit_desc"},
@@ -1005,8 +989,7 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
          {"CREATE TABLE", "CREATE TRIGGER"}},
         {"module texts holding a line that reads GO, in a comment or a literal",
          [&](TQVCatalog& c) {
-             AddObjects(c, {{u"100", u"dbo", u"vNote", u"V", u"0"}, {u"200", u"dbo", u"trNote", u"TR", u"100"},
-                            {u"300", u"dbo", u"pSays", u"P", u"0"}, {u"400", u"dbo", u"pJumps", u"P", u"0"}});
+             AddObjects(c, {{u"100", u"dbo", u"vNote", u"V", u"0"}, {u"200", u"dbo", u"trNote", u"TR", u"100"}, {u"300", u"dbo", u"pSays", u"P", u"0"}, {u"400", u"dbo", u"pJumps", u"P", u"0"}});
              AddRows(c, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
                      {{u"100", u"CREATE VIEW dbo.vNote AS\r\n/* first\r\nGO\r\nDROP TABLE dbo.Other */\r\nSELECT 1 AS a", u"1",
                        u"1", u"0"},
@@ -1048,8 +1031,7 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
         // never saw it; and a trigger left out was disabled all the same.
         {"triggers set to fire first or last, of a table and of the database",
          [&](TQVCatalog& c) {
-             AddObjects(c, {{u"100", u"dbo", u"T", u"U", u"0"}, {u"200", u"dbo", u"trT", u"TR", u"100"},
-                            {u"210", u"dbo", u"trHidden", u"TR", u"100"}});
+             AddObjects(c, {{u"100", u"dbo", u"T", u"U", u"0"}, {u"200", u"dbo", u"trT", u"TR", u"100"}, {u"210", u"dbo", u"trHidden", u"TR", u"100"}});
              AddRows(c, u"columns", aColumnColumns, {{u"100", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt}});
              AddRows(c, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
                      {{u"200", u"CREATE TRIGGER [dbo].[trT] ON [dbo].[T] AFTER INSERT, UPDATE AS SELECT 1", u"1", u"1", u"0"},
@@ -1060,8 +1042,7 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
                      {u"object_id", u"name", u"is_disabled", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier"},
                      {{u"300", u"trDdl", u"0", u"CREATE TRIGGER trDdl ON DATABASE FOR CREATE_TABLE AS SELECT 1", u"1", u"1"}});
              AddRows(c, u"trigger_order", {u"object_id", u"type_desc", u"is_first", u"is_last"},
-                     {{u"200", u"INSERT", u"1", u"0"}, {u"200", u"UPDATE", u"0", u"1"}, {u"210", u"INSERT", u"0", u"1"},
-                      {u"300", u"CREATE_TABLE", u"1", u"0"}});
+                     {{u"200", u"INSERT", u"1", u"0"}, {u"200", u"UPDATE", u"0", u"1"}, {u"210", u"INSERT", u"0", u"1"}, {u"300", u"CREATE_TABLE", u"1", u"0"}});
          },
          {"CREATE TRIGGER [dbo].[trT] ON [dbo].[T] AFTER INSERT, UPDATE AS SELECT 1\r\nGO\r\n"
           "EXEC sp_settriggerorder @triggername = N'[dbo].[trT]', @order = N'First', @stmttype = N'INSERT'\r\nGO\r\n"
@@ -1077,10 +1058,7 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
         // its own while the object was lost without a word.
         {"every other text holding a line that reads GO",
          [&](TQVCatalog& c) {
-             AddObjects(c, {{u"100", u"dbo", u"TDefault", u"U", u"0"}, {u"110", u"dbo", u"DF_T", u"D", u"100"},
-                            {u"200", u"dbo", u"TCheck", u"U", u"0"}, {u"210", u"dbo", u"CK_T", u"C", u"200"},
-                            {u"300", u"dbo", u"TComputed", u"U", u"0"}, {u"400", u"dbo", u"TFiltered", u"U", u"0"},
-                            {u"500", u"dbo", u"sAlias", u"SN", u"0"}, {u"600", u"dbo", u"TProps", u"U", u"0"}});
+             AddObjects(c, {{u"100", u"dbo", u"TDefault", u"U", u"0"}, {u"110", u"dbo", u"DF_T", u"D", u"100"}, {u"200", u"dbo", u"TCheck", u"U", u"0"}, {u"210", u"dbo", u"CK_T", u"C", u"200"}, {u"300", u"dbo", u"TComputed", u"U", u"0"}, {u"400", u"dbo", u"TFiltered", u"U", u"0"}, {u"500", u"dbo", u"sAlias", u"SN", u"0"}, {u"600", u"dbo", u"TProps", u"U", u"0"}});
              AddRows(c, u"columns", aColumnColumns,
                      {{u"100", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt},
                       {u"200", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt},
@@ -1136,11 +1114,14 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
         kKinds.m_bExtendedProps = true;
         std::vector<std::string> aMessages;
         const std::string sScript = ScriptNotingLeftOut(oCatalog, kKinds, aMessages);
-        for (const char* sPart : oCase.m_aScript) EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+        for (const char* sPart : oCase.m_aScript) EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n"
+                                                                                                    << sScript;
         EXPECT_EQ(aMessages, std::vector<std::string>(oCase.m_aLeftOut.begin(), oCase.m_aLeftOut.end())) << sScript;
         for (const char* sLine : oCase.m_aLeftOut)
-            EXPECT_NE(sScript.find(std::string("-- ") + sLine + "\r\n"), std::string::npos) << sLine << "\n" << sScript;
-        for (const char* sAbsent : oCase.m_aAbsent) EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
+            EXPECT_NE(sScript.find(std::string("-- ") + sLine + "\r\n"), std::string::npos) << sLine << "\n"
+                                                                                            << sScript;
+        for (const char* sAbsent : oCase.m_aAbsent) EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n"
+                                                                                                        << sScript;
         // No line of the script but its separators reads as a batch separator.
         std::istringstream oLines(sScript);
         std::size_t iSeparators = 0, iBatches = 0;

@@ -94,8 +94,10 @@ TEST_F(DravikChain, WrongPasswordAndUnknownServer) {
         FAIL() << "no error";
     } catch (const ESQLUtilServerNotFound& e) {
         EXPECT_EQ(e.Message().rfind(u"Server not found - Server=\"" + wsGone + u"\". SQL Error=\"Specified SQL Server Not "
-                                    u"Found: Exception=Failed to connect to server " + wsGone +
-                                    u".; Inner Exception=An error has occurred while establishing a connection to the server: ", 0),
+                                                                               u"Found: Exception=Failed to connect to server " +
+                                        wsGone +
+                                        u".; Inner Exception=An error has occurred while establishing a connection to the server: ",
+                                    0),
                   0u)
             << WideToUtf8(e.Message());
     }
@@ -162,7 +164,8 @@ TEST_F(DravikChain, AnEncryptionOffAnswerEndsTheBatchRunBeforeAnyBatch) {
         EXPECT_EQ(iExit, 1) << sOutput;
         EXPECT_NE(sOutput.find("downgrade"), std::string::npos) << sOutput;
         const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
-        EXPECT_NE(sErrors.find("downgrade"), std::string::npos) << "the error file lacks the cause:\n" << sErrors;
+        EXPECT_NE(sErrors.find("downgrade"), std::string::npos) << "the error file lacks the cause:\n"
+                                                                << sErrors;
         EXPECT_TRUE(oForged.Batches().empty()) << "a batch reached the server in the clear";
         EXPECT_TRUE(oForged.Logins().empty());
     }

@@ -221,8 +221,10 @@ TEST_F(DravikLive, AnInterruptedBatchRunLeavesNothingRunning) {
         const int iSpawn = SpawnProcess({sProgram, "-batch", "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget,
                                          "-o", m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
                                         iRun);
-        if (pOldTemp) ::setenv("TMPDIR", sOldTemp.c_str(), 1);
-        else ::unsetenv("TMPDIR");
+        if (pOldTemp)
+            ::setenv("TMPDIR", sOldTemp.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
         ASSERT_EQ(iSpawn, 0);
         // The console program, once the server has stopped answering it.
         std::vector<pid_t> aConsole;
@@ -267,8 +269,9 @@ TEST_F(DravikLive, CancelEndsTheConsoleProgram) {
 // The fault: answers passed through an 8-bit code page, so Продажи was listed as "???????"
 // and 販売 as "??", and names and module texts outside it were damaged.
 TEST_F(DravikLive, NamesInEveryLanguageRoundTrip) {
-    m_oResponder.LoadFixtureText("@query SELECT name FROM sys.databases ORDER BY name\n@columns name:sysname\n"
-                                 "@row master\n@row Продажи\n@row 販売\n");
+    m_oResponder.LoadFixtureText(
+        "@query SELECT name FROM sys.databases ORDER BY name\n@columns name:sysname\n"
+        "@row master\n@row Продажи\n@row 販売\n");
     std::vector<WideString> aDatabases;
     SQLUtilGetDatabaseList(ServerLogin(Server(), u"sa", u"secret"), aDatabases);
     EXPECT_EQ(aDatabases, (std::vector<WideString>{u"master", u"Продажи", u"販売"}));
@@ -283,7 +286,8 @@ TEST_F(DravikLive, NamesInEveryLanguageRoundTrip) {
     const std::u16string wsScript = ReadScript(m_oDir.file("names.sql"));
     for (const char16_t* wsPart : {u"CREATE TABLE [продажи].[Клиенты]", u"[名前] [nvarchar](50) NOT NULL",
                                    u"CREATE PROCEDURE [dbo].[процедура_販売] AS SELECT N'販売'"})
-        EXPECT_NE(wsScript.find(wsPart), std::u16string::npos) << WideToUtf8(wsPart) << "\n" << WideToUtf8(wsScript);
+        EXPECT_NE(wsScript.find(wsPart), std::u16string::npos) << WideToUtf8(wsPart) << "\n"
+                                                               << WideToUtf8(wsScript);
 }
 
 // The fault: every column was declared nvarchar(4000), so a longer module text was cut (or
@@ -345,7 +349,8 @@ TEST_F(DravikLive, CatalogQueriesFollowTheServersVersion) {
                                   "\t[ValidTo] [datetime2](7) GENERATED ALWAYS AS ROW END NOT NULL,\r\n",
                                   "\tPERIOD FOR SYSTEM_TIME ([ValidFrom], [ValidTo])\r\n) ON [PRIMARY]\r\nWITH\r\n(\r\n"
                                   "SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[DeptHistory])\r\n)\r\n"})
-            EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+            EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n"
+                                                              << sScript;
         EXPECT_LT(sScript.find("CREATE TABLE [dbo].[DeptHistory]"), sScript.find("CREATE TABLE [dbo].[Dept](")) << sScript;
     }
 }
@@ -370,7 +375,8 @@ TEST_F(DravikLive, NamesDifferingOnlyInCaseInACaseSensitiveDatabaseAreBothCompar
     const std::string sScript = WideToUtf8(ReadScript(sFile));
     EXPECT_EQ(sScript.rfind("-- Case-sensitive database, collation Latin1_General_100_CS_AS\r\n", 0), 0u) << sScript;
     for (const char* sPart : {"CREATE TABLE [dbo].[T]", "CREATE TABLE [dbo].[t]", "[Code] [int]", "[CODE] [int]"})
-        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n" << sScript;
+        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n"
+                                                          << sScript;
 
     const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
     if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
@@ -391,7 +397,8 @@ TEST_F(DravikLive, NamesDifferingOnlyInCaseInACaseSensitiveDatabaseAreBothCompar
     EXPECT_EQ(sErrors.find("repeats"), std::string::npos) << sErrors;
     const std::string sReport = ReadBytes(m_oDir.file("report.txt"));
     for (const char* sLine : {"\r\n  ~   dbo.T\r\n", "\r\n  S+  dbo.t\r\n", "\r\n    N~  Code\r\n", "\r\n    S+  CODE\r\n"})
-        EXPECT_NE(sReport.find(sLine), std::string::npos) << "[" << sLine << "]\n" << sReport;
+        EXPECT_NE(sReport.find(sLine), std::string::npos) << "[" << sLine << "]\n"
+                                                          << sReport;
 
     // The change script finds objects and columns by their names ignoring case: it is not
     // made for such pairs, and the run says why.
@@ -400,7 +407,8 @@ TEST_F(DravikLive, NamesDifferingOnlyInCaseInACaseSensitiveDatabaseAreBothCompar
     EXPECT_EQ(iExit, 1) << sOutput << sErrors;
     for (const char* sWhy : {"The change script was not made: TABLES dbo.T and dbo.t differ only in letter case",
                              "The change script was not made: columns Code and CODE of table dbo.Pair differ only in letter case"})
-        EXPECT_NE(sErrors.find(sWhy), std::string::npos) << sWhy << "\n" << sErrors;
+        EXPECT_NE(sErrors.find(sWhy), std::string::npos) << sWhy << "\n"
+                                                         << sErrors;
     EXPECT_FALSE(std::filesystem::exists(m_oDir.file("change.sql")));
 
     // The same text as a script file: t repeats T there.
@@ -436,7 +444,8 @@ TEST_F(DravikLive, ABatchRunWhoseDatabaseSideLeftObjectsOutDoesNotSucceed) {
     EXPECT_NE(ReadBytes(m_oDir.file("report.txt")).find("New"), std::string::npos) << "the report is written";
     ASSERT_TRUE(std::filesystem::exists(m_oDir.file("change.sql"))) << sOutput << sErrors;
     const std::string sChange = ScriptFileText(m_oDir.file("change.sql"));
-    EXPECT_NE(sChange.find("CREATE TABLE [dbo].[New]"), std::string::npos) << "the change script is written\n" << sChange;
+    EXPECT_NE(sChange.find("CREATE TABLE [dbo].[New]"), std::string::npos) << "the change script is written\n"
+                                                                           << sChange;
 
     // The same database with nothing left out is whole.
     TCatalogFixture oWhole;

@@ -108,17 +108,13 @@ TEST(DravikProtocol, AnswersAndRequestsRoundTrip) {
         {TDravikClientLibraryVersionRequest{}, u"GetClientLibraryVersion", {}, -1},
         {TDravikCompatVersionsRequest{u"sv2005;SQL Server 2019"}, u"GetCompatVersionsText", {u"sv2005;SQL Server 2019"}, -1},
         {TDravikVersionInfoRequest{}, u"GetVersionInfo", {}, -1},
-        {TDravikVersionFromTextRequest{u"Microsoft SQL Server 2019"}, u"GetVersionFromVersionText",
-         {u"Microsoft SQL Server 2019"}, -1},
+        {TDravikVersionFromTextRequest{u"Microsoft SQL Server 2019"}, u"GetVersionFromVersionText", {u"Microsoft SQL Server 2019"}, -1},
         {TDravikServerListRequest{}, u"GetSQLServerList", {}, -1},
         {TDravikDatabaseListRequest{oLogin}, u"GetDatabaseList", {u"sa", u"pw\"x", u"SRV,1433", u""}, 1},
         {TDravikDatabaseListRequest{oTrusting}, u"GetDatabaseList", {u"sa", u"pw\"x", u"SRV,1433", u"trust-certificate"}, 1},
         {TDravikVersionStringRequest{oOptional}, u"VersionString", {u"sa", u"pw\"x", u"SRV,1433", u"encryption-optional"}, 1},
-        {oScript, u"ScriptDatabase",
-         {u"sa", u"pw\"x", u"SRV,1433", u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO", u"full", u""}, 1},
-        {oPartial, u"ScriptDatabase",
-         {u"sa", u"pw\"x", u"SRV,1433", u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO", u"partial",
-          u"trust-certificate,encryption-optional"}, 1},
+        {oScript, u"ScriptDatabase", {u"sa", u"pw\"x", u"SRV,1433", u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO", u"full", u""}, 1},
+        {oPartial, u"ScriptDatabase", {u"sa", u"pw\"x", u"SRV,1433", u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO", u"partial", u"trust-certificate,encryption-optional"}, 1},
     };
     for (const auto& c : aCases) {
         const TDravikCommand oCommand = EncodeRequest(c.m_oRequest);
@@ -174,8 +170,16 @@ protected:
 };
 
 enum TRaised {
-    rNone, rSMOGeneral, rSMOConnection, rDMOGeneral, rPermission, rViewDefinition, rLoginFailed, rServerNotFound,
-    rSecureConnection, rSQLUtil
+    rNone,
+    rSMOGeneral,
+    rSMOConnection,
+    rDMOGeneral,
+    rPermission,
+    rViewDefinition,
+    rLoginFailed,
+    rServerNotFound,
+    rSecureConnection,
+    rSQLUtil
 };
 
 TRaised Classify(const std::function<void()>& p_pCall, WideString& p_wsMessage) {

@@ -108,7 +108,8 @@ TCatalogFixture PubsCatalog(const std::string& p_sScript) {
         return o.AddColumn(p_iTable, p_wsName, p_wsType, p_iLength, 0, 0, p_bNullable);
     };
     auto Int = [&o](long long p_iTable, const char16_t* p_wsName, const char16_t* p_wsType, bool p_bNullable) {
-        const int iPrecision = std::u16string(p_wsType) == u"int" ? 10 : std::u16string(p_wsType) == u"smallint" ? 5 : 3;
+        const int iPrecision = std::u16string(p_wsType) == u"int" ? 10 : std::u16string(p_wsType) == u"smallint" ? 5
+                                                                                                                 : 3;
         return o.AddColumn(p_iTable, p_wsName, p_wsType, 0, iPrecision, 0, p_bNullable);
     };
     auto Type = [&o](long long p_iTable, const char16_t* p_wsName, const char16_t* p_wsType, int p_iPrecision, int p_iScale,
@@ -305,7 +306,8 @@ TEST_F(ScriptDatabaseChain, PubsDatabaseComparesEqualToItsScript) {
     const std::size_t iSource = sErrors.find("Source Script"), iTarget = sErrors.find("Target Script");
     ASSERT_TRUE(iSource != std::string::npos && iTarget > iSource) << sErrors;
     EXPECT_EQ(sErrors.substr(iSource, iTarget - iSource).find("Parse"), std::string::npos)
-        << "the scripted database parses without errors:\n" << sErrors;
+        << "the scripted database parses without errors:\n"
+        << sErrors;
 
     struct TExpected {
         std::string m_sNode, m_sCode;
@@ -371,18 +373,17 @@ TEST_F(ScriptDatabaseChain, IndexOptionsCollationsAndDisabledTriggers) {
     o.Install(m_oResponder);
     const std::string sFile = m_oDir.file("letters.sql");
     Script(sFile, false);
-    ExpectParts(sFile, {
-             "\t[Code] [varchar](10) COLLATE Latin1_General_CS_AS NOT NULL,\r\n\t[Body] [nvarchar](200) NULL,\r\n",
-             " CONSTRAINT [PK_Letters] PRIMARY KEY CLUSTERED \r\n(\r\n\t[ID] ASC\r\n)WITH (PAD_INDEX = ON, "
-             "STATISTICS_NORECOMPUTE = OFF, IGNORE_DUP_KEY = OFF, ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON, "
-             "FILLFACTOR = 80) ON [PRIMARY]\r\n) ON [PRIMARY]",
-             "CREATE UNIQUE NONCLUSTERED INDEX [IX_Letters_Code] ON [dbo].[Letters]\r\n(\r\n\t[Code] ASC\r\n)WITH "
-             "(PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, IGNORE_DUP_KEY = ON, "
-             "DROP_EXISTING = OFF, ONLINE = OFF, ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = OFF) ON [PRIMARY]",
-             "CREATE NONCLUSTERED INDEX [IX_Letters_Body] ON [dbo].[Letters]\r\n(\r\n\t[Body] ASC\r\n)WITH "
-             "(PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, DROP_EXISTING = OFF, ONLINE = OFF, "
-             "ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]",
-             "SELECT 1\r\nGO\r\nDISABLE TRIGGER [dbo].[trLetters] ON [dbo].[Letters]\r\nGO\r\n"});
+    ExpectParts(sFile, {"\t[Code] [varchar](10) COLLATE Latin1_General_CS_AS NOT NULL,\r\n\t[Body] [nvarchar](200) NULL,\r\n",
+                        " CONSTRAINT [PK_Letters] PRIMARY KEY CLUSTERED \r\n(\r\n\t[ID] ASC\r\n)WITH (PAD_INDEX = ON, "
+                        "STATISTICS_NORECOMPUTE = OFF, IGNORE_DUP_KEY = OFF, ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON, "
+                        "FILLFACTOR = 80) ON [PRIMARY]\r\n) ON [PRIMARY]",
+                        "CREATE UNIQUE NONCLUSTERED INDEX [IX_Letters_Code] ON [dbo].[Letters]\r\n(\r\n\t[Code] ASC\r\n)WITH "
+                        "(PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, IGNORE_DUP_KEY = ON, "
+                        "DROP_EXISTING = OFF, ONLINE = OFF, ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = OFF) ON [PRIMARY]",
+                        "CREATE NONCLUSTERED INDEX [IX_Letters_Body] ON [dbo].[Letters]\r\n(\r\n\t[Body] ASC\r\n)WITH "
+                        "(PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, DROP_EXISTING = OFF, ONLINE = OFF, "
+                        "ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]",
+                        "SELECT 1\r\nGO\r\nDISABLE TRIGGER [dbo].[trLetters] ON [dbo].[Letters]\r\nGO\r\n"});
 
     // Compared with index options counted, against scripts that state the same and other options.
     SetOption(u"IgnoreSimpleConstraintDiffs", false);
@@ -422,13 +423,12 @@ TEST_F(ScriptDatabaseChain, ChecksOnColumnsAndTables) {
     o.Install(m_oResponder);
     const std::string sFile = m_oDir.file("stock.sql");
     Script(sFile, false);
-    ExpectParts(sFile, {
-             "\t[Qty] [int] NOT NULL\r\n\t\tCHECK ([Qty]>(0)),\r\n",
-             "\t[Shelf] [varchar](10) NULL\r\n\t\tCONSTRAINT [CK_Stock_Shelf] CHECK ([Shelf] like '[A-Z]%'),\r\n",
-             "\t[Price] [money] NULL\r\n)",
-             "ALTER TABLE [dbo].[Stock]  WITH NOCHECK ADD  CONSTRAINT [CK_Stock_Price] CHECK ([Price]>=(0))\r\nGO\r\n"
-             "ALTER TABLE [dbo].[Stock] NOCHECK CONSTRAINT [CK_Stock_Price]\r\nGO\r\n",
-             "ALTER TABLE [dbo].[Stock]  WITH CHECK ADD  CHECK ([Qty]<(1000) OR [Shelf]='X')\r\nGO\r\n"});
+    ExpectParts(sFile, {"\t[Qty] [int] NOT NULL\r\n\t\tCHECK ([Qty]>(0)),\r\n",
+                        "\t[Shelf] [varchar](10) NULL\r\n\t\tCONSTRAINT [CK_Stock_Shelf] CHECK ([Shelf] like '[A-Z]%'),\r\n",
+                        "\t[Price] [money] NULL\r\n)",
+                        "ALTER TABLE [dbo].[Stock]  WITH NOCHECK ADD  CONSTRAINT [CK_Stock_Price] CHECK ([Price]>=(0))\r\nGO\r\n"
+                        "ALTER TABLE [dbo].[Stock] NOCHECK CONSTRAINT [CK_Stock_Price]\r\nGO\r\n",
+                        "ALTER TABLE [dbo].[Stock]  WITH CHECK ADD  CHECK ([Qty]<(1000) OR [Shelf]='X')\r\nGO\r\n"});
 
     SetOption(u"MiscTreatCCAsEqual", true);
     const std::string sTable =

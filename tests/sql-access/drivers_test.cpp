@@ -18,8 +18,8 @@ struct TFakeObject : IQVAutomationObject {
     std::map<WideString, Variant> m_oProperties;
     std::map<WideString, std::shared_ptr<IQVAutomationObject>> m_oObjects;  // by name
     std::vector<std::shared_ptr<IQVAutomationObject>> m_aItems;             // "Item" by 1-based index or name
-    std::vector<WideString> m_aItemTexts;                                     // "Item" as a text, 0-based
-    std::map<WideString, WideString> m_oFailures;                            // member -> EOleException text
+    std::vector<WideString> m_aItemTexts;                                   // "Item" as a text, 0-based
+    std::map<WideString, WideString> m_oFailures;                           // member -> EOleException text
     std::vector<Variant> m_aLastArgs;
 
     void MaybeFail(const WideString& p_wsName) {
@@ -119,8 +119,9 @@ TEST_F(Drivers, SQLDMOOnlyMachine) {
         SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(u"SRV", u"sa", u"pw"));
         FAIL();
     } catch (const ESQLUtilLoginFailed& e) {
-        EXPECT_EQ(e.Message(), u"Login failed - Server=\"SRV\", Login=\"sa\", Password=\"(removed)\". SQL Error=\"Login "
-                               u"failed for user 'sa'.\"");
+        EXPECT_EQ(e.Message(),
+                  u"Login failed - Server=\"SRV\", Login=\"sa\", Password=\"(removed)\". SQL Error=\"Login "
+                  u"failed for user 'sa'.\"");
     }
     m_pServer->m_oFailures[u"Connect"] = u"[DBNETLIB]SQL Server does not exist or access denied.";
     EXPECT_THROW(SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(u"SRV", u"sa", u"pw")), ESQLUtilServerNotFound);
@@ -145,8 +146,8 @@ TEST_F(Drivers, TransferFlags) {
         long long m_iScript2Type;  // -1: not set
         long long m_iAllObjects;
     };
-    const TScriptGenObjectSet kAll{sgoDefaults, sgoFunctions, sgoProcs,    sgoRules,        sgoTables,
-                                   sgoTriggers, sgoUDTs,      sgoViews,    sgoExtendedProps};
+    const TScriptGenObjectSet kAll{sgoDefaults, sgoFunctions, sgoProcs, sgoRules, sgoTables,
+                                   sgoTriggers, sgoUDTs, sgoViews, sgoExtendedProps};
     const Case aCases[] = {
         {false, kAll, true, 0x520DD, 4 + 0x400000, 1},
         {false, TScriptGenObjectSet{sgoDefaults, sgoProcs, sgoRules, sgoTables, sgoTriggers, sgoUDTs, sgoViews}, false,
@@ -180,8 +181,9 @@ TEST_F(Drivers, TransferFlags) {
     TQVSQLDMOUtil2000 oDriver;
     m_pSales->m_aCalls.clear();
     oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/out.sql", false, TScriptGenObjectSet{sgoFunctions}, true, false, {});
-    EXPECT_TRUE(Logged(u"Setting Transfer.CopyAllFunctions failed, most likely SQL 7.0 server accessed with SQL 2000 DMO "
-                       u"library: \"Property not supported\""));
+    EXPECT_TRUE(Logged(
+        u"Setting Transfer.CopyAllFunctions failed, most likely SQL 7.0 server accessed with SQL 2000 DMO "
+        u"library: \"Property not supported\""));
     EXPECT_EQ(m_pSales->m_aCalls.back(), u"ScriptTransfer");
 
     // A database the server does not have.
@@ -239,11 +241,13 @@ TEST_F(Drivers, CompatibilityAndForcing) {
                                  kVersion, [&bAsked](const WideString&, const WideString&) {
                                      bAsked = true;
                                      return false;
-                                 }, false, {});
+                                 },
+                                 false, {});
         FAIL();
     } catch (const ESQLUtilError& e) {
-        EXPECT_EQ(e.Message(), u"Unable to script SQL database because SQL client software not installed.\r\n[Version "
-                               u"detected: \"Unknown\"; Versions supported: \"\"])");
+        EXPECT_EQ(e.Message(),
+                  u"Unable to script SQL database because SQL client software not installed.\r\n[Version "
+                  u"detected: \"Unknown\"; Versions supported: \"\"])");
     }
     EXPECT_TRUE(bAsked);
     EXPECT_EQ(kVersion, TMSSQLVersion(svUnknown));
@@ -258,8 +262,8 @@ TEST_F(Drivers, ServerListsAndOptionLetters) {
     o65.GetSQLServerList(aList);
     EXPECT_EQ(aList, std::vector<WideString>{u"kept"}) << "Windows 9x lists nothing";
 
-    const TScriptGenObjectSet kAll{sgoDefaults, sgoFunctions, sgoProcs,    sgoRules,        sgoTables,
-                                   sgoTriggers, sgoUDTs,      sgoViews,    sgoExtendedProps};
+    const TScriptGenObjectSet kAll{sgoDefaults, sgoFunctions, sgoProcs, sgoRules, sgoTables,
+                                   sgoTriggers, sgoUDTs, sgoViews, sgoExtendedProps};
     EXPECT_EQ(TQVSQLDMOUtil2005::ScriptOptionLetters(kAll, false), u"DFSRTIXVEQ");
     EXPECT_EQ(TQVSQLDMOUtil2005::ScriptOptionLetters(TScriptGenObjectSet{}, true), u"QO");
 }

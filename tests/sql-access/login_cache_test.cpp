@@ -174,7 +174,10 @@ TEST_F(LoginCache, WithoutSecretServiceNothingIsRemembered) {
 
 TEST(LoginNames, ResolveLocalServerName) {
     const WideString wsHost = Utf8ToWide(HostName());
-    struct { const char16_t* m_wsIn; bool m_bLocal; } aCases[] = {
+    struct {
+        const char16_t* m_wsIn;
+        bool m_bLocal;
+    } aCases[] = {
         {u"(Local)", true}, {u"(LOCAL)", true}, {u" . ", true}, {u"(Local)\\SQLEXPRESS", false}, {u" Sales ", false}};
     for (const auto& c : aCases)
         EXPECT_EQ(ResolveLocalServerName(c.m_wsIn), c.m_bLocal ? wsHost : WideString(c.m_wsIn)) << WideToUtf8(c.m_wsIn);

@@ -84,8 +84,10 @@ TEST_F(ODBCTls, TheDriversConfigurationFileIsPrivateWhileItIsUsedAndGoneAfterwar
     EXPECT_EQ(Version(oResponder, m_oSettings), u"Microsoft SQL Server 2019 (RTM) - 15.0.2000.5");
     oResponder.Stop();
     ::umask(iOldMask);
-    if (pOldTemp) ::setenv("TMPDIR", sOldTemp.c_str(), 1);
-    else ::unsetenv("TMPDIR");
+    if (pOldTemp)
+        ::setenv("TMPDIR", sOldTemp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
     ASSERT_FALSE(aSeen.empty()) << "no configuration file while the driver connected";
     for (const auto& [sName, iMode] : aSeen) {
         EXPECT_EQ(sName.rfind("freetds-", 0), 0u) << sName;

@@ -35,7 +35,8 @@ int RunInKeyringSession(const std::string& p_sCase, const std::string& p_sFolder
                                  "' XDG_RUNTIME_DIR='" + sRuntime + "' XDG_DATA_HOME='" + sHome +
                                  "/.local/share' XDG_CONFIG_HOME='" + sHome + "/.config' XDG_CACHE_HOME='" + sHome +
                                  "/.cache' dbus-run-session -- sh -c 'echo -n test-pw | gnome-keyring-daemon --unlock "
-                                 "--components=secrets >/dev/null && exec \"$0\" --gtest_filter=" + p_sCase + "' '" +
+                                 "--components=secrets >/dev/null && exec \"$0\" --gtest_filter=" +
+                                 p_sCase + "' '" +
                                  std::string(aSelf, n) + "'";
     return std::system(sCommand.c_str());
 }
@@ -49,13 +50,13 @@ inline std::string RunningCaseName() {
     return std::string(pInfo->test_suite_name()) + "." + pInfo->name();
 }
 
-#define QV_IN_KEYRING_SESSION_OR_RERUN()                                                        \
-    if (!InSession()) {                                                                         \
-        if (!OnPath("dbus-run-session") || !OnPath("gnome-keyring-daemon"))                     \
-            GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";        \
-        test::TempDir oDir;                                                                     \
-        EXPECT_EQ(RunInKeyringSession(RunningCaseName(), oDir.path().string()), 0);             \
-        return;                                                                                 \
+#define QV_IN_KEYRING_SESSION_OR_RERUN()                                                 \
+    if (!InSession()) {                                                                  \
+        if (!OnPath("dbus-run-session") || !OnPath("gnome-keyring-daemon"))              \
+            GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed"; \
+        test::TempDir oDir;                                                              \
+        EXPECT_EQ(RunInKeyringSession(RunningCaseName(), oDir.path().string()), 0);      \
+        return;                                                                          \
     }
 
 TEST(SecretService, StoresLooksUpAndClears) {

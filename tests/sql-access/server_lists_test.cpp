@@ -81,16 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TMergeCase{{}, {}, {}, false, {{u"", true}}, "nothing announced, nothing added: the local server"},
         TMergeCase{{u"Sales", u"Reports"}, {}, {}, false, {{u"Sales", true}, {u"Reports", true}}, "announced in order"},
-        TMergeCase{{u"Sales"}, {u"sales", u"Archive"}, {}, false, {{u"Sales", true}, {u"Archive", false}},
-                   "an added name already announced (in another case) is not listed twice"},
-        TMergeCase{{}, {u"Archive"}, {}, false, {{u"", true}, {u"Archive", false}},
-                   "added servers follow the local server when nothing is announced"},
-        TMergeCase{{u"Sales", u"Reports"}, {}, {u"REPORTS"}, false, {{u"Sales", true}},
-                   "a removed name is hidden without regard to case"},
-        TMergeCase{{u"Sales", u"Reports"}, {}, {u"Reports"}, true, {{u"Sales", true}, {u"Reports", true}},
-                   "show hidden servers ignores the removed list"},
-        TMergeCase{{u"Sales"}, {u"Archive"}, {u"Archive"}, false, {{u"Sales", true}},
-                   "a server both added and removed is hidden"},
+        TMergeCase{{u"Sales"}, {u"sales", u"Archive"}, {}, false, {{u"Sales", true}, {u"Archive", false}}, "an added name already announced (in another case) is not listed twice"},
+        TMergeCase{{}, {u"Archive"}, {}, false, {{u"", true}, {u"Archive", false}}, "added servers follow the local server when nothing is announced"},
+        TMergeCase{{u"Sales", u"Reports"}, {}, {u"REPORTS"}, false, {{u"Sales", true}}, "a removed name is hidden without regard to case"},
+        TMergeCase{{u"Sales", u"Reports"}, {}, {u"Reports"}, true, {{u"Sales", true}, {u"Reports", true}}, "show hidden servers ignores the removed list"},
+        TMergeCase{{u"Sales"}, {u"Archive"}, {u"Archive"}, false, {{u"Sales", true}}, "a server both added and removed is hidden"},
         // Deleting the "(Local)" node stores "(Local)"; it hides the local server's empty name.
         TMergeCase{{}, {}, {u"(Local)"}, false, {}, "a removed (Local) hides the local server"}));
 
@@ -111,20 +106,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TNodeCase{{{u"", false}}, {{u"(Local)", false}}, "an empty name is the local server"},
         TNodeCase{{{u"(local)", true}, {u"", true}}, {{u"(local)", true}}, "one node, named as announced"},
-        TNodeCase{{{u"", true}, {u"(LOCAL)", true}, {u"Sales", true}}, {{u"(Local)", true}, {u"Sales", true}},
-                  "later local entries are skipped"},
-        TNodeCase{{{u"(Local)\\SQLEXPRESS", true}, {u"", false}}, {{u"(Local)\\SQLEXPRESS", true}, {u"(Local)", false}},
-                  "a named instance on the local machine is a server of its own"}));
+        TNodeCase{{{u"", true}, {u"(LOCAL)", true}, {u"Sales", true}}, {{u"(Local)", true}, {u"Sales", true}}, "later local entries are skipped"},
+        TNodeCase{{{u"(Local)\\SQLEXPRESS", true}, {u"", false}}, {{u"(Local)\\SQLEXPRESS", true}, {u"(Local)", false}}, "a named instance on the local machine is a server of its own"}));
 
 TEST(SystemDatabases, HiddenNames) {
     const struct {
         const char16_t* m_wsName;
         bool m_bSystem;
     } aCases[] = {
-        {u"master", true},       {u"MODEL", true},          {u"msdb", true},
-        {u"TempDB", true},       {u"Northwind", true},      {u"pubs", true},
-        {u"ReportServer", true}, {u"reportservertempdb", true}, {u"ReportServer$SQL2019", true},
-        {u"ReportServerArchive", false}, {u"Sales", false}, {u"master2", false},
+        {u"master", true},
+        {u"MODEL", true},
+        {u"msdb", true},
+        {u"TempDB", true},
+        {u"Northwind", true},
+        {u"pubs", true},
+        {u"ReportServer", true},
+        {u"reportservertempdb", true},
+        {u"ReportServer$SQL2019", true},
+        {u"ReportServerArchive", false},
+        {u"Sales", false},
+        {u"master2", false},
         {u" master", false},
     };
     for (const auto& c : aCases) EXPECT_EQ(IsSystemDatabaseName(c.m_wsName), c.m_bSystem) << WideToUtf8(c.m_wsName);

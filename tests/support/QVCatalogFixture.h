@@ -31,16 +31,38 @@ public:
     TCatalogFixture() {
         Rows(u"database").push_back({c_wsDatabaseCollation});
         // The system types: user_type_id, name, system_type_id, max_length, precision, scale.
-        const struct { int id; const char16_t* name; int len, prec, scale; } aTypes[] = {
-            {48, u"tinyint", 1, 3, 0},     {52, u"smallint", 2, 5, 0},    {56, u"int", 4, 10, 0},
-            {127, u"bigint", 8, 19, 0},    {104, u"bit", 1, 1, 0},        {106, u"decimal", 17, 38, 38},
-            {108, u"numeric", 17, 38, 38}, {60, u"money", 8, 19, 4},      {122, u"smallmoney", 4, 10, 4},
-            {62, u"float", 8, 53, 0},      {59, u"real", 4, 24, 0},       {61, u"datetime", 8, 23, 3},
-            {58, u"smalldatetime", 4, 16, 0}, {40, u"date", 3, 10, 0},    {42, u"datetime2", 8, 27, 7},
-            {167, u"varchar", 8000, 0, 0}, {175, u"char", 8000, 0, 0},    {231, u"nvarchar", 8000, 0, 0},
-            {239, u"nchar", 8000, 0, 0},   {35, u"text", 16, 0, 0},       {99, u"ntext", 16, 0, 0},
-            {34, u"image", 16, 0, 0},      {165, u"varbinary", 8000, 0, 0}, {173, u"binary", 8000, 0, 0},
-            {36, u"uniqueidentifier", 16, 0, 0}, {241, u"xml", -1, 0, 0}, {189, u"timestamp", 8, 0, 0},
+        const struct {
+            int id;
+            const char16_t* name;
+            int len, prec, scale;
+        } aTypes[] = {
+            {48, u"tinyint", 1, 3, 0},
+            {52, u"smallint", 2, 5, 0},
+            {56, u"int", 4, 10, 0},
+            {127, u"bigint", 8, 19, 0},
+            {104, u"bit", 1, 1, 0},
+            {106, u"decimal", 17, 38, 38},
+            {108, u"numeric", 17, 38, 38},
+            {60, u"money", 8, 19, 4},
+            {122, u"smallmoney", 4, 10, 4},
+            {62, u"float", 8, 53, 0},
+            {59, u"real", 4, 24, 0},
+            {61, u"datetime", 8, 23, 3},
+            {58, u"smalldatetime", 4, 16, 0},
+            {40, u"date", 3, 10, 0},
+            {42, u"datetime2", 8, 27, 7},
+            {167, u"varchar", 8000, 0, 0},
+            {175, u"char", 8000, 0, 0},
+            {231, u"nvarchar", 8000, 0, 0},
+            {239, u"nchar", 8000, 0, 0},
+            {35, u"text", 16, 0, 0},
+            {99, u"ntext", 16, 0, 0},
+            {34, u"image", 16, 0, 0},
+            {165, u"varbinary", 8000, 0, 0},
+            {173, u"binary", 8000, 0, 0},
+            {36, u"uniqueidentifier", 16, 0, 0},
+            {241, u"xml", -1, 0, 0},
+            {189, u"timestamp", 8, 0, 0},
         };
         for (const auto& t : aTypes) {
             m_oSystemTypes[t.name] = t.id;
@@ -76,8 +98,7 @@ public:
             // A table is a heap until it gets a clustered index; it has a place for large
             // values once it has a column that needs one.
             Rows(u"tables").push_back({N(iId), Null()});
-            Rows(u"indexes").push_back({N(iId), u"0", Null(), u"0", u"0", u"0", u"0", u"PRIMARY", u"0", u"0", u"0", u"1",
-                                        u"1", Null(), Null()});
+            Rows(u"indexes").push_back({N(iId), u"0", Null(), u"0", u"0", u"0", u"0", u"PRIMARY", u"0", u"0", u"0", u"1", u"1", Null(), Null()});
         }
         return iId;
     }
@@ -96,10 +117,7 @@ public:
             iType = m_oSystemTypes.at(p_wsType);
             iLength = p_iLength ? Bytes(p_wsType, p_iLength) : std::stoll(WideToUtf8(Rows(u"types")[TypeRow(iType)][4]));
         }
-        Rows(u"columns").push_back({N(p_iTable), N(iColumn), p_wsName, N(iType), N(iLength), N(p_iPrecision), N(p_iScale),
-                                    p_bNullable ? u"1" : u"0", p_bIdentity ? u"1" : u"0", u"0",
-                                    p_bIdentity ? u"1" : Null(), p_bIdentity ? u"1" : Null(), Null(), Null(), u"0", u"0",
-                                    u"0", u"0", IsCharacterType(BaseTypeName(iType)) ? c_wsDatabaseCollation : Null()});
+        Rows(u"columns").push_back({N(p_iTable), N(iColumn), p_wsName, N(iType), N(iLength), N(p_iPrecision), N(p_iScale), p_bNullable ? u"1" : u"0", p_bIdentity ? u"1" : u"0", u"0", p_bIdentity ? u"1" : Null(), p_bIdentity ? u"1" : Null(), Null(), Null(), u"0", u"0", u"0", u"0", IsCharacterType(BaseTypeName(iType)) ? c_wsDatabaseCollation : Null()});
         m_oColumnNames[{p_iTable, iColumn}] = p_wsName;
         const std::u16string wsBase = BaseTypeName(iType);
         if (wsBase == u"text" || wsBase == u"ntext" || wsBase == u"image" || wsBase == u"xml" || p_iLength < 0)
@@ -122,8 +140,7 @@ public:
     long long AddCheck(long long p_iTable, const std::u16string& p_wsSchema, const std::u16string& p_wsName,
                        const std::u16string& p_wsDefinition, long long p_iColumn = 0) {
         const long long iId = AddObject(p_wsSchema, SystemName(u"CK", p_wsName, p_iTable, p_iColumn), u"C", p_iTable);
-        Rows(u"check_constraints").push_back(
-            {N(iId), N(p_iTable), N(p_iColumn), p_wsDefinition, u"0", u"0", Flag(p_wsName.empty())});
+        Rows(u"check_constraints").push_back({N(iId), N(p_iTable), N(p_iColumn), p_wsDefinition, u"0", u"0", Flag(p_wsName.empty())});
         return iId;
     }
     // NOCHECK CONSTRAINT: disabled, and no longer trusted.
@@ -144,12 +161,7 @@ public:
         const long long iIndex = p_bClustered ? 1 : ++m_oIndexIds[p_iTable] + 1;
         if (p_bClustered)
             std::erase_if(Rows(u"indexes"), [&](const TRow& r) { return r[0] == N(p_iTable) && r[1] == u"0"; });
-        Rows(u"indexes").push_back({N(p_iTable), N(iIndex), wsName, p_bClustered ? u"1" : u"2",
-                                    p_bUnique || p_iKind ? u"1" : u"0", p_iKind == 1 ? u"1" : u"0", p_iKind == 2 ? u"1" : u"0",
-                                    u"PRIMARY", N(p_kOptions.m_iFillFactor), Flag(p_kOptions.m_bPadded),
-                                    Flag(p_kOptions.m_bIgnoreDupKey), Flag(p_kOptions.m_bRowLocks),
-                                    Flag(p_kOptions.m_bPageLocks), Flag(p_kOptions.m_bNoRecompute),
-                                    p_iKind ? Flag(p_wsName.empty()) : Null()});
+        Rows(u"indexes").push_back({N(p_iTable), N(iIndex), wsName, p_bClustered ? u"1" : u"2", p_bUnique || p_iKind ? u"1" : u"0", p_iKind == 1 ? u"1" : u"0", p_iKind == 2 ? u"1" : u"0", u"PRIMARY", N(p_kOptions.m_iFillFactor), Flag(p_kOptions.m_bPadded), Flag(p_kOptions.m_bIgnoreDupKey), Flag(p_kOptions.m_bRowLocks), Flag(p_kOptions.m_bPageLocks), Flag(p_kOptions.m_bNoRecompute), p_iKind ? Flag(p_wsName.empty()) : Null()});
         long long iOrdinal = 0;
         for (long long iColumn : p_aColumns)
             Rows(u"index_columns").push_back({N(p_iTable), N(iIndex), N(iColumn), N(++iOrdinal), u"0", u"0"});
@@ -166,8 +178,7 @@ public:
         const long long iId =
             AddObject(p_wsSchema, SystemName(u"FK", p_wsName, p_iTable, p_aColumns.empty() ? 0 : p_aColumns[0].first), u"F",
                       p_iTable);
-        Rows(u"foreign_keys").push_back({N(iId), N(p_iTable), N(p_iReferenced), N(p_iDeleteAction), u"0", u"0", u"0", u"0",
-                                         Flag(p_wsName.empty())});
+        Rows(u"foreign_keys").push_back({N(iId), N(p_iTable), N(p_iReferenced), N(p_iDeleteAction), u"0", u"0", u"0", u"0", Flag(p_wsName.empty())});
         long long i = 0;
         for (const auto& [a, b] : p_aColumns) Rows(u"foreign_key_columns").push_back({N(iId), N(++i), N(a), N(b)});
     }

@@ -17,7 +17,10 @@ inline std::vector<std::string> ExecArgumentFaults(const std::string& p_sScript)
     auto SkipLiteral = [&](std::size_t i) {  // i at the opening quote; returns the index after it
         for (++i; i < n; ++i)
             if (p_sScript[i] == '\'') {
-                if (i + 1 < n && p_sScript[i + 1] == '\'') { ++i; continue; }
+                if (i + 1 < n && p_sScript[i + 1] == '\'') {
+                    ++i;
+                    continue;
+                }
                 return i + 1;
             }
         return n;
@@ -29,22 +32,38 @@ inline std::vector<std::string> ExecArgumentFaults(const std::string& p_sScript)
     std::size_t i = 0;
     while (i < n) {
         const char c = p_sScript[i];
-        if (c == '\'') { i = SkipLiteral(i); continue; }
-        if (c == '-' && i + 1 < n && p_sScript[i + 1] == '-') { while (i < n && p_sScript[i] != '\n') ++i; continue; }
-        if (c == '/' && i + 1 < n && p_sScript[i + 1] == '*') { const std::size_t e = p_sScript.find("*/", i + 2); i = e == std::string::npos ? n : e + 2; continue; }
+        if (c == '\'') {
+            i = SkipLiteral(i);
+            continue;
+        }
+        if (c == '-' && i + 1 < n && p_sScript[i + 1] == '-') {
+            while (i < n && p_sScript[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && p_sScript[i + 1] == '*') {
+            const std::size_t e = p_sScript.find("*/", i + 2);
+            i = e == std::string::npos ? n : e + 2;
+            continue;
+        }
         if (c == '[') {  // a delimited name, "]]" inside it
             std::size_t e = i + 1;
             while (e < n && !(p_sScript[e] == ']' && !(e + 1 < n && p_sScript[e + 1] == ']'))) e += p_sScript[e] == ']' ? 2 : 1;
             i = e + 1;
             continue;
         }
-        if (!Word(i) || (i > 0 && Word(i - 1))) { ++i; continue; }
+        if (!Word(i) || (i > 0 && Word(i - 1))) {
+            ++i;
+            continue;
+        }
         std::size_t e = i;
         while (Word(e)) ++e;
         std::string sWord = p_sScript.substr(i, e - i);
         for (char& ch : sWord) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         const std::size_t iOpen = SkipBlank(e);
-        if ((sWord != "EXEC" && sWord != "EXECUTE") || iOpen >= n || p_sScript[iOpen] != '(') { i = e; continue; }
+        if ((sWord != "EXEC" && sWord != "EXECUTE") || iOpen >= n || p_sScript[iOpen] != '(') {
+            i = e;
+            continue;
+        }
         // The argument: term ("+" term)* ")".
         std::size_t j = iOpen + 1;
         bool bGood = true;
@@ -61,7 +80,10 @@ inline std::vector<std::string> ExecArgumentFaults(const std::string& p_sScript)
                 break;
             }
             j = SkipBlank(j);
-            if (j < n && p_sScript[j] == '+') { ++j; continue; }
+            if (j < n && p_sScript[j] == '+') {
+                ++j;
+                continue;
+            }
             bGood = j < n && p_sScript[j] == ')';
             break;
         }

@@ -30,7 +30,9 @@ std::u16string FromUtf8(const std::string& p_s) {
     std::u16string ws;
     for (std::size_t i = 0; i < p_s.size();) {
         std::uint32_t c = static_cast<std::uint8_t>(p_s[i]);
-        int n = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        int n = c < 0x80 ? 0 : c < 0xE0 ? 1
+                           : c < 0xF0   ? 2
+                                        : 3;
         if (n) c &= 0x3F >> n;
         ++i;
         for (int k = 0; k < n && i < p_s.size(); ++k, ++i) c = (c << 6) | (static_cast<std::uint8_t>(p_s[i]) & 0x3F);
@@ -132,7 +134,10 @@ void PutMessage(Bytes& p_a, bool p_bError, int p_iNumber, int p_iState, int p_iC
     PutLengthToken(p_a, p_bError ? 0xAA : 0xAB, aBody);
 }
 
-enum : unsigned { c_iDoneMore = 0x01, c_iDoneError = 0x02, c_iDoneCount = 0x10, c_iDoneAttn = 0x20 };
+enum : unsigned { c_iDoneMore = 0x01,
+                  c_iDoneError = 0x02,
+                  c_iDoneCount = 0x10,
+                  c_iDoneAttn = 0x20 };
 
 void PutDone(Bytes& p_a, unsigned p_iStatus, std::uint64_t p_iRows) {
     Put8(p_a, 0xFD);
@@ -150,7 +155,13 @@ std::string ToAscii(const std::u16string& p_ws) {
 
 // A column's type as the fixture names it.
 struct TColumnType {
-    enum TKind { ctInt, ctBit, ctFloat, ctChar, ctVarchar, ctNVarchar, ctNVarcharMax } m_kKind = ctNVarchar;
+    enum TKind { ctInt,
+                 ctBit,
+                 ctFloat,
+                 ctChar,
+                 ctVarchar,
+                 ctNVarchar,
+                 ctNVarcharMax } m_kKind = ctNVarchar;
     unsigned m_iLength = 4000;  // characters (char, varchar, nvarchar) or bytes (integers)
 };
 
@@ -202,8 +213,8 @@ void PutResultSet(Bytes& p_a, const TTdsPart& p_oPart) {
     Put16(p_a, p_oPart.m_aColumns.size());
     for (std::size_t i = 0; i < p_oPart.m_aColumns.size(); ++i) {
         const TColumnType& t = aTypes[i];
-        Put32(p_a, 0);        // user type
-        Put16(p_a, 0x0001);   // nullable
+        Put32(p_a, 0);       // user type
+        Put16(p_a, 0x0001);  // nullable
         switch (t.m_kKind) {
             case TColumnType::ctInt: Put8(p_a, 0x26), Put8(p_a, t.m_iLength); break;  // INTN
             case TColumnType::ctBit: Put8(p_a, 0x68), Put8(p_a, 1); break;            // BITN
@@ -236,7 +247,8 @@ void PutResultSet(Bytes& p_a, const TTdsPart& p_oPart) {
                         break;
                     }
                     const std::string sDigits = ToAscii(*oValue);
-                    const long long iValue = sDigits == "true" ? 1 : sDigits == "false" ? 0 : std::stoll(sDigits);
+                    const long long iValue = sDigits == "true" ? 1 : sDigits == "false" ? 0
+                                                                                        : std::stoll(sDigits);
                     Put8(p_a, t.m_iLength);
                     for (unsigned b = 0; b < t.m_iLength; ++b) Put8(p_a, static_cast<unsigned>((iValue >> (8 * b)) & 0xFF));
                     break;
@@ -305,9 +317,9 @@ struct TLink {
     const std::atomic<bool>* m_pStop = nullptr;
     gnutls_session_t m_pSession = nullptr;
     bool m_bWrapped = false;
-    Bytes m_aIn;             // handshake bytes received, not yet taken by TLS
+    Bytes m_aIn;  // handshake bytes received, not yet taken by TLS
     std::size_t m_iInPos = 0;
-    Bytes m_aOut;            // handshake bytes TLS wrote, not yet sent
+    Bytes m_aOut;  // handshake bytes TLS wrote, not yet sent
 };
 
 // Raw bytes from the socket: at most p_iCount, waiting in short steps so that Stop is seen.
@@ -464,8 +476,8 @@ Bytes PreloginAnswer(bool p_bTls, bool p_bLoginOnly, TTdsResponder::TPreloginFor
         Put8(aHead, aLengths[i] >> 8);
         Put8(aHead, aLengths[i] & 0xFF);
         switch (i) {
-            case 0: aData.insert(aData.end(), {15, 0, 0x07, 0xD0, 0, 0}); break;  // 15.0.2000
-            case 1: Put8(aData, !p_bTls ? 0x02 : p_bLoginOnly ? 0x00 : 0x03); break;  // NOT_SUP, OFF, REQ
+            case 0: aData.insert(aData.end(), {15, 0, 0x07, 0xD0, 0, 0}); break;        // 15.0.2000
+            case 1: Put8(aData, !p_bTls ? 0x02 : (p_bLoginOnly ? 0x00 : 0x03)); break;  // NOT_SUP, OFF, REQ
             case 2: Put8(aData, 0x00); break;
             case 4: Put8(aData, 0x00); break;
             case 5: Put8(aData, 0x00); break;  // the second ENCRYPTION: OFF; the unknown option
@@ -762,7 +774,7 @@ void TTdsResponder::Serve(int p_iSocket) {
     bool bStalled = false;
     while (ReadMessage(oLink, iType, aData)) {
         Bytes aOut;
-        if (bStalled) continue;  // a server that stopped answering reads and says nothing
+        if (bStalled) continue;                    // a server that stopped answering reads and says nothing
         if (iType == 0x12 && !oLink.m_pSession) {  // PRELOGIN
             const Bytes aAnswer = PreloginAnswer(m_pCredentials != nullptr, m_bEncryptLoginOnly, m_kPreloginForm);
             if (m_kPreloginForm == pfTwoPackets) {

@@ -36,7 +36,8 @@
 namespace qv::test {
 
 struct TTdsPart {
-    enum TKind { tpResultSet, tpMessage } m_kKind = tpResultSet;
+    enum TKind { tpResultSet,
+                 tpMessage } m_kKind = tpResultSet;
     std::vector<std::u16string> m_aColumns;
     std::vector<std::string> m_aTypes;  // per column; empty or missing: nvarchar as above
     std::vector<std::vector<std::optional<std::u16string>>> m_aRows;
@@ -84,7 +85,12 @@ public:
     // forger may write so that a check and the driver read it differently. With
     // pfEncryptionTwice the answer says REQUIRED, then OFF, and the responder acts on the last,
     // as the driver does: only the login travels encrypted.
-    enum TPreloginForm { pfPlain, pfEncryptionTwice, pfUnknownOption, pfValueOutside, pfTwoPackets, pfNoEnd };
+    enum TPreloginForm { pfPlain,
+                         pfEncryptionTwice,
+                         pfUnknownOption,
+                         pfValueOutside,
+                         pfTwoPackets,
+                         pfNoEnd };
     TPreloginForm m_kPreloginForm = pfPlain;
     // The connection is closed when the login arrives (after the TLS handshake, if any).
     bool m_bDropAtLogin = false;

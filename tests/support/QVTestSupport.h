@@ -62,12 +62,12 @@ inline bool CorpusRequired() {
 
 // Skips the current test when the public sample scripts are not beside the checkout, as on
 // a user's clone; a run that must have them (QV_REQUIRE_CORPUS=1, set by CI) fails instead.
-#define QV_REQUIRE_CORPUS()                                                               \
-    do {                                                                                  \
-        if (!qv::test::HaveCorpus()) {                                                    \
-            if (qv::test::CorpusRequired())                                               \
-                FAIL() << "sample scripts not found at " << qv::test::CorpusDir()         \
-                       << " and QV_REQUIRE_CORPUS=1";                                     \
-            GTEST_SKIP() << "sample scripts not found at " << qv::test::CorpusDir();      \
-        }                                                                                 \
+#define QV_REQUIRE_CORPUS()                                                          \
+    do {                                                                             \
+        if (!qv::test::HaveCorpus()) {                                               \
+            if (qv::test::CorpusRequired())                                          \
+                FAIL() << "sample scripts not found at " << qv::test::CorpusDir()    \
+                       << " and QV_REQUIRE_CORPUS=1";                                \
+            GTEST_SKIP() << "sample scripts not found at " << qv::test::CorpusDir(); \
+        }                                                                            \
     } while (0)

@@ -21,16 +21,16 @@ inline WideString JoinLines(const std::vector<std::string>& p_asLines) {
 
 inline const char* StatusName(TQVCompareLineStatus p_kStatus) {
     switch (p_kStatus) {
-    case clsNone: return "None";
-    case clsNotEqual: return "NotEqual";
-    case clsEqual: return "Equal";
-    case clsOnlyInSource: return "OnlyInSource";
-    case clsOnlyInTarget: return "OnlyInTarget";
-    case clsMovedOnlyTarget: return "MovedOnlyTarget";
-    case clsMovedOnlySource: return "MovedOnlySource";
-    case clsMovedDownOnlyTarget: return "MovedDownOnlyTarget";
-    case clsMovedDownOnlySource: return "MovedDownOnlySource";
-    case clsOutOfRange: return "OutOfRange";
+        case clsNone: return "None";
+        case clsNotEqual: return "NotEqual";
+        case clsEqual: return "Equal";
+        case clsOnlyInSource: return "OnlyInSource";
+        case clsOnlyInTarget: return "OnlyInTarget";
+        case clsMovedOnlyTarget: return "MovedOnlyTarget";
+        case clsMovedOnlySource: return "MovedOnlySource";
+        case clsMovedDownOnlyTarget: return "MovedDownOnlyTarget";
+        case clsMovedDownOnlySource: return "MovedDownOnlySource";
+        case clsOutOfRange: return "OutOfRange";
     }
     return "?";
 }

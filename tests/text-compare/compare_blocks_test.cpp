@@ -137,8 +137,10 @@ TEST_F(BlockFixture, OfTwoOverlappingRearrangementsTheGreaterImprovementIsMade) 
             const TQVCompareLineResult& o = *m_oRows.Items(i);
             const WideString wsText(o.SourceText().empty() ? o.TargetText() : o.SourceText());
             const char cBlock = static_cast<char>(wsText.empty() ? u' ' : wsText[0]);
-            if (o.StatusText() == "(rearranged: Moved->Equal)") ++oShownEqual[cBlock];
-            else if (IsMovedStatus(o.Status()) && (cBlock == 'a' || cBlock == 'b')) ++oStillMoved[cBlock];
+            if (o.StatusText() == "(rearranged: Moved->Equal)")
+                ++oShownEqual[cBlock];
+            else if (IsMovedStatus(o.Status()) && (cBlock == 'a' || cBlock == 'b'))
+                ++oStillMoved[cBlock];
         }
         const char cOther = r.m_cKept == 'a' ? 'b' : 'a';
         EXPECT_EQ(oShownEqual, (std::map<char, int>{{r.m_cKept, std::max(m1, m2)}})) << "the greater block is shown equal";

@@ -79,8 +79,7 @@ TEST_P(KeyGrades, GradeByEqualNeighbours) {
 INSTANTIATE_TEST_SUITE_P(
     LineCompare, KeyGrades,
     testing::Values(
-        KeyGradeCase{"1111111", {"nS 1 1", "nS 2 2", "nS 3 3", "=S 4 4", "nS 5 5", "nS 6 6", "nS 7 7"},
-                     "a block of seven equal lines: six neighbours make a strong key"},
+        KeyGradeCase{"1111111", {"nS 1 1", "nS 2 2", "nS 3 3", "=S 4 4", "nS 5 5", "nS 6 6", "nS 7 7"}, "a block of seven equal lines: six neighbours make a strong key"},
         KeyGradeCase{"0011100", {"nW 3 3", "=W 4 4", "nW 5 5"}, "two neighbours: a weak key"},
         KeyGradeCase{"0001100", {"I 4 4", "nW 5 5"}, "one neighbour: an isolated key"}));
 
@@ -109,14 +108,9 @@ TEST(LineCompare, TheKeyFirstInTextOrderTakesTheLinesItShares) {
         const char* m_sWhy;
     };
     const Case aCases[] = {
-        {{"s", "b", "a", "t"}, {"u", "b", "a", "v"}, {"<S 0 -1", ">T -1 0", "nW 1 1", "I 2 2", "<S 3 -1", ">T -1 3"},
-         "two keys in one run: the lower one comes first in text order"},
-        {{"x", "A", "G", "B", "y"}, {"A", "G", "q", "G", "B"},
-         {"<S 0 -1", "I 1 0", "nW 2 1", "<S 3 -1", "<S 4 -1", ">T -1 2", ">T -1 3", ">T -1 4"},
-         "the G between two keys at different offsets goes with A, above it"},
-        {{"x", "B", "G", "A", "y"}, {"B", "G", "q", "G", "A"},
-         {"<S 0 -1", "=P 1 0", ">T -1 1", ">T -1 2", "nW 2 3", "I 3 4", "<S 4 -1"},
-         "the same G goes with A below it"},
+        {{"s", "b", "a", "t"}, {"u", "b", "a", "v"}, {"<S 0 -1", ">T -1 0", "nW 1 1", "I 2 2", "<S 3 -1", ">T -1 3"}, "two keys in one run: the lower one comes first in text order"},
+        {{"x", "A", "G", "B", "y"}, {"A", "G", "q", "G", "B"}, {"<S 0 -1", "I 1 0", "nW 2 1", "<S 3 -1", "<S 4 -1", ">T -1 2", ">T -1 3", ">T -1 4"}, "the G between two keys at different offsets goes with A, above it"},
+        {{"x", "B", "G", "A", "y"}, {"B", "G", "q", "G", "A"}, {"<S 0 -1", "=P 1 0", ">T -1 1", ">T -1 2", "nW 2 3", "I 3 4", "<S 4 -1"}, "the same G goes with A below it"},
     };
     for (const Case& c : aCases) EXPECT_EQ(Compare(c.m_aSource, c.m_aTarget), c.m_aExpected) << c.m_sWhy;
 }
@@ -247,8 +241,12 @@ TEST(LineCompare, DebugCommentsNameTheRulesWhenSwitchedOn) {
 TEST(LineCompare, FilesAreReadByTheirMark) {
     const std::string sDir = testing::TempDir();
     const std::string sA = sDir + "/tc_a.txt", sB = sDir + "/tc_b.txt";
-    std::ofstream(sA, std::ios::binary) << std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10);
-    std::ofstream(sB, std::ios::binary) << "\xEF\xBB\xBF" "a\nb";
+    std::ofstream(sA, std::ios::binary) << std::string(
+        "\xFF\xFE"
+        "a\0\r\0\n\0b\0",
+        10);
+    std::ofstream(sB, std::ios::binary) << "\xEF\xBB\xBF"
+                                           "a\nb";
     TQVLineResultList oRows;
     RunLineComparison(Utf8ToWide(sA), Utf8ToWide(sB), oRows, false);
     EXPECT_EQ(Tags(oRows), (Rows{"=B 0 0", "=B 1 1"}));
@@ -335,8 +333,10 @@ std::vector<std::string> RandomText(std::mt19937& p_oRandom, int p_iLines, int& 
     static const char* const kCommon[] = {"GO", "", "BEGIN", "END", ")", "AS"};
     std::vector<std::string> a;
     for (int i = 0; i < p_iLines; ++i) {
-        if (p_oRandom() % 3 == 0) a.push_back(kCommon[p_oRandom() % 6]);
-        else a.push_back("SELECT col" + std::to_string(p_iNextId++) + " FROM t" + std::to_string(p_oRandom() % 50));
+        if (p_oRandom() % 3 == 0)
+            a.push_back(kCommon[p_oRandom() % 6]);
+        else
+            a.push_back("SELECT col" + std::to_string(p_iNextId++) + " FROM t" + std::to_string(p_oRandom() % 50));
     }
     return a;
 }
@@ -345,13 +345,17 @@ std::vector<std::string> RandomEdits(std::mt19937& p_oRandom, std::vector<std::s
     std::vector<std::string> aOut;
     for (const std::string& s : p_a) {
         const unsigned r = p_oRandom() % 100;
-        if (r < 5) aOut.push_back(s + " -- changed");
-        else if (r < 8) continue;
+        if (r < 5)
+            aOut.push_back(s + " -- changed");
+        else if (r < 8)
+            continue;
         else if (r < 11) {
             aOut.push_back(s);
             aOut.push_back("PRINT " + std::to_string(p_iNextId++));
-        } else if (r < 12) aOut.push_back("sElEcT " + s);
-        else aOut.push_back(s);
+        } else if (r < 12)
+            aOut.push_back("sElEcT " + s);
+        else
+            aOut.push_back(s);
     }
     // Sometimes a block moves.
     if (aOut.size() > 20 && p_oRandom() % 2 == 0) {

@@ -19,8 +19,7 @@
 namespace qv::test {
 
 // The text of a message line "<kind>: "<text>" (line: n)".
-inline std::string MessageText(const WideString& p_wsLine)
-{
+inline std::string MessageText(const WideString& p_wsLine) {
     std::string sLine = WideToUtf8(p_wsLine);
     size_t iStart = sLine.find(": \"");
     size_t iEnd = sLine.rfind("\" (line: ");
@@ -29,8 +28,7 @@ inline std::string MessageText(const WideString& p_wsLine)
     return sLine.substr(iStart + 3, iEnd - iStart - 3);
 }
 
-inline std::vector<std::string> MessageTexts(const TDBSQLParser& p_oParser)
-{
+inline std::vector<std::string> MessageTexts(const TDBSQLParser& p_oParser) {
     std::vector<std::string> oTexts;
     for (int i = 0; i < p_oParser.Errors().Count(); ++i)
         oTexts.push_back(MessageText(p_oParser.Errors().WideStrings(i)));
@@ -38,16 +36,14 @@ inline std::vector<std::string> MessageTexts(const TDBSQLParser& p_oParser)
 }
 
 // The messages a table row expects: none for an empty text, else that one.
-inline std::vector<std::string> OneOrNoMessage(const char* p_sMessage)
-{
+inline std::vector<std::string> OneOrNoMessage(const char* p_sMessage) {
     if (*p_sMessage == '\0')
         return {};
     return {p_sMessage};
 }
 
 // The texts one to a line, for a failure message.
-inline std::string Joined(const std::vector<std::string>& p_oTexts)
-{
+inline std::string Joined(const std::vector<std::string>& p_oTexts) {
     std::string s;
     for (const std::string& t : p_oTexts)
         s += t + "\n";
@@ -57,8 +53,7 @@ inline std::string Joined(const std::vector<std::string>& p_oTexts)
 // A parser positioned at the start of the text, filling its own structure.
 class ScriptReader {
 public:
-    explicit ScriptReader(const std::string& p_sText)
-    {
+    explicit ScriptReader(const std::string& p_sText) {
         m_sPath = m_oDir.file("script.sql");
         WriteBytes(m_sPath, p_sText);
         m_oStructure = std::make_unique<TDBStructure>();
@@ -89,19 +84,16 @@ struct ParsedScript {
     std::vector<std::string> m_oMessages;  // the quoted texts
     std::vector<std::string> m_oLines;     // the whole message lines, kind and line number too
 
-    TQVSQLTable* Table(const char* p_sName) const
-    {
+    TQVSQLTable* Table(const char* p_sName) const {
         return m_oStructure->GetTableByNameWide(Utf8ToWide(p_sName));
     }
-    TQVSQLStoredProc* Proc(const char* p_sName) const
-    {
+    TQVSQLStoredProc* Proc(const char* p_sName) const {
         for (const auto& oProc : m_oStructure->StoredProcs())
             if (SameText(oProc->Name()->ObjectNameAsWideString(), Utf8ToWide(p_sName)))
                 return oProc.get();
         return nullptr;
     }
-    TQVSQLFunction* Function(const char* p_sName) const
-    {
+    TQVSQLFunction* Function(const char* p_sName) const {
         for (const auto& oFunction : m_oStructure->Functions())
             if (SameText(oFunction->Name()->ObjectNameAsWideString(), Utf8ToWide(p_sName)))
                 return oFunction.get();
@@ -109,8 +101,7 @@ struct ParsedScript {
     }
 };
 
-inline ParsedScript ParseScriptFile(const std::string& p_sPath, bool p_bFilterSystemTables = false)
-{
+inline ParsedScript ParseScriptFile(const std::string& p_sPath, bool p_bFilterSystemTables = false) {
     ParsedScript oResult;
     oResult.m_oStructure = std::make_unique<TDBStructure>();
     TDBSQLParser oParser;
@@ -126,8 +117,7 @@ inline ParsedScript ParseScriptFile(const std::string& p_sPath, bool p_bFilterSy
     return oResult;
 }
 
-inline ParsedScript ParseScript(const std::string& p_sText, bool p_bFilterSystemTables = false)
-{
+inline ParsedScript ParseScript(const std::string& p_sText, bool p_bFilterSystemTables = false) {
     TempDir oDir;
     std::string sPath = oDir.file("script.sql");
     WriteBytes(sPath, p_sText);
@@ -136,8 +126,7 @@ inline ParsedScript ParseScript(const std::string& p_sText, bool p_bFilterSystem
 
 inline std::string Utf8(const WideString& p_wsText) { return WideToUtf8(p_wsText); }
 
-inline std::string VariantText(const Variant& p_vValue)
-{
+inline std::string VariantText(const Variant& p_vValue) {
     if (p_vValue.VarType() == varNull)
         return "<null>";
     return WideToUtf8(p_vValue.m_wsText);

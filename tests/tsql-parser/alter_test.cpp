@@ -9,8 +9,7 @@ namespace {
 
 const char* const c_sTable = "CREATE TABLE dbo.t (id int NOT NULL, c int NULL, x int NULL)\nGO\n";
 
-TEST(AlterTable, AddItems)
-{
+TEST(AlterTable, AddItems) {
     ParsedScript oScript = ParseScript(std::string(c_sTable) +
                                        "ALTER TABLE t ADD CONSTRAINT pk PRIMARY KEY (id)\nGO\n"
                                        "ALTER TABLE t ADD DEFAULT (0) FOR c\nGO\n"
@@ -41,10 +40,10 @@ TEST(AlterTable, AddItems)
 }
 
 // The statement's own table, by its full name: dbo.T and sales.T are kept apart.
-TEST(AlterTable, FindsTheTableByItsFullName)
-{
-    ParsedScript oScript = ParseScript("CREATE TABLE dbo.T (a int)\nGO\nCREATE TABLE sales.T (a int)\nGO\n"
-                                       "ALTER TABLE sales.T ADD b int\nGO\nALTER TABLE [dbo].[T] ADD c int\nGO\n");
+TEST(AlterTable, FindsTheTableByItsFullName) {
+    ParsedScript oScript = ParseScript(
+        "CREATE TABLE dbo.T (a int)\nGO\nCREATE TABLE sales.T (a int)\nGO\n"
+        "ALTER TABLE sales.T ADD b int\nGO\nALTER TABLE [dbo].[T] ADD c int\nGO\n");
     EXPECT_TRUE(oScript.m_oMessages.empty()) << oScript.m_oMessages[0];
     const auto& oTables = oScript.m_oStructure->Tables();
     ASSERT_EQ(oTables.size(), 2u);
@@ -57,8 +56,7 @@ TEST(AlterTable, FindsTheTableByItsFullName)
     EXPECT_EQ(sSales.find("ADD c"), std::string::npos) << sSales;
 }
 
-TEST(AlterTable, DropAndAlterColumn)
-{
+TEST(AlterTable, DropAndAlterColumn) {
     ParsedScript oScript = ParseScript(
         "CREATE TABLE t (id int IDENTITY(5,2) NOT NULL, c int CONSTRAINT df_c DEFAULT 1, x int, y int)\nGO\n"
         "ALTER TABLE t ADD CONSTRAINT pk PRIMARY KEY (id)\nGO\n"
@@ -79,8 +77,7 @@ TEST(AlterTable, DropAndAlterColumn)
     EXPECT_EQ(Utf8(pId->IdentitySeed()), "5");
 }
 
-TEST(AlterTable, Messages)
-{
+TEST(AlterTable, Messages) {
     struct {
         const char* m_sStatement;
         const char* m_sMessage;
@@ -110,8 +107,7 @@ TEST(AlterTable, Messages)
 
 // A constraint that cannot be read ends its statement: the names of its column list are not
 // columns to add to the table, and the constraint's own message is the statement's first.
-TEST(AlterTable, ConstraintThatFailsAddsNoColumn)
-{
+TEST(AlterTable, ConstraintThatFailsAddsNoColumn) {
     struct {
         const char* m_sStatement;
         const char* m_sMessage;
@@ -149,8 +145,7 @@ TEST(AlterTable, ConstraintThatFailsAddsNoColumn)
     EXPECT_EQ(Utf8(oScript.Table("t")->GetField(3)->NameAsWideString()), "z");
 }
 
-TEST(AlterTable, DisabledConstraints)
-{
+TEST(AlterTable, DisabledConstraints) {
     test::Settings().m_bDisabledConstraintsWarnings = true;
     struct {
         const char* m_sStatement;
@@ -178,10 +173,10 @@ TEST(AlterTable, DisabledConstraints)
 
 // A stub created and then altered, as many scripts do it: the procedure holds the real body,
 // written as a definition.
-TEST(AlterProcedure, ReplacesTheStub)
-{
-    ParsedScript oScript = ParseScript("CREATE PROCEDURE dbo.p AS RETURN 0\nGO\n"
-                                       "ALTER PROCEDURE [dbo].[p] @a int AS SELECT @a AS real_body\nGO\n");
+TEST(AlterProcedure, ReplacesTheStub) {
+    ParsedScript oScript = ParseScript(
+        "CREATE PROCEDURE dbo.p AS RETURN 0\nGO\n"
+        "ALTER PROCEDURE [dbo].[p] @a int AS SELECT @a AS real_body\nGO\n");
     EXPECT_TRUE(oScript.m_oMessages.empty()) << oScript.m_oMessages[0];
     TQVSQLStoredProc* pProc = oScript.Proc("p");
     ASSERT_NE(pProc, nullptr);

@@ -11,8 +11,7 @@
 namespace qv::test {
 namespace {
 
-int Count(const TDBStructure& p_oStructure, TScriptOperationType p_kType, TScriptOperationTargetType p_kTarget)
-{
+int Count(const TDBStructure& p_oStructure, TScriptOperationType p_kType, TScriptOperationTargetType p_kTarget) {
     int iCount = 0;
     for (const auto& oOperation : p_oStructure.Operations())
         if (oOperation->OperationType() == p_kType && oOperation->OperationTargetType() == p_kTarget)
@@ -20,8 +19,7 @@ int Count(const TDBStructure& p_oStructure, TScriptOperationType p_kType, TScrip
     return iCount;
 }
 
-TQVSQLRole* Role(const TDBStructure& p_oStructure, const char16_t* p_wsName)
-{
+TQVSQLRole* Role(const TDBStructure& p_oStructure, const char16_t* p_wsName) {
     const TQVSQLObjectName oName(p_wsName);
     return p_oStructure.GetRoleByName(&oName);
 }
@@ -30,8 +28,7 @@ const char* const c_sTables = "CREATE TABLE dbo.a (x int, y int)\nGO\nCREATE TAB
 const char* const c_sRulesAndDefaults =
     "CREATE RULE dbo.r AS @v > 0\nGO\nCREATE DEFAULT dbo.d AS 0\nGO\nCREATE ROLE r1\nGO\n";
 
-TEST(BatchStatements, TwoOfEveryKindInOneBatchBothReachTheModel)
-{
+TEST(BatchStatements, TwoOfEveryKindInOneBatchBothReachTheModel) {
     struct Case {
         const char* m_sKind;
         std::string m_sScript;
@@ -93,16 +90,17 @@ TEST(BatchStatements, TwoOfEveryKindInOneBatchBothReachTheModel)
     for (const Case& c : c_aCases) {
         ParsedScript o = ParseScript(c.m_sScript);
         EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sKind << ": " << Joined(o.m_oMessages);
-        EXPECT_EQ(c.m_fCount(*o.m_oStructure), 2) << c.m_sKind << "\n" << c.m_sScript;
+        EXPECT_EQ(c.m_fCount(*o.m_oStructure), 2) << c.m_sKind << "\n"
+                                                  << c.m_sScript;
     }
 }
 
 // With the Unicode warnings on, a statement after a multi-line CREATE TABLE that holds such a
 // character is still read: the warning is a message, not an error of the statement.
-TEST(BatchStatements, AWarningNeverChangesTheModel)
-{
-    const std::string sScript = "CREATE TABLE dbo.a (\r\n  x int,\r\n  s nvarchar(10) DEFAULT N'\xC4\x80'\r\n)\r\n"
-                                "CREATE INDEX ix ON dbo.a (x)\r\nGO\r\n";
+TEST(BatchStatements, AWarningNeverChangesTheModel) {
+    const std::string sScript =
+        "CREATE TABLE dbo.a (\r\n  x int,\r\n  s nvarchar(10) DEFAULT N'\xC4\x80'\r\n)\r\n"
+        "CREATE INDEX ix ON dbo.a (x)\r\nGO\r\n";
     for (bool bWarnings : {false, true}) {
         test::ResetSettings();
         test::Settings().m_bUnicodeParsingErrorWarnings = bWarnings;
@@ -123,8 +121,7 @@ namespace {
 // The skips (past a statement with an error, to the END of a guard's block, over the joins of
 // a guard's query) pass over literals and delimited names whole: their GO, END, ")" or
 // statement text neither ends the skip nor starts a statement.
-TEST(BatchStatements, SkipsPassOverLiteralsWhole)
-{
+TEST(BatchStatements, SkipsPassOverLiteralsWhole) {
     struct {
         const char* m_sScript;
         const char* m_sTable;  // read after the skip

@@ -25,12 +25,14 @@ TEST(CreateTypeTest, Forms) {
     };
     for (const Case& c : c_aCases) {
         ParsedScript o = ParseScript(std::string(c.m_sScript) + "\nGO\n");
-        ASSERT_EQ(o.m_oStructure->UDDTs().size(), 1u) << c.m_sScript << "\n" << Joined(o.m_oMessages);
+        ASSERT_EQ(o.m_oStructure->UDDTs().size(), 1u) << c.m_sScript << "\n"
+                                                      << Joined(o.m_oMessages);
         const TQVSQLUDDT* oType = o.m_oStructure->UDDTs()[0].get();
         EXPECT_EQ(oType->SubType(), c.m_kSubType) << c.m_sScript;
         EXPECT_EQ(Utf8(oType->TypeDef()), c.m_sTypeDef) << c.m_sScript;
         EXPECT_EQ(Utf8(oType->NullDef()), c.m_sNullDef) << c.m_sScript;
-        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sScript << "\n" << Joined(o.m_oMessages);
+        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sScript << "\n"
+                                           << Joined(o.m_oMessages);
         EXPECT_EQ(o.m_oStructure->GetOperation(0)->GetScriptedObjectRef(), oType) << c.m_sScript;
         if (c.m_kSubType == ustTable) {
             ASSERT_NE(oType->Table(), nullptr);
@@ -67,8 +69,9 @@ TEST(CreateOtherTest, SchemasAndRoles) {
 // The literal's text is kept as written, also where it looks like a comment.
 TEST(CreateOtherTest, XmlSchemaCollectionKeepsItsLiteral) {
     const std::string sXml = "<xsd:schema><!-- note --> /* x */ <a b='1'/></xsd:schema>";
-    ParsedScript o = ParseScript("CREATE XML SCHEMA COLLECTION dbo.c AS N'<xsd:schema><!-- note --> /* x */ "
-                                 "<a b=''1''/></xsd:schema>'\nGO\nCREATE TABLE after_it (a int)\nGO\n");
+    ParsedScript o = ParseScript(
+        "CREATE XML SCHEMA COLLECTION dbo.c AS N'<xsd:schema><!-- note --> /* x */ "
+        "<a b=''1''/></xsd:schema>'\nGO\nCREATE TABLE after_it (a int)\nGO\n");
     ASSERT_EQ(o.m_oStructure->XmlSchemaCollections().size(), 1u) << Joined(o.m_oMessages);
     EXPECT_EQ(Utf8(o.m_oStructure->XmlSchemaCollections()[0]->XmlText()), sXml);
     EXPECT_NE(o.Table("after_it"), nullptr);
@@ -93,7 +96,8 @@ TEST(CreateOtherTest, ExpectedWordIsAKeywordOnly) {
     for (const auto& c : c_aCases) {
         ParsedScript o = ParseScript(c.m_sScript);
         if (*c.m_sMessage == 0) {
-            EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sScript << "\n" << Joined(o.m_oMessages);
+            EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sScript << "\n"
+                                               << Joined(o.m_oMessages);
         } else {
             ASSERT_FALSE(o.m_oMessages.empty()) << c.m_sScript;
             EXPECT_EQ(o.m_oMessages[0], c.m_sMessage) << c.m_sScript;

@@ -155,8 +155,9 @@ TEST_F(DriverTest, IgnoreParseUnknownSQLCommandKeepsTheStatementText) {
 // USE and sqlcmd lines hold no schema but decide where the script runs: each is kept as
 // written, from its first word, and the statements after it in its batch are still read.
 TEST_F(DriverTest, UseAndSqlcmdLinesAreKeptAsWritten) {
-    Parse("/* set up */\r\n:setvar DatabaseName \"pubs\"\r\nUSE [pubs]\r\nCREATE TABLE dbo.t (a int)\r\nGO\r\n"
-          ":on error exit\r\nGO\r\n");
+    Parse(
+        "/* set up */\r\n:setvar DatabaseName \"pubs\"\r\nUSE [pubs]\r\nCREATE TABLE dbo.t (a int)\r\nGO\r\n"
+        ":on error exit\r\nGO\r\n");
     ASSERT_EQ(m_oStructure->GetUnknownCount(), 3);
     EXPECT_EQ(m_oStructure->GetUnknown(0)->VerbatimTextAsWideString(), u":setvar DatabaseName \"pubs\"");
     EXPECT_EQ(m_oStructure->GetUnknown(1)->VerbatimTextAsWideString(), u"USE [pubs]");
@@ -197,15 +198,16 @@ TEST_F(DriverTest, AWordAfterATableIsReportedAtItsOwnLine) {
     for (const auto& c : aCases) {
         Parse(c.sScript);
         EXPECT_EQ(Messages(), (std::vector<std::string>{"Parse Error: \"AFTER TABLE DEFINITION \"junk\" FOUND, IGNORED.\" (line: " +
-                                                         std::to_string(c.iLine) + ")"}))
+                                                        std::to_string(c.iLine) + ")"}))
             << c.sWhy;
         EXPECT_EQ(m_oStructure->Tables().size(), 1u) << c.sWhy;
     }
 }
 
 TEST_F(DriverTest, CreateKindsTheModelDoesNotHoldAreRecordedAsUnsupported) {
-    Parse("CREATE SERVICE [svc] ON QUEUE q\r\nGO\r\nCREATE QUEUE dbo.q WITH STATUS = ON\r\nGO\r\n"
-          "CREATE MESSAGE TYPE mt\r\nGO\r\nCREATE CONTRACT c\r\nGO\r\nCREATE ASSEMBLY a FROM 'x'\r\nGO");
+    Parse(
+        "CREATE SERVICE [svc] ON QUEUE q\r\nGO\r\nCREATE QUEUE dbo.q WITH STATUS = ON\r\nGO\r\n"
+        "CREATE MESSAGE TYPE mt\r\nGO\r\nCREATE CONTRACT c\r\nGO\r\nCREATE ASSEMBLY a FROM 'x'\r\nGO");
     std::vector<std::string> oNames;
     for (int i = 0; i < m_oStructure->GetUnsupportedCount(); ++i)
         oNames.push_back(WideToUtf8(m_oStructure->GetUnsupported(i)->NameAsWideString()));
@@ -278,13 +280,14 @@ TEST_F(DriverTest, WhatTheModelDoesNotHoldIsNamedAndPassedOver) {
 // CLR modules are read as the routines and triggers they are, their EXTERNAL NAME standing
 // for the body; once, a CLR function was a parse error (BEGIN expected).
 TEST_F(DriverTest, ClrModulesAreReadAsTheirKind) {
-    Parse("CREATE TABLE dbo.T (a int NULL)\r\nGO\r\n"
-          "CREATE FUNCTION [dbo].[fs](@a [int], @b [float])\r\nRETURNS [float]\r\nAS \r\n"
-          "EXTERNAL NAME [Asm].[Geo.Functions].[F]\r\nGO\r\n"
-          "CREATE FUNCTION [dbo].[ft](@n [int])\r\nRETURNS TABLE ([x] [int] NULL, [y] [nvarchar](10) NOT NULL)\r\nAS \r\n"
-          "EXTERNAL NAME [Asm].[Geo.Functions].[T]\r\nGO\r\n"
-          "CREATE PROCEDURE [dbo].[p]\r\n\t@x [float],\r\n\t@n [int] OUTPUT\r\nAS\r\nEXTERNAL NAME [Asm].[Geo.Procs].[P]\r\nGO\r\n"
-          "CREATE TRIGGER [dbo].[tr] ON [dbo].[T] AFTER INSERT, UPDATE AS \r\nEXTERNAL NAME [Asm].[Geo.Triggers].[Tr]\r\nGO\r\n");
+    Parse(
+        "CREATE TABLE dbo.T (a int NULL)\r\nGO\r\n"
+        "CREATE FUNCTION [dbo].[fs](@a [int], @b [float])\r\nRETURNS [float]\r\nAS \r\n"
+        "EXTERNAL NAME [Asm].[Geo.Functions].[F]\r\nGO\r\n"
+        "CREATE FUNCTION [dbo].[ft](@n [int])\r\nRETURNS TABLE ([x] [int] NULL, [y] [nvarchar](10) NOT NULL)\r\nAS \r\n"
+        "EXTERNAL NAME [Asm].[Geo.Functions].[T]\r\nGO\r\n"
+        "CREATE PROCEDURE [dbo].[p]\r\n\t@x [float],\r\n\t@n [int] OUTPUT\r\nAS\r\nEXTERNAL NAME [Asm].[Geo.Procs].[P]\r\nGO\r\n"
+        "CREATE TRIGGER [dbo].[tr] ON [dbo].[T] AFTER INSERT, UPDATE AS \r\nEXTERNAL NAME [Asm].[Geo.Triggers].[Tr]\r\nGO\r\n");
     EXPECT_EQ(Messages(), std::vector<std::string>{});
     std::vector<std::string> aNames;
     for (int i = 0; i < m_oStructure->OperationCount(); ++i)
@@ -384,8 +387,9 @@ TEST_F(DriverTest, TwoTablesInOneBatchGiveTwoOperationsWithTheirOwnTextAndLines)
 
 // An operation keeps the column where its statement's first token stands on its start line.
 TEST_F(DriverTest, OperationsKeepTheColumnTheirStatementBeginsAt) {
-    Parse("  CREATE TABLE a (x int)\r\nGO\r\n/* b */\tCREATE TABLE b (y int) CREATE TABLE c (z int)\r\nGO\r\n"
-          "--\r\nCREATE TABLE d (w int)");
+    Parse(
+        "  CREATE TABLE a (x int)\r\nGO\r\n/* b */\tCREATE TABLE b (y int) CREATE TABLE c (z int)\r\nGO\r\n"
+        "--\r\nCREATE TABLE d (w int)");
     ASSERT_EQ(m_oStructure->OperationCount(), 4);
     const int aStartLines[] = {1, 3, 3, 6};
     const int aStartColumns[] = {3, 9, 32, 1};
@@ -400,8 +404,9 @@ TEST_F(DriverTest, OperationsKeepTheColumnTheirStatementBeginsAt) {
 // statement, or the statement inside a guard or a string; of a construct begun on an earlier
 // line it names none. Its text stays as it was.
 TEST_F(DriverTest, MessagesNameTheColumnWhereTheirConstructBegins) {
-    const std::string sGuard = "IF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[T]') AND "
-                               "type in (N'U')) ";
+    const std::string sGuard =
+        "IF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[T]') AND "
+        "type in (N'U')) ";
     const std::string sExec = "EXEC sp_executesql N'";
     struct {
         std::string sScript;
@@ -500,8 +505,9 @@ TEST_F(DriverTest, ALoadReadsTheSettingsItIsGivenNotTheOptions) {
             TDBStructure oDB;
             oDB.SetCompareOptions(oGiven);
             std::vector<std::string> oMessages;
-            oDB.LoadSQL(Utf8ToWide(sFile), {}, {},
-                        [&](const TQVStringList& p_oList, const WideString&) { oMessages = Lines(p_oList); }, false);
+            oDB.LoadSQL(
+                Utf8ToWide(sFile), {}, {},
+                [&](const TQVStringList& p_oList, const WideString&) { oMessages = Lines(p_oList); }, false);
             // A UTF-16 file is also said to be one, whatever the settings.
             std::erase_if(oMessages, [](const std::string& s) { return s.find("The script was read as") != std::string::npos; });
             EXPECT_EQ(!oMessages.empty(), bSetting == c.m_bWarnWhenSet) << ::testing::PrintToString(oMessages);
@@ -517,15 +523,17 @@ TEST_F(DriverTest, UnicodeWarningsDescribeFiftyLinesThenStop) {
     Parse(Utf16LeFile(wsScript));
     const std::vector<std::string> oMessages = Messages();
     ASSERT_EQ(oMessages.size(), 51u) << "one per line, only the first character of a line";
-    EXPECT_EQ(oMessages[0], "Parse Warning: \"Unicode character encountered on line #1 at column #9, line text: "
-                            "\"PRINT N'(\xC4\x80=#256)\" (char, varchar and text columns hold it only where the database's "
-                            "code page has it)\" (line: 1)")
+    EXPECT_EQ(oMessages[0],
+              "Parse Warning: \"Unicode character encountered on line #1 at column #9, line text: "
+              "\"PRINT N'(\xC4\x80=#256)\" (char, varchar and text columns hold it only where the database's "
+              "code page has it)\" (line: 1)")
         << "the line as read so far, up to the character";
     EXPECT_EQ(static_cast<const TQVMessageLogInfo*>(m_oParser->Errors().Objects(0))->Column(), 9)
         << "the character's own column";
     EXPECT_EQ(oMessages[49].rfind("Parse Warning: \"Unicode character encountered on line #50 ", 0), 0u);
-    EXPECT_EQ(oMessages[50], "Parse Warning: \"Unicode characters were found on more than 50 lines - no more "
-                             "messages will be logged.\" (line: 51)");
+    EXPECT_EQ(oMessages[50],
+              "Parse Warning: \"Unicode characters were found on more than 50 lines - no more "
+              "messages will be logged.\" (line: 51)");
     EXPECT_TRUE(m_oParser->ContainsUnicodeChars());
 }
 
@@ -536,15 +544,17 @@ TEST_F(DriverTest, UnicodeWarningShortensLongLineParts) {
     p.DoUnicodeCharFound(wsLine, 1, 40);
     p.DoUnicodeCharFound(wsLine, 1, 40);
     ASSERT_EQ(p.ErrorCount(), 1) << "a line is reported once";
-    EXPECT_EQ(p.GetErrorText(0), u"Parse Warning: \"Unicode character encountered on line #1 at column #40, line "
-                                 u"text: \"abcdefghijk...23456789ABC(\u0416=#1046)\" (char, varchar and text columns hold it only "
-                                 u"where the database's code page has it)\" (line: 0)");
+    EXPECT_EQ(p.GetErrorText(0),
+              u"Parse Warning: \"Unicode character encountered on line #1 at column #40, line "
+              u"text: \"abcdefghijk...23456789ABC(\u0416=#1046)\" (char, varchar and text columns hold it only "
+              u"where the database's code page has it)\" (line: 0)");
     // The first unit of a character beyond the basic plane is shown by its code alone.
     p.DoUnicodeCharFound(u"x = N'\xD83D", 2, 7);
     ASSERT_EQ(p.ErrorCount(), 2);
-    EXPECT_EQ(p.GetErrorText(1), u"Parse Warning: \"Unicode character encountered on line #2 at column #7, line "
-                                 u"text: \"x = N'(=#55357)\" (char, varchar and text columns hold it only where the "
-                                 u"database's code page has it)\" (line: 0)");
+    EXPECT_EQ(p.GetErrorText(1),
+              u"Parse Warning: \"Unicode character encountered on line #2 at column #7, line "
+              u"text: \"x = N'(=#55357)\" (char, varchar and text columns hold it only where the "
+              u"database's code page has it)\" (line: 0)");
 }
 
 TEST_F(DriverTest, UnicodeWarningsNeedTheOption) {
@@ -633,9 +643,10 @@ TEST_F(DriverTest, LoadingSaysHowAFileWasReadAndRefusesWhatGivesNoObject) {
         std::vector<std::string> oHandled;
         std::string sError;
         try {
-            oStructure.LoadSQL(Utf8ToWide(sFile), {}, {},
-                               [&](const TQVStringList& p_oErrors, const WideString&) { oHandled = Lines(p_oErrors); },
-                               false);
+            oStructure.LoadSQL(
+                Utf8ToWide(sFile), {}, {},
+                [&](const TQVStringList& p_oErrors, const WideString&) { oHandled = Lines(p_oErrors); },
+                false);
         } catch (const EInOutError& e) {
             sError = e.what();
         }

@@ -33,14 +33,16 @@ TEST(DropTest, KindsGiveDropOperations) {
     };
     for (const Case& c : c_aCases) {
         ParsedScript o = ParseScript(std::string(c.m_sStatement) + "\nGO\n");
-        ASSERT_EQ(o.m_oStructure->GetOperationCount(), 1) << c.m_sStatement << "\n" << Joined(o.m_oMessages);
+        ASSERT_EQ(o.m_oStructure->GetOperationCount(), 1) << c.m_sStatement << "\n"
+                                                          << Joined(o.m_oMessages);
         const TScriptOperation* oOp = o.m_oStructure->GetOperation(0);
         EXPECT_EQ(oOp->OperationType(), soDrop) << c.m_sStatement;
         EXPECT_EQ(oOp->OperationTargetType(), c.m_kTarget) << c.m_sStatement;
         EXPECT_EQ(Utf8(oOp->GetObjectName()->OwnerNameAsWideString()), c.m_sOwner) << c.m_sStatement;
         EXPECT_EQ(Utf8(oOp->GetObjectName()->ObjectNameAsWideString()), c.m_sObject) << c.m_sStatement;
         EXPECT_EQ(oOp->GetScriptedObjectRef(), nullptr) << c.m_sStatement;
-        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sStatement << "\n" << Joined(o.m_oMessages);
+        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sStatement << "\n"
+                                           << Joined(o.m_oMessages);
     }
 }
 
@@ -79,7 +81,8 @@ TEST(DropTest, KindsTheModelDoesNotHoldAreKeptAndNamed) {
     };
     for (const auto& c : c_aCases) {
         ParsedScript o = ParseScript(std::string(c.m_sStatement) + "\nGO\n");
-        ASSERT_EQ(o.m_oMessages.size(), 1u) << c.m_sStatement << "\n" << Joined(o.m_oMessages);
+        ASSERT_EQ(o.m_oMessages.size(), 1u) << c.m_sStatement << "\n"
+                                            << Joined(o.m_oMessages);
         EXPECT_EQ(o.m_oMessages[0], c.m_sWarning) << c.m_sStatement;
         ASSERT_EQ(o.m_oStructure->GetUnsupportedCount(), 1) << c.m_sStatement;
         EXPECT_EQ(Utf8(o.m_oStructure->GetUnsupported(0)->NameAsWideString()), c.m_sUnsupported) << c.m_sStatement;

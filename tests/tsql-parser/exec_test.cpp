@@ -204,11 +204,13 @@ TEST(ExecTest, BindDefaultForms) {
         ParsedScript o = ParseScript(std::string("CREATE DEFAULT df_zero AS 0\nGO\n") + c.m_sCall + "\nGO\n");
         ASSERT_EQ(o.m_oStructure->Defaults().size(), 1u) << c.m_sWhy;
         const TQVSQLDefault* oDefault = o.m_oStructure->Defaults()[0].get();
-        ASSERT_EQ(oDefault->TableRefs().size(), 1u) << c.m_sWhy << "\n" << Joined(o.m_oMessages);
+        ASSERT_EQ(oDefault->TableRefs().size(), 1u) << c.m_sWhy << "\n"
+                                                    << Joined(o.m_oMessages);
         EXPECT_EQ(Utf8(oDefault->TableRefs()[0]->OwnerAsWideString()), c.m_sOwner) << c.m_sWhy;
         EXPECT_EQ(Utf8(oDefault->TableRefs()[0]->TableAsWideString()), c.m_sTable) << c.m_sWhy;
         EXPECT_EQ(Utf8(oDefault->TableRefs()[0]->ColumnAsWideString()), c.m_sColumn) << c.m_sWhy;
-        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sWhy << "\n" << Joined(o.m_oMessages);
+        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sWhy << "\n"
+                                           << Joined(o.m_oMessages);
     }
 }
 
@@ -292,7 +294,8 @@ TEST(ExecTest, FullTextDatabaseSwitch) {
     for (const Case& c : c_aCases) {
         ParsedScript o = ParseScript(std::string(c.m_sCall) + "\nGO\n");
         EXPECT_EQ(o.m_oStructure->FullTextDatabase(), c.m_kExpected) << c.m_sCall;
-        EXPECT_EQ(o.m_oMessages.size(), c.m_iMessages) << c.m_sCall << "\n" << Joined(o.m_oMessages);
+        EXPECT_EQ(o.m_oMessages.size(), c.m_iMessages) << c.m_sCall << "\n"
+                                                       << Joined(o.m_oMessages);
     }
     ParsedScript o = ParseScript("EXEC sp_fulltext_database 'Enable'\nGO\n");
     EXPECT_EQ(o.m_oMessages[0], "EXEC SP_FULLTEXT_DATABASE [@action=] 'enable'/'disable' EXPECTED, \"Enable\" FOUND INSTEAD");

@@ -124,20 +124,20 @@ TEST(FullTextTest, CatalogWithOrWithoutGuard) {
         {"AS OWNER", false, false, "", "", "", "CREATE FULLTEXT CATALOG ... AS \"DEFAULT\" EXPECTED, BUT \"OWNER\" FOUND INSTEAD."},
     };
     for (const char* sGuard : {"IF NOT EXISTS (SELECT * FROM sysfulltextcatalogs ftc WHERE ftc.name = N'Cat')\n", ""})
-    for (const Case& oCase : c_aCases) {
-        ParsedScript oParsed = ParseScript(std::string(sGuard) + "CREATE FULLTEXT CATALOG [Cat] " + oCase.m_sClauses +
-                                           "\nGO\n");
-        EXPECT_EQ(oParsed.m_oMessages, OneOrNoMessage(oCase.m_sMessage)) << oCase.m_sClauses;
-        const auto& oCatalogs = oParsed.m_oStructure->FullTextCatalogs();
-        ASSERT_EQ(oCatalogs.size(), 1u) << oCase.m_sClauses;
-        const TQVSQLFullTextCatalog& oCatalog = *oCatalogs[0];
-        EXPECT_EQ(Utf8(oCatalog.Name()->ObjectNameAsWideString()), "Cat");
-        EXPECT_EQ(oCatalog.IsDefault(), oCase.m_bDefault) << oCase.m_sClauses;
-        EXPECT_EQ(oCatalog.AccentSensitivity(), oCase.m_bAccent) << oCase.m_sClauses;
-        EXPECT_EQ(Utf8(oCatalog.FileGroup()), oCase.m_sFileGroup) << oCase.m_sClauses;
-        EXPECT_EQ(Utf8(oCatalog.Path()), oCase.m_sPath) << oCase.m_sClauses;
-        EXPECT_EQ(Utf8(oCatalog.Authorization()), oCase.m_sOwner) << oCase.m_sClauses;
-    }
+        for (const Case& oCase : c_aCases) {
+            ParsedScript oParsed = ParseScript(std::string(sGuard) + "CREATE FULLTEXT CATALOG [Cat] " + oCase.m_sClauses +
+                                               "\nGO\n");
+            EXPECT_EQ(oParsed.m_oMessages, OneOrNoMessage(oCase.m_sMessage)) << oCase.m_sClauses;
+            const auto& oCatalogs = oParsed.m_oStructure->FullTextCatalogs();
+            ASSERT_EQ(oCatalogs.size(), 1u) << oCase.m_sClauses;
+            const TQVSQLFullTextCatalog& oCatalog = *oCatalogs[0];
+            EXPECT_EQ(Utf8(oCatalog.Name()->ObjectNameAsWideString()), "Cat");
+            EXPECT_EQ(oCatalog.IsDefault(), oCase.m_bDefault) << oCase.m_sClauses;
+            EXPECT_EQ(oCatalog.AccentSensitivity(), oCase.m_bAccent) << oCase.m_sClauses;
+            EXPECT_EQ(Utf8(oCatalog.FileGroup()), oCase.m_sFileGroup) << oCase.m_sClauses;
+            EXPECT_EQ(Utf8(oCatalog.Path()), oCase.m_sPath) << oCase.m_sClauses;
+            EXPECT_EQ(Utf8(oCatalog.Authorization()), oCase.m_sOwner) << oCase.m_sClauses;
+        }
 }
 
 }  // namespace

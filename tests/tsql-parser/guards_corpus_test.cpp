@@ -87,7 +87,8 @@ TEST(GuardsCorpusTest, EveryTemplateGuardsItsStatement) {
             // The guard adds no Parse Error (a guarded catalog is read where a bare one is not).
             for (const std::string& sError : oGuarded.m_oErrors)
                 EXPECT_NE(std::find(oAlone.m_oErrors.begin(), oAlone.m_oErrors.end(), sError), oAlone.m_oErrors.end())
-                    << sName << ": " << sGuarded << "\n" << sError;
+                    << sName << ": " << sGuarded << "\n"
+                    << sError;
         }
     }
 }

@@ -12,8 +12,7 @@ const char* const c_sTables =
     "GO\n"
     "CREATE TABLE [dbo].[U]([uid] [int] NOT NULL, [tid] [int] NULL)\nGO\n";
 
-TScriptOperation* CreateOperationOf(const ParsedScript& p_oScript, const TQVSQLBaseObject* p_oObject)
-{
+TScriptOperation* CreateOperationOf(const ParsedScript& p_oScript, const TQVSQLBaseObject* p_oObject) {
     for (const auto& oOperation : p_oScript.m_oStructure->Operations())
         if (oOperation->OperationType() == soCreate && oOperation->ScriptedObjectRef() == p_oObject)
             return oOperation.get();
@@ -22,8 +21,7 @@ TScriptOperation* CreateOperationOf(const ParsedScript& p_oScript, const TQVSQLB
 
 // A foreign key added by ALTER TABLE, checked, and an index with INCLUDE, WITH and ON: the
 // key lands on U, the index on T, and each statement travels with its table's CREATE.
-TEST(CreateIndex, ForeignKeyAndIndexOfAScriptedDatabase)
-{
+TEST(CreateIndex, ForeignKeyAndIndexOfAScriptedDatabase) {
     ParsedScript oScript = ParseScript(
         std::string(c_sTables) +
         "ALTER TABLE [dbo].[U] WITH CHECK ADD CONSTRAINT [FK] FOREIGN KEY([tid]) REFERENCES [dbo].[T]([id]) ON "
@@ -70,8 +68,7 @@ TEST(CreateIndex, ForeignKeyAndIndexOfAScriptedDatabase)
 }
 
 // INCLUDE, WITH and ON are read in whatever order the script writes them.
-TEST(CreateIndex, ClausesInAnyOrder)
-{
+TEST(CreateIndex, ClausesInAnyOrder) {
     const char* const c_aClauses[] = {
         "INCLUDE ([amt]) WITH (FILLFACTOR = 80) ON [PRIMARY]",
         "WITH (FILLFACTOR = 80) INCLUDE ([amt]) ON [PRIMARY]",
@@ -96,8 +93,7 @@ TEST(CreateIndex, ClausesInAnyOrder)
     }
 }
 
-TEST(CreateIndex, OwnerQualifiedIndexNameAndAView)
-{
+TEST(CreateIndex, OwnerQualifiedIndexNameAndAView) {
     ParsedScript oScript = ParseScript(std::string(c_sTables) +
                                        "CREATE VIEW dbo.V WITH SCHEMABINDING AS SELECT id FROM dbo.T\nGO\n"
                                        "CREATE UNIQUE CLUSTERED INDEX sales.IXV ON dbo.V (id)\nGO\n");
@@ -108,8 +104,7 @@ TEST(CreateIndex, OwnerQualifiedIndexNameAndAView)
     EXPECT_EQ(Utf8(pView->GetConstraint(0)->NameAsWideString()), "sales.IXV");
 }
 
-TEST(CreateIndex, Messages)
-{
+TEST(CreateIndex, Messages) {
     struct {
         const char* m_sStatement;
         const char* m_sMessage;
@@ -141,8 +136,7 @@ TEST(CreateIndex, Messages)
     }
 }
 
-TEST(CreateXmlIndex, PrimaryAndSecondary)
-{
+TEST(CreateXmlIndex, PrimaryAndSecondary) {
     ParsedScript oScript = ParseScript(std::string(c_sTables) +
                                        "CREATE PRIMARY XML INDEX [PX] ON [T] ([x])\nGO\n"
                                        "CREATE XML INDEX [SX] ON [dbo].[T] ([x]) USING XML INDEX [PX] FOR PATH "

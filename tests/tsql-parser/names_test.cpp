@@ -15,16 +15,14 @@ struct NameCase {
     const char* m_sWhy;
 };
 
-void ExpectName(const TQVSQLObjectName& p_oName, const NameCase& c)
-{
+void ExpectName(const TQVSQLObjectName& p_oName, const NameCase& c) {
     EXPECT_EQ(Utf8(p_oName.ServerNameAsWideString()), c.m_sServer) << c.m_sWhy;
     EXPECT_EQ(Utf8(p_oName.DBNameAsWideString()), c.m_sDatabase) << c.m_sWhy;
     EXPECT_EQ(Utf8(p_oName.OwnerNameAsWideString()), c.m_sOwner) << c.m_sWhy;
     EXPECT_EQ(Utf8(p_oName.ObjectNameAsWideString()), c.m_sObject) << c.m_sWhy;
 }
 
-TEST(ParseObjectName, PartsAreAssignedFromTheRight)
-{
+TEST(ParseObjectName, PartsAreAssignedFromTheRight) {
     const NameCase c_aCases[] = {
         {"T (", "", "", "", "T", "one part"},
         {"dbo.T (", "", "", "dbo", "T", "owner and object"},
@@ -47,8 +45,7 @@ TEST(ParseObjectName, PartsAreAssignedFromTheRight)
     }
 }
 
-TEST(ParseObjectNameFromConstant, NamesInsideStrings)
-{
+TEST(ParseObjectNameFromConstant, NamesInsideStrings) {
     const NameCase c_aCases[] = {
         {"N'[dbo].[x]'", "", "", "dbo", "x", "bracketed parts"},
         {"'dbo.xy'", "", "", "dbo", "xy", "plain parts"},
@@ -65,8 +62,7 @@ TEST(ParseObjectNameFromConstant, NamesInsideStrings)
     }
 }
 
-TEST(ParseObjectNameInSelect, OwnerAndNameFromAQuotedConstant)
-{
+TEST(ParseObjectNameInSelect, OwnerAndNameFromAQuotedConstant) {
     struct {
         const char* m_sText;
         bool m_bResult;
@@ -92,8 +88,7 @@ TEST(ParseObjectNameInSelect, OwnerAndNameFromAQuotedConstant)
     }
 }
 
-TEST(ParseWideBrackets, KeepsEveryCharacterBetweenBrackets)
-{
+TEST(ParseWideBrackets, KeepsEveryCharacterBetweenBrackets) {
     ScriptReader oReader("  [a  -- b]]c] next");
     bool bBracketed = false;
     bool bQuoted = false;
@@ -106,8 +101,7 @@ TEST(ParseWideBrackets, KeepsEveryCharacterBetweenBrackets)
     EXPECT_EQ(oReader.NextToken(), "next");
 }
 
-TEST(ParseWideBrackets, QuotedAndPlainParts)
-{
+TEST(ParseWideBrackets, QuotedAndPlainParts) {
     struct {
         const char* m_sText;
         const char* m_sName;
@@ -134,23 +128,20 @@ TEST(ParseWideBrackets, QuotedAndPlainParts)
     }
 }
 
-TEST(ParseWideBrackets, TwoDoubleQuotesAreAnEmptyName)
-{
+TEST(ParseWideBrackets, TwoDoubleQuotesAreAnEmptyName) {
     ScriptReader oReader("\"\" x");
     EXPECT_EQ(Utf8(oReader.Parser().ParseWideBracketsText()), "");
     EXPECT_EQ(oReader.NextToken(), "x");
     EXPECT_TRUE(oReader.Messages().empty());
 }
 
-TEST(ParseWideBrackets, UnterminatedBracketEndsAtEndOfInput)
-{
+TEST(ParseWideBrackets, UnterminatedBracketEndsAtEndOfInput) {
     ScriptReader oReader("[never closed");
     EXPECT_EQ(Utf8(oReader.Parser().ParseWideBracketsText()), "never closed\r\n");
     EXPECT_TRUE(oReader.Parser().EndOfFile());
 }
 
-TEST(ParseOnDeviceWide, StorageClausesInAnyOrder)
-{
+TEST(ParseOnDeviceWide, StorageClausesInAnyOrder) {
     struct {
         const char* m_sText;
         bool m_bResult;
@@ -176,8 +167,7 @@ TEST(ParseOnDeviceWide, StorageClausesInAnyOrder)
     }
 }
 
-TEST(ParseWideUnicodeConstant, OnlyACapitalNIsTheUnicodePrefix)
-{
+TEST(ParseWideUnicodeConstant, OnlyACapitalNIsTheUnicodePrefix) {
     struct {
         const char* m_sText;
         bool m_bProcessEmbeddedQuotes;
@@ -200,8 +190,7 @@ TEST(ParseWideUnicodeConstant, OnlyACapitalNIsTheUnicodePrefix)
     }
 }
 
-TEST(ParseWideQuote, CountsTheOpeningQuotes)
-{
+TEST(ParseWideQuote, CountsTheOpeningQuotes) {
     struct {
         const char* m_sText;
         const char* m_sToken;
@@ -221,8 +210,7 @@ TEST(ParseWideQuote, CountsTheOpeningQuotes)
 namespace qv::test {
 namespace {
 
-TEST(ParseWideColObjectName, ColumnReferencesAndFunctionCalls)
-{
+TEST(ParseWideColObjectName, ColumnReferencesAndFunctionCalls) {
     struct {
         const char* m_sText;
         const char* m_sDatabase;
@@ -255,8 +243,7 @@ TEST(ParseWideColObjectName, ColumnReferencesAndFunctionCalls)
     }
 }
 
-TEST(ParseWideColObjectName, SubquerySourcesBecomeTableReferences)
-{
+TEST(ParseWideColObjectName, SubquerySourcesBecomeTableReferences) {
     ScriptReader oReader(
         "(SELECT max(x) FROM dbo.T JOIN [dtproperties] d ON 1 = 1 WHERE y IN (SELECT z FROM U)\n"
         " AND [from] = 'FROM' ) AS m");
@@ -275,8 +262,7 @@ TEST(ParseWideColObjectName, SubquerySourcesBecomeTableReferences)
     EXPECT_EQ(oReader.NextToken(), "AS");
 }
 
-TEST(ParseObjectNameOrFunctionCall, PlainSourceIsAnObjectName)
-{
+TEST(ParseObjectNameOrFunctionCall, PlainSourceIsAnObjectName) {
     ScriptReader oReader("dbo.T t WHERE x = f(1)");
     TQVSQLObjectName oName;
     WideString wsFunction = u"old";

@@ -119,7 +119,7 @@ TEST_P(ParserCorpusTest, ParsesToTheEndWithStatementsOnTheirLines) {
             continue;
         // A table the script drops again is gone from its side, and its CREATE with it.
         std::string sName = sLine.substr(13, sLine.find('(') == std::string::npos ? std::string::npos
-                                                                                   : sLine.find('(') - 13);
+                                                                                  : sLine.find('(') - 13);
         for (char& c : sName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (std::any_of(oLines.begin() + static_cast<std::ptrdiff_t>(i), oLines.end(), [&](const std::string& s) {
                 return StartsWithNoCase(s, "DROP TABLE " + sName);

@@ -23,16 +23,113 @@ namespace qv {
 namespace {
 
 const char* const c_aWords[] = {
-    "CREATE", "TABLE", "VIEW", "PROCEDURE", "PROC", "FUNCTION", "TRIGGER", "INDEX", "UNIQUE", "CLUSTERED",
-    "NONCLUSTERED", "PRIMARY", "KEY", "XML", "SCHEMA", "COLLECTION", "FULLTEXT", "RULE", "DEFAULT", "TYPE",
-    "ROLE", "USER", "ASSEMBLY", "MESSAGE", "QUEUE", "CONTRACT", "SERVICE", "AUTHORIZATION", "ALTER", "DROP",
-    "EXEC", "EXECUTE", "SET", "IF", "NOT", "EXISTS", "SELECT", "FROM", "WHERE", "AND", "OR", "BEGIN", "END",
-    "GO", "ON", "AS", "RETURNS", "WITH", "CONSTRAINT", "REFERENCES", "FOREIGN", "CHECK", "NULL", "IDENTITY",
-    "OBJECT_ID", "OBJECTPROPERTY", "sysobjects", "sys.objects", "sp_addextendedproperty", "sp_bindrule",
-    "sp_bindefault", "sp_addtype", "sp_executesql", "QUOTED_IDENTIFIER", "NOCOUNT", "dbo", "x", "[a b]",
-    "\"q\"", "@p", "#t", "int", "varchar(10)", "decimal(8,2)", "'s'", "N'u'", "'", "''", "''''", "N'", "(",
-    ")", ",", ".", ";", "=", "*", "/", "-", "--", "/*", "*/", "[", "]", "\"", "\r\n", "\n", "\t", " ", "12",
-    "-1.5", "::", "fn_listextendedproperty", "@@microsoftversion", "CASE", "WHEN", "THEN",
+    "CREATE",
+    "TABLE",
+    "VIEW",
+    "PROCEDURE",
+    "PROC",
+    "FUNCTION",
+    "TRIGGER",
+    "INDEX",
+    "UNIQUE",
+    "CLUSTERED",
+    "NONCLUSTERED",
+    "PRIMARY",
+    "KEY",
+    "XML",
+    "SCHEMA",
+    "COLLECTION",
+    "FULLTEXT",
+    "RULE",
+    "DEFAULT",
+    "TYPE",
+    "ROLE",
+    "USER",
+    "ASSEMBLY",
+    "MESSAGE",
+    "QUEUE",
+    "CONTRACT",
+    "SERVICE",
+    "AUTHORIZATION",
+    "ALTER",
+    "DROP",
+    "EXEC",
+    "EXECUTE",
+    "SET",
+    "IF",
+    "NOT",
+    "EXISTS",
+    "SELECT",
+    "FROM",
+    "WHERE",
+    "AND",
+    "OR",
+    "BEGIN",
+    "END",
+    "GO",
+    "ON",
+    "AS",
+    "RETURNS",
+    "WITH",
+    "CONSTRAINT",
+    "REFERENCES",
+    "FOREIGN",
+    "CHECK",
+    "NULL",
+    "IDENTITY",
+    "OBJECT_ID",
+    "OBJECTPROPERTY",
+    "sysobjects",
+    "sys.objects",
+    "sp_addextendedproperty",
+    "sp_bindrule",
+    "sp_bindefault",
+    "sp_addtype",
+    "sp_executesql",
+    "QUOTED_IDENTIFIER",
+    "NOCOUNT",
+    "dbo",
+    "x",
+    "[a b]",
+    "\"q\"",
+    "@p",
+    "#t",
+    "int",
+    "varchar(10)",
+    "decimal(8,2)",
+    "'s'",
+    "N'u'",
+    "'",
+    "''",
+    "''''",
+    "N'",
+    "(",
+    ")",
+    ",",
+    ".",
+    ";",
+    "=",
+    "*",
+    "/",
+    "-",
+    "--",
+    "/*",
+    "*/",
+    "[",
+    "]",
+    "\"",
+    "\r\n",
+    "\n",
+    "\t",
+    " ",
+    "12",
+    "-1.5",
+    "::",
+    "fn_listextendedproperty",
+    "@@microsoftversion",
+    "CASE",
+    "WHEN",
+    "THEN",
 };
 
 std::string RandomWords(std::mt19937& p_oRandom, size_t p_iCount) {
@@ -104,9 +201,9 @@ TEST(ParserFuzzTest, ArbitraryInputParsesToTheEnd) {
     for (int iCase = 0; iCase < c_iCases; ++iCase) {
         std::string sInput;
         switch (iCase % 4) {
-        case 0: sInput = RandomBytes(oRandom, oRandom() % 2000); break;
-        case 1: sInput = "\xFF\xFE" + RandomBytes(oRandom, oRandom() % 2000); break;  // UTF-16
-        default: sInput = RandomWords(oRandom, 1 + oRandom() % 400); break;
+            case 0: sInput = RandomBytes(oRandom, oRandom() % 2000); break;
+            case 1: sInput = "\xFF\xFE" + RandomBytes(oRandom, oRandom() % 2000); break;  // UTF-16
+            default: sInput = RandomWords(oRandom, 1 + oRandom() % 400); break;
         }
         test::WriteBytes(sFile, sInput);
         oWatchdog.Start(iCase);
@@ -121,7 +218,8 @@ TEST(ParserFuzzTest, ArbitraryInputParsesToTheEnd) {
             oParser.EndParse();
             EXPECT_TRUE(oParser.EndOfFile()) << "case " << iCase << ": " << sInput;
         } catch (const EQVParseError& e) {
-            ADD_FAILURE() << "case " << iCase << " misused the tokenizer: " << e.what() << "\n" << sInput;
+            ADD_FAILURE() << "case " << iCase << " misused the tokenizer: " << e.what() << "\n"
+                          << sInput;
         } catch (const Exception&) {
             ++iRaised;  // a few statement failures leave the parse by design
         }

@@ -21,8 +21,7 @@ struct ProcExpectation {
 };
 
 // Words of the messages that the table, type and routine readers log.
-bool IsReaderMessage(const std::string& p_sMessage)
-{
+bool IsReaderMessage(const std::string& p_sMessage) {
     if (p_sMessage.rfind("CREATE \"", 0) == 0)
         return false;  // the driver's word on a kind it does not know (CREATE DATABASE)
     static const char* const c_aWords[] = {"TABLE DEFINITION", "FIELD TYPE", "FIELD NAMED", "CONSTRAINT",
@@ -36,8 +35,7 @@ bool IsReaderMessage(const std::string& p_sMessage)
 }
 
 void ExpectScript(const ParsedScript& p_oScript, const std::vector<TableExpectation>& p_oTables,
-                  const std::vector<ProcExpectation>& p_oProcs, const std::vector<std::string>& p_oExpectedMessages)
-{
+                  const std::vector<ProcExpectation>& p_oProcs, const std::vector<std::string>& p_oExpectedMessages) {
     std::vector<std::string> oReaderMessages;
     for (const std::string& sMessage : p_oScript.m_oMessages)
         if (IsReaderMessage(sMessage))
@@ -64,8 +62,7 @@ void ExpectScript(const ParsedScript& p_oScript, const std::vector<TableExpectat
     }
 }
 
-TEST(CorpusTables, Pubs)
-{
+TEST(CorpusTables, Pubs) {
     QV_REQUIRE_CORPUS();
     ParsedScript oScript = ParseScriptFile(CorpusFile("instpubs.sql"));
     ExpectScript(oScript,
@@ -103,8 +100,7 @@ TEST(CorpusTables, Pubs)
     EXPECT_EQ(Utf8(pJobs->GetField(0)->IdentitySeed()), "1");
 }
 
-TEST(CorpusTables, Northwind)
-{
+TEST(CorpusTables, Northwind) {
     QV_REQUIRE_CORPUS();
     ParsedScript oScript = ParseScriptFile(CorpusFile("instnwnd.sql"));
     ExpectScript(oScript,

@@ -14,8 +14,7 @@ const char* const c_sScriptedTable =
     "[PK_T] PRIMARY KEY CLUSTERED ([id] ASC) WITH (PAD_INDEX = OFF, FILLFACTOR = 90) ON [PRIMARY]) ON "
     "[PRIMARY] TEXTIMAGE_ON [PRIMARY]\nGO\n";
 
-TEST(CreateTable, ScriptingFormOfATable)
-{
+TEST(CreateTable, ScriptingFormOfATable) {
     ParsedScript oScript = ParseScript(c_sScriptedTable);
     EXPECT_TRUE(oScript.m_oMessages.empty());
     TQVSQLTable* pTable = oScript.Table("T");
@@ -72,8 +71,7 @@ TEST(CreateTable, ScriptingFormOfATable)
               sStatement.substr(0, sStatement.find("\nGO")));
 }
 
-TEST(CreateTable, TwoColumnsAndAConstraintWithFilegroups)
-{
+TEST(CreateTable, TwoColumnsAndAConstraintWithFilegroups) {
     ParsedScript oScript = ParseScript(
         "CREATE TABLE [dbo].[T] ([a] int NOT NULL, [b] varchar(10) NULL,\n"
         "  CONSTRAINT [PK_T] PRIMARY KEY ([a])) ON [PRIMARY] TEXTIMAGE_ON [TI] FILESTREAM_ON [FS];\nGO\n");
@@ -90,8 +88,7 @@ TEST(CreateTable, TwoColumnsAndAConstraintWithFilegroups)
 
 // A column with several clauses, as the sample databases write them: each clause is kept
 // and the columns after it are still read.
-TEST(CreateTable, ColumnWithSeveralClauses)
-{
+TEST(CreateTable, ColumnWithSeveralClauses) {
     ParsedScript oScript = ParseScript(
         "CREATE TABLE authors\n(\n"
         "   au_id id\n      CHECK (au_id like '[0-9][0-9][0-9]-[0-9][0-9]')\n"
@@ -152,8 +149,7 @@ struct ColumnCase {
 
 class IdentityColumnTest : public ::testing::TestWithParam<ColumnCase> {};
 
-TEST_P(IdentityColumnTest, IdentityAndNullability)
-{
+TEST_P(IdentityColumnTest, IdentityAndNullability) {
     const ColumnCase& c = GetParam();
     ParsedScript oScript = ParseScript(std::string("CREATE TABLE T (") + c.m_sColumn + ", z int)\nGO\n");
     EXPECT_TRUE(oScript.m_oMessages.empty()) << c.m_sWhy;
@@ -186,8 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A column of a user type with no NULL clause is as nullable as its type; a clause written on
 // the column wins, and a type the script does not define, or defines without a null setting,
 // leaves the column as written.
-TEST(CreateTable, UserTypeColumnTakesTheTypesNullability)
-{
+TEST(CreateTable, UserTypeColumnTakesTheTypesNullability) {
     const char* const c_sTypes =
         "EXEC sp_addtype id, 'varchar(11)', 'NOT NULL'\nGO\n"
         "EXEC sp_addtype 'Phone', 'varchar(20)', 'null'\nGO\n"
@@ -225,8 +220,7 @@ TEST(CreateTable, UserTypeColumnTakesTheTypesNullability)
     }
 }
 
-TEST(CreateTable, IdentityClauseErrors)
-{
+TEST(CreateTable, IdentityClauseErrors) {
     struct {
         const char* m_sColumn;
         const char* m_sMessage;
@@ -247,8 +241,7 @@ TEST(CreateTable, IdentityClauseErrors)
     }
 }
 
-TEST(CreateTable, ComputedColumns)
-{
+TEST(CreateTable, ComputedColumns) {
     ParsedScript oScript = ParseScript(
         "CREATE TABLE T (a int, b int,\n"
         "  c AS (a + b) PERSISTED,\n"
@@ -272,8 +265,7 @@ TEST(CreateTable, ComputedColumns)
     EXPECT_EQ(pG->ComputedValuePersisted(), fptNotPersisted);
 }
 
-TEST(CreateTable, CollationOnlyAfterCharacterAndUserTypes)
-{
+TEST(CreateTable, CollationOnlyAfterCharacterAndUserTypes) {
     ParsedScript oScript = ParseScript(
         "CREATE TABLE T (a varchar(5) COLLATE Latin1_General_BIN NOT NULL, b dbo.Phone COLLATE x_CI)\nGO\n");
     EXPECT_TRUE(oScript.m_oMessages.empty());
@@ -288,8 +280,7 @@ TEST(CreateTable, CollationOnlyAfterCharacterAndUserTypes)
               "TABLE DEFINITION");
 }
 
-TEST(CreateTable, PrimaryKeyShortFormAndConstraint)
-{
+TEST(CreateTable, PrimaryKeyShortFormAndConstraint) {
     ParsedScript oScript = ParseScript(
         "CREATE TABLE T (a int PRIMARY KEY, b int NOT NULL PRIMARY KEY NONCLUSTERED, c int UNIQUE CLUSTERED)\nGO\n");
     EXPECT_TRUE(oScript.m_oMessages.empty());
@@ -305,8 +296,7 @@ TEST(CreateTable, PrimaryKeyShortFormAndConstraint)
     EXPECT_TRUE(pTable->GetConstraint(1)->Clustered());
 }
 
-TEST(CreateTable, UnnamedTableConstraints)
-{
+TEST(CreateTable, UnnamedTableConstraints) {
     ParsedScript oScript = ParseScript(
         "CREATE TABLE T (a int, b int, UNIQUE (a, b), CHECK (a > 0), CHECK (b > 0),\n"
         "  FOREIGN KEY (a) REFERENCES dbo.U (x) ON DELETE CASCADE ON UPDATE SET NULL NOT FOR REPLICATION)\nGO\n");
@@ -327,8 +317,7 @@ TEST(CreateTable, UnnamedTableConstraints)
     EXPECT_EQ(Utf8(pForeign->GetReferenceObjectName()->OwnerNameAsWideString()), "dbo");
 }
 
-TEST(CreateTable, CheckTextAndReplication)
-{
+TEST(CreateTable, CheckTextAndReplication) {
     ParsedScript oScript = ParseScript(
         "CREATE TABLE T (x int, CONSTRAINT CK1 CHECK ([x]   >   (0)), CONSTRAINT CK2 CHECK NOT FOR "
         "REPLICATION (x /* c */ <\n 5))\nGO\n");
@@ -342,8 +331,7 @@ TEST(CreateTable, CheckTextAndReplication)
     EXPECT_FALSE(pTable->GetConstraint(1)->ForReplication());
 }
 
-TEST(CreateTable, WithOptionsOfColumnAndTableConstraints)
-{
+TEST(CreateTable, WithOptionsOfColumnAndTableConstraints) {
     ParsedScript oScript = ParseScript(
         "CREATE TABLE T (a int NOT NULL CONSTRAINT PK1 PRIMARY KEY WITH FILLFACTOR = 80, PAD_INDEX int,\n"
         "  b int NOT NULL CONSTRAINT UQ1 UNIQUE WITH (PAD_INDEX = ON, FILLFACTOR = 70),\n"
@@ -372,8 +360,7 @@ TEST(CreateTable, WithOptionsOfColumnAndTableConstraints)
               "DATA_COMPRESSION = PAGE ON PARTITIONS (1, 3 TO 5), DATA_COMPRESSION = ROW ON PARTITIONS (2)");
 }
 
-TEST(CreateTable, DefaultValues)
-{
+TEST(CreateTable, DefaultValues) {
     struct {
         const char* m_sDefault;
         const char* m_sValue;
@@ -402,8 +389,7 @@ TEST(CreateTable, DefaultValues)
 
 // A default value at the very end of the input used to keep the reader waiting for a
 // closing parenthesis that never comes.
-TEST(DefaultValue, EndsAtTheEndOfTheInput)
-{
+TEST(DefaultValue, EndsAtTheEndOfTheInput) {
     const char* c_aTexts[] = {"(1", "'open", "((a) + "};
     for (const char* sText : c_aTexts) {
         ScriptReader oReader(sText);
@@ -413,8 +399,7 @@ TEST(DefaultValue, EndsAtTheEndOfTheInput)
     }
 }
 
-TEST(CreateTable, TableItemErrors)
-{
+TEST(CreateTable, TableItemErrors) {
     struct {
         const char* m_sScript;
         const char* m_sMessage;
@@ -484,8 +469,7 @@ TEST(CreateTable, TableItemErrors)
 // The form SQL Server 2014 and later script a memory-optimised table in. The hash key was
 // read with no columns and no message, and the INDEX items and the table's options were
 // lost, so the change script wrote "PRIMARY KEY NONCLUSTERED  ()".
-TEST(CreateTable, MemoryOptimisedTable)
-{
+TEST(CreateTable, MemoryOptimisedTable) {
     ParsedScript oScript = ParseScript(
         "CREATE TABLE [dbo].[Cart]\n(\n\t[CartId] [int] IDENTITY(1,1) NOT NULL,\n\t[UserId] [int] NOT NULL,\n"
         "\t[Name] [nvarchar](50) NULL,\n\nINDEX [ix_UserId] NONCLUSTERED HASH \n(\n\t[UserId]\n)WITH ( BUCKET_COUNT = "
@@ -524,8 +508,7 @@ TEST(CreateTable, MemoryOptimisedTable)
 
 // A column name that begins with a letter, a digit, "_", "#", "@" or a character beyond ASCII,
 // not with punctuation.
-bool NamesSomething(const WideString& p_wsName)
-{
+bool NamesSomething(const WideString& p_wsName) {
     if (p_wsName.empty())
         return false;
     const char16_t c = p_wsName[0];
@@ -538,8 +521,7 @@ bool NamesSomething(const WideString& p_wsName)
 // The table's WITH options stand before or after its filegroup, in either case and with a
 // comment anywhere, or are absent; whichever way, the options, the filegroup and the
 // statement's text come out as written, and a comment after the table stays in its text.
-TEST(CreateTable, OptionsAndFilegroupInEitherOrder)
-{
+TEST(CreateTable, OptionsAndFilegroupInEitherOrder) {
     struct {
         const char* m_sTail;  // after "CREATE TABLE [dbo].[T] ([a] int)"
         const char* m_sOptions;
@@ -572,8 +554,7 @@ TEST(CreateTable, OptionsAndFilegroupInEitherOrder)
     }
 }
 
-TEST(CreateTable, ItemsThatCannotBeReadAddNothing)
-{
+TEST(CreateTable, ItemsThatCannotBeReadAddNothing) {
     struct {
         const char* m_sScript;
         const char* m_sMessage;
@@ -582,25 +563,35 @@ TEST(CreateTable, ItemsThatCannotBeReadAddNothing)
     } c_aCases[] = {
         {"CREATE TABLE T (a int NOT NULL, INDEX cci CLUSTERED COLUMNSTORE, b int NULL)\nGO\n",
          "CONSTRAINT cci ... \"(\" <column list> EXPECTED, \"COLUMNSTORE\" FOUND INSTEAD; THE CONSTRAINT IS IGNORED",
-         {"a", "b"}, 0},
-        {"CREATE TABLE T (a int NOT NULL CONSTRAINT PK PRIMARY KEY HASH WITH (BUCKET_COUNT = 8), b int)\nGO\n", "",
-         {"a", "b"}, 1},
+         {"a", "b"},
+         0},
+        {"CREATE TABLE T (a int NOT NULL CONSTRAINT PK PRIMARY KEY HASH WITH (BUCKET_COUNT = 8), b int)\nGO\n", "", {"a", "b"}, 1},
         // A missing comma between two column definitions.
         {"CREATE TABLE T ([a] [int] NOT NULL [b] [int] NULL, [c] [int] NULL)\nGO\n",
          "EITHER \",\" OR \")\" EXPECTED IN CREATE TABLE, \"[b]\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION",
-         {"a"}, 0},
+         {"a"},
+         0},
         {"CREATE TABLE T (a int NOT NULL b int NULL, c int NULL)\nGO\n",
          "EITHER \",\" OR \")\" EXPECTED IN CREATE TABLE, \"b\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION",
-         {"a"}, 0},
+         {"a"},
+         0},
         // Punctuation where a column name belongs: the reader used to add a column named ",".
         {"CREATE TABLE T (a int NOT NULL,, c int NULL)\nGO\n",
-         "COLUMN NAME EXPECTED IN CREATE TABLE, \",\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION", {"a"}, 0},
+         "COLUMN NAME EXPECTED IN CREATE TABLE, \",\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION",
+         {"a"},
+         0},
         {"CREATE TABLE T (a int, INDEX ix NONCLUSTERED (), d int)\nGO\n",
-         "CONSTRAINT ... ( <column name> EXPECTED, \")\" FOUND", {"a", "d"}, 0},
+         "CONSTRAINT ... ( <column name> EXPECTED, \")\" FOUND",
+         {"a", "d"},
+         0},
         {"CREATE TABLE T (a int, CONSTRAINT PK PRIMARY KEY (,a), d int)\nGO\n",
-         "CONSTRAINT ... ( <column name> EXPECTED, \",\" FOUND", {"a", "d"}, 0},
+         "CONSTRAINT ... ( <column name> EXPECTED, \",\" FOUND",
+         {"a", "d"},
+         0},
         {"CREATE TABLE T (a int, CONSTRAINT FK FOREIGN KEY (a) REFERENCES U (;), d int)\nGO\n",
-         "FOREIGN KEY ... REFERENCES <name> ( <column name> EXPECTED, \";\" FOUND", {"a", "d"}, 1},
+         "FOREIGN KEY ... REFERENCES <name> ( <column name> EXPECTED, \";\" FOUND",
+         {"a", "d"},
+         1},
     };
     for (const auto& c : c_aCases) {
         ParsedScript oScript = ParseScript(c.m_sScript);
@@ -626,8 +617,7 @@ TEST(CreateTable, ItemsThatCannotBeReadAddNothing)
 
 // A statement that breaks off before its GO must leave the GO, or the next batch is taken
 // into the broken statement and lost.
-TEST(CreateTable, BrokenStatementLeavesTheNextBatch)
-{
+TEST(CreateTable, BrokenStatementLeavesTheNextBatch) {
     const char* c_aScripts[] = {
         "CREATE TABLE T (a int\nGO\nCREATE TABLE U (b int)\nGO\n",
         "CREATE PROCEDURE p @a int\nGO\nCREATE TABLE U (b int)\nGO\n",
@@ -642,8 +632,7 @@ TEST(CreateTable, BrokenStatementLeavesTheNextBatch)
     }
 }
 
-TEST(CreateTable, SemicolonAndGoLogNothing)
-{
+TEST(CreateTable, SemicolonAndGoLogNothing) {
     ParsedScript oScript = ParseScript("CREATE TABLE T (a int);\nGO\n");
     EXPECT_TRUE(oScript.m_oMessages.empty());
     EXPECT_NE(oScript.Table("T"), nullptr);
@@ -653,8 +642,7 @@ TEST(CreateTable, SemicolonAndGoLogNothing)
 // columns (30,000 in a wide table, 1,024 of them not sparse); such a script went into the
 // change script without a word. Each is read and named in a warning; 128 characters and
 // 1,024 columns pass.
-TEST(CreateTable, NamesAndTablesTheServerRefusesAreWarned)
-{
+TEST(CreateTable, NamesAndTablesTheServerRefusesAreWarned) {
     const std::string s128(128, 'n'), s129(129, 'n');
     auto Columns = [](int p_iCount, const char* p_sClause) {
         std::string s;
@@ -667,24 +655,18 @@ TEST(CreateTable, NamesAndTablesTheServerRefusesAreWarned)
         std::string m_sScript;
         std::vector<std::string> m_aWarnings;
     } const c_aCases[] = {
-        {"128 characters", "CREATE TABLE dbo.[" + s128 + "] ([" + s128 + "] int CONSTRAINT [" + s128 + "] CHECK ([" +
-                               s128 + "] > 0))\nGO\n",
-         {}},
-        {"a table name", "CREATE TABLE dbo.[" + s129 + "] (c int)\nGO\n",
-         {"THE NAME \"" + s129 + "\" HAS 129 CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128"}},
+        {"128 characters", "CREATE TABLE dbo.[" + s128 + "] ([" + s128 + "] int CONSTRAINT [" + s128 + "] CHECK ([" + s128 + "] > 0))\nGO\n", {}},
+        {"a table name", "CREATE TABLE dbo.[" + s129 + "] (c int)\nGO\n", {"THE NAME \"" + s129 + "\" HAS 129 CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128"}},
         {"an owner, a column and a constraint",
          "CREATE TABLE [" + s129 + "].t ([" + s129 + "] int NULL CONSTRAINT [" + s129 + "x] DEFAULT 1)\nGO\n",
          {"THE NAME \"" + s129 + "\" HAS 129 CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128",
           "THE NAME \"" + s129 + "\" HAS 129 CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128",
           "THE NAME \"" + s129 + "x\" HAS 130 CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128"}},
-        {"a procedure", "CREATE PROCEDURE dbo.[" + s129 + "] AS SELECT 1\nGO\n",
-         {"THE NAME \"" + s129 + "\" HAS 129 CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128"}},
+        {"a procedure", "CREATE PROCEDURE dbo.[" + s129 + "] AS SELECT 1\nGO\n", {"THE NAME \"" + s129 + "\" HAS 129 CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128"}},
         {"1,024 columns", "CREATE TABLE w (" + Columns(1024, "NULL") + ")\nGO\n", {}},
-        {"1,025 columns", "CREATE TABLE w (" + Columns(1025, "NULL") + ")\nGO\n",
-         {"TABLE \"dbo.w\" HAS 1025 COLUMNS (1025 NOT SPARSE): SQL SERVER TAKES AT MOST 1024 IN A TABLE (30000 IN A WIDE "
-          "TABLE, OF WHICH 1024 NOT SPARSE)"}},
-        {"a wide table", "CREATE TABLE w (" + Columns(2000, "SPARSE NULL") + ", cs xml COLUMN_SET FOR ALL_SPARSE_COLUMNS)\nGO\n",
-         {}},
+        {"1,025 columns", "CREATE TABLE w (" + Columns(1025, "NULL") + ")\nGO\n", {"TABLE \"dbo.w\" HAS 1025 COLUMNS (1025 NOT SPARSE): SQL SERVER TAKES AT MOST 1024 IN A TABLE (30000 IN A WIDE "
+                                                                                   "TABLE, OF WHICH 1024 NOT SPARSE)"}},
+        {"a wide table", "CREATE TABLE w (" + Columns(2000, "SPARSE NULL") + ", cs xml COLUMN_SET FOR ALL_SPARSE_COLUMNS)\nGO\n", {}},
     };
     for (const auto& oCase : c_aCases) {
         ParsedScript oScript = ParseScript(oCase.m_sScript);
@@ -695,16 +677,14 @@ TEST(CreateTable, NamesAndTablesTheServerRefusesAreWarned)
 
 // Two tables in one batch: the first table's reader must leave the second CREATE to the
 // driver without a complaint, or the second table is skipped.
-TEST(CreateTable, NextStatementOfTheBatchIsRead)
-{
+TEST(CreateTable, NextStatementOfTheBatchIsRead) {
     ParsedScript oScript = ParseScript("CREATE TABLE A (a int)\nCREATE TABLE B (b int)\nGO\n");
     EXPECT_TRUE(oScript.m_oMessages.empty()) << oScript.m_oMessages[0];
     EXPECT_NE(oScript.Table("A"), nullptr);
     EXPECT_NE(oScript.Table("B"), nullptr);
 }
 
-TEST(CreateTable, DtPropertiesIsASystemObject)
-{
+TEST(CreateTable, DtPropertiesIsASystemObject) {
     const char* c_sScript = "CREATE TABLE dtproperties (id int NOT NULL)\nGO\n";
     ParsedScript oKept = ParseScript(c_sScript, false);
     ASSERT_EQ(oKept.m_oStructure->GetOperationCount(), 1);
@@ -716,8 +696,7 @@ TEST(CreateTable, DtPropertiesIsASystemObject)
     EXPECT_EQ(oFiltered.m_oStructure->GetTableCount(), 0);
 }
 
-TEST(IndexColumnList, NamesWithSortOrders)
-{
+TEST(IndexColumnList, NamesWithSortOrders) {
     ScriptReader oReader("a DESC, [b c], d asc)");
     TQVSQLConstraintFieldList oList;
     oReader.Parser().ParseIndexColumnList(oList);
@@ -738,8 +717,7 @@ namespace {
 
 // Column clauses the model has no field of its own for are kept as the column's text, the
 // period of a temporal table as the table's; before, the table ended at the first of them.
-TEST(CreateTable, ClausesKeptAsWritten)
-{
+TEST(CreateTable, ClausesKeptAsWritten) {
     ParsedScript oScript = ParseScript(
         "CREATE TABLE dbo.T (Id int NOT NULL,\n"
         " S datetime2 GENERATED ALWAYS AS ROW START HIDDEN NOT NULL,\n"
@@ -761,8 +739,9 @@ TEST(CreateTable, ClausesKeptAsWritten)
         {"Id", "", dbntNotNull},
         {"S", "GENERATED ALWAYS AS ROW START HIDDEN", dbntNotNull},
         {"E", "GENERATED ALWAYS AS ROW END", dbntNotNull},
-        {"K", "ENCRYPTED WITH (COLUMN_ENCRYPTION_KEY = [CEK1], ENCRYPTION_TYPE = Deterministic, ALGORITHM = "
-              "'AEAD_AES_256_CBC_HMAC_SHA_256')",
+        {"K",
+         "ENCRYPTED WITH (COLUMN_ENCRYPTION_KEY = [CEK1], ENCRYPTION_TYPE = Deterministic, ALGORITHM = "
+         "'AEAD_AES_256_CBC_HMAC_SHA_256')",
          dbntNotNull},
         {"P", "SPARSE", dbntNull},
         {"M", "MASKED WITH (FUNCTION = 'default()')", dbntNull},
@@ -788,8 +767,7 @@ TEST(CreateTable, ClausesKeptAsWritten)
 
 // A table or table type the reader cannot read whole is named, with the clause it stopped at;
 // the table keeps the error as its unread clause, and no message is added for one read whole.
-TEST(CreateTable, NotReadWholeIsNamed)
-{
+TEST(CreateTable, NotReadWholeIsNamed) {
     const struct {
         const char* m_sScript;
         const char* m_sKind;
@@ -816,8 +794,7 @@ TEST(CreateTable, NotReadWholeIsNamed)
 }
 
 // A memory-optimised table type keeps its options; before, MEMORY_OPTIMIZED = ON was lost.
-TEST(CreateType, TableTypeOptions)
-{
+TEST(CreateType, TableTypeOptions) {
     ParsedScript oScript = ParseScript(
         "CREATE TYPE [Sales].[D] AS TABLE(\n\t[Qty] [smallint] NOT NULL,\n\tINDEX [IX] NONCLUSTERED HASH \n(\n\t[Qty]\n)"
         "WITH ( BUCKET_COUNT = 8)\n)\nWITH ( MEMORY_OPTIMIZED = ON )\nGO\n");

@@ -65,10 +65,8 @@ TEST_F(TokenizerTest, SplitsTextIntoWordsAndSingleCharacters) {
         {"'it''s' x", {"'it''s'", "x"}, "a string literal with a doubled quote is one token"},
         {"'abcdefg' x", {"'abcdefg'", "x"}, "a literal closed at the eighth unit after its quote"},
         {"'abcdefgh' x", {"'abcdefgh'", "x"}, "a literal closed at the ninth unit"},
-        {"'abcdefghijklmno''pq''' x", {"'abcdefghijklmno''pq'''", "x"},
-         "doubled quotes after a run of sixteen units and at the end of a long literal"},
-        {"[abcdefghijklmno]]pqrstuvwxyz] c", {"[abcdefghijklmno]]pqrstuvwxyz]", "c"},
-         "a doubled closing bracket in a long name"},
+        {"'abcdefghijklmno''pq''' x", {"'abcdefghijklmno''pq'''", "x"}, "doubled quotes after a run of sixteen units and at the end of a long literal"},
+        {"[abcdefghijklmno]]pqrstuvwxyz] c", {"[abcdefghijklmno]]pqrstuvwxyz]", "c"}, "a doubled closing bracket in a long name"},
         {"'abcdefghijklmnopq'\r\nx", {"'abcdefghijklmnopq'", "x"}, "a long literal that ends its line"},
         {"'abcdefghijklmnopqrst\r\nu' x", {"'abcdefghijklmnopqrst\r\nu'", "x"}, "a long literal that goes on past its line"},
         {"N'go' x", {"N'go'", "x"}, "a Unicode literal is one token with its prefix"},
@@ -126,12 +124,16 @@ TEST_F(TokenizerTest, TellsEachTokensKindKeywordAndPlace) {
         {"'go'", tkString, kwNone, 2, 25},
         {"N'x'", tkNString, kwNone, 2, 30},
         {"go", tkKeyword, kwGO, 2, 35},
-        {"\xC5\xBF" "et", tkKeyword, kwSET, 3, 1},  // the long s folds to s, as SameText has it
+        {"\xC5\xBF"
+         "et",
+         tkKeyword, kwSET, 3, 1},  // the long s folds to s, as SameText has it
         {"Go", tkGo, kwGO, 4, 2},
         {"", tkEnd, kwNone, 0, 0},
     };
-    const std::string sScript = "create Table [dbo].\"T\" (\r\n  c1 int DEFAULT 12, @p 'go' N'x' go\r\n"
-                                "\xC5\xBF" "et\r\n Go \r\n";
+    const std::string sScript =
+        "create Table [dbo].\"T\" (\r\n  c1 int DEFAULT 12, @p 'go' N'x' go\r\n"
+        "\xC5\xBF"
+        "et\r\n Go \r\n";
     for (const bool bPeekFirst : {false, true}) {
         TTestParser& p = Open(sScript);
         for (const TKind& e : aExpected) {
@@ -352,8 +354,14 @@ TEST(BatchSeparator, GoAloneOnItsLine) {
         const char16_t* m_wsLine;
         bool m_bSeparator;
     } c_aCases[] = {
-        {u"GO", true},         {u"go\r\n", true},   {u"  Go \t\r\n", true}, {u"GO 2", false},
-        {u"GOTO x", false},    {u"SELECT 1 GO", false}, {u"'GO'", false},     {u"", false},
+        {u"GO", true},
+        {u"go\r\n", true},
+        {u"  Go \t\r\n", true},
+        {u"GO 2", false},
+        {u"GOTO x", false},
+        {u"SELECT 1 GO", false},
+        {u"'GO'", false},
+        {u"", false},
     };
     for (const auto& c : c_aCases)
         EXPECT_EQ(IsBatchSeparatorLine(c.m_wsLine), c.m_bSeparator) << WideToUtf8(c.m_wsLine);

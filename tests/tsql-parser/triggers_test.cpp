@@ -148,7 +148,8 @@ TEST(RuleDefaultTest, DefaultValues) {
         const TQVSQLDefault* oDefault = o.m_oStructure->Defaults()[0].get();
         EXPECT_EQ(Utf8(oDefault->DefaultValueAsUnescaped()), c.m_sStored) << c.m_sWhy;
         EXPECT_EQ(oDefault->ValueIsString(), c.m_bString) << c.m_sWhy;
-        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sWhy << "\n" << Joined(o.m_oMessages);
+        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sWhy << "\n"
+                                           << Joined(o.m_oMessages);
     }
     ParsedScript o = ParseScript("CREATE DEFAULT d 0\nGO\n");
     EXPECT_TRUE(o.m_oStructure->Defaults().empty());

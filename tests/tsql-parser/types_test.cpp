@@ -21,8 +21,7 @@ struct TypeCase {
 
 class DataTypeTest : public ::testing::TestWithParam<TypeCase> {};
 
-TEST_P(DataTypeTest, ReadsTypeAndSizeAndLeavesWhatFollows)
-{
+TEST_P(DataTypeTest, ReadsTypeAndSizeAndLeavesWhatFollows) {
     const TypeCase& c = GetParam();
     ScriptReader oReader(std::string(c.m_sText) + ", next");
     TQVSQLField oType;
@@ -76,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"[int]", dbftInteger, "Integer", "", 0, false, 0, 0, "bracketed system type"},
         TypeCase{"sysname", dbftUnknownOrUDDT, "sysname", "", 0, false, 0, 0, "unknown type by name"}));
 
-TEST(DataType, XmlContentAndSchemaCollection)
-{
+TEST(DataType, XmlContentAndSchemaCollection) {
     struct {
         const char* m_sText;
         TQVSQLXmlFieldType m_kXml;
@@ -99,8 +97,7 @@ TEST(DataType, XmlContentAndSchemaCollection)
     }
 }
 
-TEST(DataType, ComputedColumnReadsNothing)
-{
+TEST(DataType, ComputedColumnReadsNothing) {
     ScriptReader oReader("int");
     TQVSQLField oType;
     oReader.Parser().ParseDataType(true, &oType);
@@ -109,8 +106,7 @@ TEST(DataType, ComputedColumnReadsNothing)
     EXPECT_EQ(oReader.NextToken(), "int");
 }
 
-TEST(DataType, MalformedSizesAreLogged)
-{
+TEST(DataType, MalformedSizesAreLogged) {
     struct {
         const char* m_sText;
         const char* m_sMessage;
@@ -133,8 +129,7 @@ TEST(DataType, MalformedSizesAreLogged)
     }
 }
 
-TEST(DataType, EndOfInputInsideSizeEnds)
-{
+TEST(DataType, EndOfInputInsideSizeEnds) {
     ScriptReader oReader("varchar(");
     TQVSQLField oType;
     oReader.Parser().ParseDataType(false, &oType);
@@ -146,8 +141,7 @@ TEST(DataType, EndOfInputInsideSizeEnds)
 
 // ---- functions
 
-TEST(CreateFunction, ScalarFunctionWithEmptyParameterList)
-{
+TEST(CreateFunction, ScalarFunctionWithEmptyParameterList) {
     ParsedScript oScript = ParseScript("CREATE FUNCTION dbo.f() RETURNS int AS BEGIN RETURN 1 END\nGO\n");
     TQVSQLFunction* pFunction = oScript.Function("f");
     ASSERT_NE(pFunction, nullptr);
@@ -161,8 +155,7 @@ TEST(CreateFunction, ScalarFunctionWithEmptyParameterList)
     EXPECT_EQ(oScript.m_oStructure->GetOperation(0)->ScriptedObjectRef(), pFunction);
 }
 
-TEST(CreateFunction, InlineTableFunction)
-{
+TEST(CreateFunction, InlineTableFunction) {
     ParsedScript oScript = ParseScript(
         "CREATE FUNCTION f (@a int)\nRETURNS TABLE\nAS\nRETURN (SELECT 1 AS x\n   WHERE @a > 0)\nGO\n");
     TQVSQLFunction* pFunction = oScript.Function("f");
@@ -176,8 +169,7 @@ TEST(CreateFunction, InlineTableFunction)
     EXPECT_TRUE(oScript.m_oMessages.empty());
 }
 
-TEST(CreateFunction, TableVariableResultWithOptions)
-{
+TEST(CreateFunction, TableVariableResultWithOptions) {
     ParsedScript oScript = ParseScript(
         "CREATE FUNCTION dbo.tf(@a int, @b varchar(10) = 'x''y')\n"
         "RETURNS @t TABLE (id int NOT NULL PRIMARY KEY, name varchar(5))\n"
@@ -206,8 +198,7 @@ TEST(CreateFunction, TableVariableResultWithOptions)
     EXPECT_TRUE(oScript.m_oMessages.empty());
 }
 
-TEST(CreateFunction, MalformedFunctionsAreLoggedAndStillAdded)
-{
+TEST(CreateFunction, MalformedFunctionsAreLoggedAndStillAdded) {
     struct {
         const char* m_sText;
         const char* m_sMessage;
@@ -246,8 +237,7 @@ TEST(CreateFunction, MalformedFunctionsAreLoggedAndStillAdded)
 
 // ---- procedures
 
-TEST(CreateProcedure, UnparenthesisedParametersWithOptions)
-{
+TEST(CreateProcedure, UnparenthesisedParametersWithOptions) {
     ParsedScript oScript = ParseScript(
         "CREATE PROCEDURE p @a int, @b int OUTPUT\nWITH RECOMPILE FOR REPLICATION\nAS\nSELECT 1\nGO\n");
     TQVSQLStoredProc* pProc = oScript.Proc("p");
@@ -263,8 +253,7 @@ TEST(CreateProcedure, UnparenthesisedParametersWithOptions)
     EXPECT_TRUE(oScript.m_oMessages.empty());
 }
 
-TEST(CreateProcedure, ParenthesisedParametersWithDefaultsAndExecuteAs)
-{
+TEST(CreateProcedure, ParenthesisedParametersWithDefaultsAndExecuteAs) {
     ParsedScript oScript = ParseScript(
         "CREATE PROC [dbo].[p] (@a int = 5, @b nvarchar(10) = N'x y' OUT, @c AS decimal(5,2) = -1.5)\n"
         "WITH ENCRYPTION, EXECUTE AS 'bob'\nAS\n  SELECT @a\n\n  /* done */ RETURN\nGO\n");
@@ -285,8 +274,7 @@ TEST(CreateProcedure, ParenthesisedParametersWithDefaultsAndExecuteAs)
     EXPECT_TRUE(oScript.m_oMessages.empty());
 }
 
-TEST(CreateProcedure, ExecuteAsKinds)
-{
+TEST(CreateProcedure, ExecuteAsKinds) {
     struct {
         const char* m_sClause;
         TQVSQLExecuteAsOption m_kOption;
@@ -300,8 +288,7 @@ TEST(CreateProcedure, ExecuteAsKinds)
     }
 }
 
-TEST(CreateProcedure, NumberedProcedureIsNamedWithItsNumber)
-{
+TEST(CreateProcedure, NumberedProcedureIsNamedWithItsNumber) {
     ParsedScript oScript = ParseScript("CREATE PROCEDURE p;2 AS SELECT 1\nGO\n");
     ASSERT_EQ(oScript.m_oStructure->GetStoredProcCount(), 1);
     EXPECT_EQ(Utf8(oScript.m_oStructure->GetStoredProc(0)->Name()->ObjectNameAsWideString()), "p;2");
@@ -309,8 +296,7 @@ TEST(CreateProcedure, NumberedProcedureIsNamedWithItsNumber)
     EXPECT_EQ(Utf8(oScript.m_oStructure->GetOperation(0)->SQLObjectName()->ObjectNameAsWideString()), "p;2");
 }
 
-TEST(CreateProcedure, MalformedProceduresAreLoggedAndStillAdded)
-{
+TEST(CreateProcedure, MalformedProceduresAreLoggedAndStillAdded) {
     struct {
         const char* m_sText;
         const char* m_sMessage;
@@ -338,8 +324,7 @@ TEST(CreateProcedure, MalformedProceduresAreLoggedAndStillAdded)
     }
 }
 
-TEST(CreateProcedure, MissingAsKeepsNoBody)
-{
+TEST(CreateProcedure, MissingAsKeepsNoBody) {
     ScriptReader oReader("@a int\nWITH RECOMPILE SELECT 1");
     TQVSQLObjectName oName(u"p");
     oReader.Parser().ParseCreateProcedure(&oName, nullptr);

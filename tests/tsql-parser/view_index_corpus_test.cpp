@@ -11,8 +11,7 @@
 namespace qv::test {
 namespace {
 
-std::string Unquoted(std::string p_sName)
-{
+std::string Unquoted(std::string p_sName) {
     std::string sResult;
     for (char c : p_sName)
         if (c != '[' && c != ']' && c != '"')
@@ -23,8 +22,7 @@ std::string Unquoted(std::string p_sName)
 // The names that the script's CREATE VIEW and CREATE ... INDEX lines give (full-text
 // indexes have none), read from the text itself.
 void ScriptNames(const std::string& p_sText, std::set<std::string>& p_oViews,
-                 std::vector<std::pair<std::string, std::string>>& p_oIndexes)
-{
+                 std::vector<std::pair<std::string, std::string>>& p_oIndexes) {
     // A dotted name whose parts may be bracketed or double-quoted, with blanks inside.
     static const std::string c_sPart = R"((?:\[[^\]]*\]|"[^"]*"|[^\s.(\["]+))";
     static const std::string c_sName = "((?:" + c_sPart + "\\.)*" + c_sPart + ")";
@@ -47,8 +45,7 @@ void ScriptNames(const std::string& p_sText, std::set<std::string>& p_oViews,
     }
 }
 
-bool HasConstraint(const TQVSQLTableViewBase* p_oObject, const std::string& p_sName)
-{
+bool HasConstraint(const TQVSQLTableViewBase* p_oObject, const std::string& p_sName) {
     for (const auto& oConstraint : p_oObject->Constraints())
         if (SameText(oConstraint->NameAsWideString(), Utf8ToWide(p_sName)) &&
             (oConstraint->ConstraintType() == dbctIndex || oConstraint->ConstraintType() == dbctXmlIndex))
@@ -56,8 +53,7 @@ bool HasConstraint(const TQVSQLTableViewBase* p_oObject, const std::string& p_sN
     return false;
 }
 
-void ExpectViewsAndIndexes(const char* p_sFile, size_t p_iMinViews, size_t p_iMinIndexes)
-{
+void ExpectViewsAndIndexes(const char* p_sFile, size_t p_iMinViews, size_t p_iMinIndexes) {
     std::string sText = ReadBytes(CorpusFile(p_sFile));
     std::set<std::string> oViews;
     std::vector<std::pair<std::string, std::string>> oIndexes;
@@ -85,14 +81,12 @@ void ExpectViewsAndIndexes(const char* p_sFile, size_t p_iMinViews, size_t p_iMi
         EXPECT_EQ(sMessage.find("REFERRED TO BY CREATE"), std::string::npos) << p_sFile << ": " << sMessage;
 }
 
-TEST(ViewIndexCorpus, Northwind)
-{
+TEST(ViewIndexCorpus, Northwind) {
     QV_REQUIRE_CORPUS();
     ExpectViewsAndIndexes("instnwnd.sql", 16, 20);
 }
 
-TEST(ViewIndexCorpus, AdventureWorks)
-{
+TEST(ViewIndexCorpus, AdventureWorks) {
     QV_REQUIRE_CORPUS();
     ExpectViewsAndIndexes("instawdb.sql", 20, 90);
 }

@@ -12,8 +12,7 @@ struct ParsedView {
     TQVSQLView* m_pView = nullptr;
 };
 
-ParsedView ParseView(const std::string& p_sStatement, bool p_bFilterSystemTables = false)
-{
+ParsedView ParseView(const std::string& p_sStatement, bool p_bFilterSystemTables = false) {
     ParsedView oResult{ParseScript(p_sStatement + "\nGO\n", p_bFilterSystemTables)};
     if (!oResult.m_oScript.m_oStructure->Views().empty())
         oResult.m_pView = oResult.m_oScript.m_oStructure->Views()[0].get();
@@ -21,8 +20,7 @@ ParsedView ParseView(const std::string& p_sStatement, bool p_bFilterSystemTables
 }
 
 // "owner.object alias" per reference, joined by "; ".
-std::string TableRefs(const TQVSQLView* p_oView)
-{
+std::string TableRefs(const TQVSQLView* p_oView) {
     std::string sRefs;
     for (int i = 0; i < p_oView->GetAliasedTableRefCount(); ++i) {
         const TQVSQLAliasedTableRef* pRef = p_oView->GetAliasedTableRef(i);
@@ -38,8 +36,7 @@ std::string TableRefs(const TQVSQLView* p_oView)
     return sRefs;
 }
 
-std::string WithoutBlanks(const WideString& p_wsText)
-{
+std::string WithoutBlanks(const WideString& p_wsText) {
     std::string sResult;
     for (char c : Utf8(p_wsText))
         if (c != ' ' && c != '\r' && c != '\n' && c != '\t')
@@ -47,8 +44,7 @@ std::string WithoutBlanks(const WideString& p_wsText)
     return sResult;
 }
 
-TEST(CreateView, TableReferences)
-{
+TEST(CreateView, TableReferences) {
     struct {
         const char* m_sQuery;
         const char* m_sRefs;
@@ -80,8 +76,7 @@ TEST(CreateView, TableReferences)
 
 // A common table expression, joins with aliases and WITH CHECK OPTION: the references, the
 // expression's name and columns and the option are recorded; the option is not query text.
-TEST(CreateView, CommonTableExpressionJoinsAndCheckOption)
-{
+TEST(CreateView, CommonTableExpressionJoinsAndCheckOption) {
     ParsedView oView = ParseView(
         "CREATE VIEW [dbo].[V] AS\nWITH c (x, [y]) AS (SELECT id, amt FROM dbo.T)\n"
         "SELECT c.x, u.name FROM c JOIN dbo.U AS u ON c.x = u.id LEFT JOIN dbo.W w ON w.id <= u.id\n"
@@ -104,8 +99,7 @@ TEST(CreateView, CommonTableExpressionJoinsAndCheckOption)
     EXPECT_NE(sText.find("LIKE'a%'"), std::string::npos) << sText;
 }
 
-TEST(CreateView, OptionsColumnListHintsAndOperation)
-{
+TEST(CreateView, OptionsColumnListHintsAndOperation) {
     ParsedView oView = ParseView(
         "CREATE VIEW dbo.V (a, [b]) WITH SCHEMABINDING, VIEW_METADATA, FOO AS SELECT x, y FROM dbo.T WITH (NOLOCK)");
     ASSERT_NE(oView.m_pView, nullptr);
@@ -121,8 +115,7 @@ TEST(CreateView, OptionsColumnListHintsAndOperation)
     EXPECT_EQ(oView.m_oScript.m_oStructure->GetOperation(0)->ScriptedObjectRef(), oView.m_pView);
 }
 
-TEST(CreateView, Messages)
-{
+TEST(CreateView, Messages) {
     struct {
         const char* m_sStatement;
         const char* m_sMessage;
@@ -157,8 +150,7 @@ TEST(CreateView, Messages)
 
 // The alias of a function result or derived table may name its columns. The parentheses
 // after such an alias were read as a table hint: "ref" gave the lock-hint warning.
-TEST(CreateView, AliasColumnListsAreNoTableHints)
-{
+TEST(CreateView, AliasColumnListsAreNoTableHints) {
     const char* const c_aStatements[] = {
         "CREATE VIEW v AS SELECT ContactInfo.ref.value('x', 'int') AS a FROM [Person].[Person]\n"
         "OUTER APPLY [AdditionalContactInfo].nodes(\n    'declare namespace ci=\"urn:x\";\n    /ci:Info') AS "
@@ -170,7 +162,8 @@ TEST(CreateView, AliasColumnListsAreNoTableHints)
     for (const char* sStatement : c_aStatements) {
         ParsedView oView = ParseView(sStatement);
         ASSERT_NE(oView.m_pView, nullptr) << sStatement;
-        EXPECT_TRUE(oView.m_oScript.m_oMessages.empty()) << sStatement << "\n" << oView.m_oScript.m_oMessages[0];
+        EXPECT_TRUE(oView.m_oScript.m_oMessages.empty()) << sStatement << "\n"
+                                                         << oView.m_oScript.m_oMessages[0];
     }
     // A table's hint in parentheses without WITH is still read as a hint.
     ParsedView oHint = ParseView("CREATE VIEW v AS SELECT * FROM dbo.T t (FOO)");
@@ -181,8 +174,7 @@ TEST(CreateView, AliasColumnListsAreNoTableHints)
 
 // WITH ( after a table source is its hint in any letter case and over line breaks; the hint
 // is settled by one peeked word before the two words are looked at together.
-TEST(CreateView, TableHintsInAnyCaseAndOverLines)
-{
+TEST(CreateView, TableHintsInAnyCaseAndOverLines) {
     const struct {
         const char* m_sStatement;
         const char* m_sTokenText;
@@ -206,22 +198,21 @@ TEST(CreateView, TableHintsInAnyCaseAndOverLines)
     for (const auto& oCase : c_aCases) {
         ParsedView oView = ParseView(oCase.m_sStatement);
         ASSERT_NE(oView.m_pView, nullptr) << oCase.m_sStatement;
-        EXPECT_TRUE(oView.m_oScript.m_oMessages.empty()) << oCase.m_sStatement << "\n" << oView.m_oScript.m_oMessages[0];
+        EXPECT_TRUE(oView.m_oScript.m_oMessages.empty()) << oCase.m_sStatement << "\n"
+                                                         << oView.m_oScript.m_oMessages[0];
         EXPECT_EQ(WithoutBlanks(oView.m_pView->TokenTextAsWideString()), oCase.m_sTokenText) << oCase.m_sStatement;
         EXPECT_EQ(oView.m_pView->GetAliasedTableRefCount(), oCase.m_iTables) << oCase.m_sStatement;
     }
 }
 
 // A body that ends before FROM is no error; the next batch is read as usual.
-TEST(CreateView, BodyEndingBeforeFrom)
-{
+TEST(CreateView, BodyEndingBeforeFrom) {
     ParsedScript oScript = ParseScript("CREATE VIEW v AS SELECT 1 AS one\nGO\nCREATE VIEW w AS SELECT 2\n");
     EXPECT_TRUE(oScript.m_oMessages.empty()) << oScript.m_oMessages[0];
     EXPECT_EQ(oScript.m_oStructure->Views().size(), 2u);
 }
 
-TEST(CreateView, SystemTableReader)
-{
+TEST(CreateView, SystemTableReader) {
     const char* const c_sScript = "DROP VIEW dbo.vp\nGO\nCREATE VIEW dbo.vp AS SELECT * FROM dbo.dtproperties\nGO\n";
     ParsedScript oKept = ParseScript(c_sScript, false);
     ASSERT_EQ(oKept.m_oStructure->Views().size(), 1u);

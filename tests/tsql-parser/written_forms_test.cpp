@@ -13,8 +13,7 @@ namespace {
 
 // The module of that name among procedures, functions, views and triggers, and how many of
 // them carry it.
-const TQVModuleTexts* FindModule(const TDBStructure& p_oStructure, const char* p_sName, int& p_iCount)
-{
+const TQVModuleTexts* FindModule(const TDBStructure& p_oStructure, const char* p_sName, int& p_iCount) {
     const TQVModuleTexts* pFound = nullptr;
     p_iCount = 0;
     auto Look = [&](const auto& p_oList) {
@@ -33,8 +32,7 @@ const TQVModuleTexts* FindModule(const TDBStructure& p_oStructure, const char* p
 }
 
 // The CREATE operations naming the object.
-std::vector<TScriptOperation*> CreatesOf(const TDBStructure& p_oStructure, const char* p_sName)
-{
+std::vector<TScriptOperation*> CreatesOf(const TDBStructure& p_oStructure, const char* p_sName) {
     std::vector<TScriptOperation*> oResult;
     for (const auto& o : p_oStructure.Operations())
         if (o->OperationType() == soCreate && o->GetObjectName() != nullptr &&
@@ -43,8 +41,7 @@ std::vector<TScriptOperation*> CreatesOf(const TDBStructure& p_oStructure, const
     return oResult;
 }
 
-TEST(ParameterDeclarations, NullabilityAndReadOnlyAreRead)
-{
+TEST(ParameterDeclarations, NullabilityAndReadOnlyAreRead) {
     const struct {
         const char* m_sScript;
         int m_iParams;
@@ -69,7 +66,8 @@ TEST(ParameterDeclarations, NullabilityAndReadOnlyAreRead)
     };
     for (const auto& c : c_aCases) {
         ParsedScript o = ParseScript(std::string(c.m_sScript) + "\nGO\n");
-        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sScript << "\n" << Joined(o.m_oMessages);
+        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sScript << "\n"
+                                           << Joined(o.m_oMessages);
         const TQVSQLProcBase* pRoutine = o.Proc("p");
         if (pRoutine == nullptr)
             pRoutine = o.Function("p");
@@ -81,8 +79,7 @@ TEST(ParameterDeclarations, NullabilityAndReadOnlyAreRead)
 
 // A parameter list that cannot be read is one error; the body after it is not read as
 // parameters, reporting it a token at a time.
-TEST(ParameterDeclarations, ABrokenListIsOneErrorNotTheBodyLineByLine)
-{
+TEST(ParameterDeclarations, ABrokenListIsOneErrorNotTheBodyLineByLine) {
     ParsedScript o = ParseScript(
         "CREATE PROCEDURE dbo.p @a int SOMETHING ODD\nAS\nBEGIN\n  SET NOCOUNT ON;\n  IF @a = 1 SELECT 1;\n"
         "  EXEC dbo.other @a;\n  SELECT 2, 3, 4;\nEND\nGO\nCREATE TABLE dbo.after_it (a int)\nGO\n");
@@ -96,8 +93,7 @@ TEST(ParameterDeclarations, ABrokenListIsOneErrorNotTheBodyLineByLine)
 // A module created as a stub (through EXEC, under an existence guard) and then altered is
 // one object with the ALTER's definition, written as CREATE, and one CREATE operation whose
 // text is that definition; an ALTER without an earlier CREATE defines the module alone.
-TEST(AlteredModules, AreOneObjectWithTheAltersDefinition)
-{
+TEST(AlteredModules, AreOneObjectWithTheAltersDefinition) {
     const struct {
         const char* m_sScript;
         const char* m_sName;
@@ -129,7 +125,8 @@ TEST(AlteredModules, AreOneObjectWithTheAltersDefinition)
     };
     for (const auto& c : c_aCases) {
         ParsedScript o = ParseScript(c.m_sScript);
-        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sScript << "\n" << Joined(o.m_oMessages);
+        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sScript << "\n"
+                                           << Joined(o.m_oMessages);
         int iCount = 0;
         const TQVModuleTexts* pModule = FindModule(*o.m_oStructure, c.m_sName, iCount);
         ASSERT_NE(pModule, nullptr) << c.m_sScript;
@@ -145,8 +142,7 @@ TEST(AlteredModules, AreOneObjectWithTheAltersDefinition)
 
 // Statements whose effect the model does not hold are kept as unsupported statements and
 // named in a warning; role membership is recorded as sp_addrolemember records it.
-TEST(AlterNotHeld, IsKeptAndNamedNeverAnError)
-{
+TEST(AlterNotHeld, IsKeptAndNamedNeverAnError) {
     const struct {
         const char* m_sStatement;
         const char* m_sWarning;
@@ -169,15 +165,17 @@ TEST(AlterNotHeld, IsKeptAndNamedNeverAnError)
     };
     for (const auto& c : c_aCases) {
         ParsedScript o = ParseScript(std::string("CREATE ROLE [r]\nGO\n") + c.m_sStatement + "\nGO\n");
-        ASSERT_EQ(o.m_oLines.size(), 1u) << c.m_sStatement << "\n" << Joined(o.m_oLines);
+        ASSERT_EQ(o.m_oLines.size(), 1u) << c.m_sStatement << "\n"
+                                         << Joined(o.m_oLines);
         EXPECT_EQ(o.m_oLines[0].rfind("Parse Warning: ", 0), 0u) << o.m_oLines[0];
         EXPECT_EQ(o.m_oMessages[0], c.m_sWarning) << c.m_sStatement;
         ASSERT_EQ(o.m_oStructure->GetUnsupportedCount(), 1) << c.m_sStatement;
         EXPECT_EQ(Utf8(o.m_oStructure->GetUnsupported(0)->NameAsWideString()), c.m_sUnsupported) << c.m_sStatement;
     }
 
-    ParsedScript o = ParseScript("CREATE ROLE [r]\nGO\nALTER ROLE [r] ADD MEMBER [amy]\nALTER ROLE r ADD MEMBER bob\n"
-                                 "ALTER ROLE r DROP MEMBER [amy]\nGO\nALTER ROLE [missing] ADD MEMBER [x]\nGO\n");
+    ParsedScript o = ParseScript(
+        "CREATE ROLE [r]\nGO\nALTER ROLE [r] ADD MEMBER [amy]\nALTER ROLE r ADD MEMBER bob\n"
+        "ALTER ROLE r DROP MEMBER [amy]\nGO\nALTER ROLE [missing] ADD MEMBER [x]\nGO\n");
     ASSERT_EQ(o.m_oMessages.size(), 1u) << Joined(o.m_oMessages);
     EXPECT_EQ(o.m_oMessages[0], "ALTER ROLE \"missing\" ADD MEMBER \"x\" REFERS TO MISSING ROLE");
     const TQVSQLObjectName oRole(u"r");
@@ -191,8 +189,7 @@ TEST(AlterNotHeld, IsKeptAndNamedNeverAnError)
 // documents to the collection, as the server does: a change script made from the script then
 // creates the collection with them. Of a collection the script does not hold it is kept as
 // before, named.
-TEST(AlterXmlSchemaCollection, AddJoinsTheCollectionTheScriptCreated)
-{
+TEST(AlterXmlSchemaCollection, AddJoinsTheCollectionTheScriptCreated) {
     const std::string sA = "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:a\"/>";
     const std::string sB = "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:b\"/>";
     const struct {
@@ -215,8 +212,7 @@ TEST(AlterXmlSchemaCollection, AddJoinsTheCollectionTheScriptCreated)
 
 // Valid statements that hold nothing the model keeps, or hold a CREATE in their text, read
 // without a message; a CREATE under such a condition is read.
-TEST(ConditionsAndDynamicStatements, ReadWithoutAMessage)
-{
+TEST(ConditionsAndDynamicStatements, ReadWithoutAMessage) {
     const struct {
         const char* m_sScript;
         const char* m_sTable;  // read, or empty
@@ -232,7 +228,8 @@ TEST(ConditionsAndDynamicStatements, ReadWithoutAMessage)
     };
     for (const auto& c : c_aCases) {
         ParsedScript o = ParseScript(c.m_sScript);
-        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sScript << "\n" << Joined(o.m_oMessages);
+        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sScript << "\n"
+                                           << Joined(o.m_oMessages);
         if (*c.m_sTable != '\0')
             EXPECT_NE(o.Table(c.m_sTable), nullptr) << c.m_sScript;
         else
@@ -246,8 +243,7 @@ TEST(ConditionsAndDynamicStatements, ReadWithoutAMessage)
 // without a word; after a table it was called an error. CREATE, ALTER and DROP after such a
 // statement are read; GRANT, DENY and REVOKE, whose permissions are named CREATE or ALTER,
 // still end at GO, each named as not compared.
-TEST(DataStatements, TablesAfterThemInTheirBatchAreRead)
-{
+TEST(DataStatements, TablesAfterThemInTheirBatchAreRead) {
     const struct {
         const char* m_sScript;
         std::vector<std::string> m_aTables;
@@ -258,23 +254,24 @@ TEST(DataStatements, TablesAfterThemInTheirBatchAreRead)
         {"INSERT INTO dbo.X VALUES (1)\nCREATE TABLE [dbo].[B] (b int NULL)\nGO\n", {"B"}},
         {"UPDATE dbo.X SET a = 1 WHERE a = 2\nCREATE TABLE [dbo].[D] (d int NULL)\nGO\n", {"D"}},
         {"BEGIN TRANSACTION\nCREATE TABLE [dbo].[C] (c int NULL)\nCOMMIT\nGO\n", {"C"}},
-        {"GRANT ALTER ON SCHEMA::dbo TO u\nGO\nGRANT CREATE TABLE TO u\nGO\n", {},
-         {"GRANT \"ALTER ON SCHEMA::dbo TO u\" IS NOT COMPARED - SKIPPED", "GRANT \"CREATE TABLE TO u\" IS NOT COMPARED - SKIPPED"}},
+        {"GRANT ALTER ON SCHEMA::dbo TO u\nGO\nGRANT CREATE TABLE TO u\nGO\n", {}, {"GRANT \"ALTER ON SCHEMA::dbo TO u\" IS NOT COMPARED - SKIPPED", "GRANT \"CREATE TABLE TO u\" IS NOT COMPARED - SKIPPED"}},
     };
     for (const auto& c : c_aCases) {
         ParsedScript o = ParseScript(c.m_sScript);
-        EXPECT_EQ(o.m_oMessages, c.m_aMessages) << c.m_sScript << "\n" << Joined(o.m_oMessages);
+        EXPECT_EQ(o.m_oMessages, c.m_aMessages) << c.m_sScript << "\n"
+                                                << Joined(o.m_oMessages);
         EXPECT_EQ(o.m_oStructure->GetTableCount(), static_cast<int>(c.m_aTables.size())) << c.m_sScript;
-        for (const std::string& sTable : c.m_aTables) EXPECT_NE(o.Table(sTable.c_str()), nullptr) << sTable << " in\n" << c.m_sScript;
+        for (const std::string& sTable : c.m_aTables) EXPECT_NE(o.Table(sTable.c_str()), nullptr) << sTable << " in\n"
+                                                                                                  << c.m_sScript;
     }
 }
 
 // A property of a file group (the sample AdventureWorks script has one) was two parse errors
 // for valid T-SQL: the model holds no file groups, so it is named in a warning and left.
-TEST(ExtendedPropertyOfAFileGroup, IsNamedNotAnError)
-{
-    ParsedScript o = ParseScript("EXEC sys.sp_addextendedproperty @name=N'MS_Description', @value=N'Primary.', "
-                                 "@level0type=N'FILEGROUP', @level0name=N'PRIMARY'\nGO\n");
+TEST(ExtendedPropertyOfAFileGroup, IsNamedNotAnError) {
+    ParsedScript o = ParseScript(
+        "EXEC sys.sp_addextendedproperty @name=N'MS_Description', @value=N'Primary.', "
+        "@level0type=N'FILEGROUP', @level0name=N'PRIMARY'\nGO\n");
     EXPECT_EQ(o.m_oMessages,
               (std::vector<std::string>{"EXTENDED PROPERTY N'MS_Description' OF FILEGROUP N'PRIMARY' IS NOT COMPARED - SKIPPED"}));
     for (const std::string& sLine : o.m_oLines) EXPECT_EQ(sLine.rfind("Parse Error", 0), std::string::npos) << sLine;

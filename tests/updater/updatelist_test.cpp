@@ -75,8 +75,7 @@ TEST(UpdateList, Version4RecordsReadAsWritten) {
 
 TEST(UpdateList, Version3RecordsAndRecordsThatEndEarly) {
     // QVUPD3: 13 lines, line 13 ignored, never quiet; "Y" with "LEGACYFILES" is a full install.
-    Loaded k = Load(kV3 + Lines({"P", "D", "1", "2", "3", "4", "f.exe", "F", "https://x.example/f", "aa", "Y", "5",
-                                 "UPGRADEMSI"}) +
+    Loaded k = Load(kV3 + Lines({"P", "D", "1", "2", "3", "4", "f.exe", "F", "https://x.example/f", "aa", "Y", "5", "UPGRADEMSI"}) +
                     Lines({"Q", "D", "1", "2", "3", "4", "g.exe", "G", "https://x.example/g", "bb", "N", "6", "/qb"}));
     ASSERT_EQ(k.aFiles.size(), 2u);
     EXPECT_TRUE(k.aFiles[0]->m_bFullInstall);
@@ -100,8 +99,7 @@ TEST(UpdateList, Version3RecordsAndRecordsThatEndEarly) {
 
     // A whole record whose size line is empty: its last three lines were read as the start of
     // a record of their own, and the next record after them. The record goes on to its end.
-    k = Load(kV4 + Lines({"P", "D", "1", "2", "3", "4", "d", "D", "https://x.example/d", "dd", "N", "", "UPGRADEMSI",
-                          "/qb", ""}) +
+    k = Load(kV4 + Lines({"P", "D", "1", "2", "3", "4", "d", "D", "https://x.example/d", "dd", "N", "", "UPGRADEMSI", "/qb", ""}) +
              Lines({"Q", "E", "5", "6", "7", "8", "e", "E", "https://x.example/e", "ee", "N", "7", "LEGACYFILES", "/i", ""}));
     ASSERT_EQ(k.aFiles.size(), 2u);
     EXPECT_EQ(k.aFiles[0]->m_sFileName, u"d");

@@ -74,11 +74,11 @@ protected:
 
     struct TFile {
         std::string sName, sBody{}, sDigest{};
-        std::string sPath = {};      // served at; "/" + name by default
+        std::string sPath = {};  // served at; "/" + name by default
         std::string sProduct = "Kestrova";
-        int iSize = -1;              // -1: the body's size
+        int iSize = -1;  // -1: the body's size
         const char* sKind = "LEGACYFILES";
-        std::string sURL = {};       // another server's; nothing is served then
+        std::string sURL = {};  // another server's; nothing is served then
     };
     void HandOver(const std::vector<TFile>& p_aFiles) {
         std::string s = "<QVVer ID=\"QVUPD4\" />\r\n";
@@ -283,8 +283,9 @@ TEST_F(UpdaterRun, PackagesAndUnregisteredProductsInstallNothing) {
     EXPECT_EQ(InstallFolder(), std::vector<std::string>{});
     EXPECT_TRUE(LogHas("Upgrade MSI"));
     EXPECT_NE(Log().find("Installer package not installed"), std::string::npos);
-    EXPECT_TRUE(LogHas("Registry app folder = \r\nFile not installed: no installation folder is registered for "
-                       "product \"Unregistered\" (tool)"));
+    EXPECT_TRUE(LogHas(
+        "Registry app folder = \r\nFile not installed: no installation folder is registered for "
+        "product \"Unregistered\" (tool)"));
 }
 
 TEST_F(UpdaterRun, LoadFailuresEndTheRunAndTheLogIsCreatedAnew) {
@@ -454,7 +455,11 @@ TEST_F(UpdaterRun, InstalledFilesKeepTheirPermissionsButNeverSetIdBits) {
     // Regression: a stray file under the in-use test's name made its file "in use".
     Installed("qvksva.renametest", "stray");
     // New files: programs may run (they were installed 0644), anything else is 0644.
-    const std::string sElf = std::string("\x7f" "ELF\x02\x01\x01", 7), sScript = "#!/bin/sh\nexit 0\n";
+    const std::string sElf = std::string(
+                          "\x7f"
+                          "ELF\x02\x01\x01",
+                          7),
+                      sScript = "#!/bin/sh\nexit 0\n";
     HandOver({{"qvksva", "new program", Md5Of("new program")},
               {"qvdata", "new data", Md5Of("new data")},
               {"kestrova.chm", "new help", Md5Of("new help")},
@@ -542,11 +547,16 @@ TEST(UpdaterHelpers, TheElevatedUpdaterReadsOnlyTheInvokingUsersPrivateFile) {
 
 TEST(UpdaterHelpers, DownloadAddressesAndDigestTexts) {
     const std::pair<const char16_t*, bool> kURLs[] = {
-        {u"https://updates.example/f", true},  {u"HTTPS://updates.example/f", true},
-        {u"http://127.0.0.1:8080/f", true},    {u"http://localhost/f", true},
-        {u"http://[::1]:99/f", true},          {u"http://updates.example/f", false},
-        {u"http://127.0.0.1.example/f", false}, {u"http://user@127.0.0.2/f", false},
-        {u"ftp://updates.example/f", false},   {u"", false},
+        {u"https://updates.example/f", true},
+        {u"HTTPS://updates.example/f", true},
+        {u"http://127.0.0.1:8080/f", true},
+        {u"http://localhost/f", true},
+        {u"http://[::1]:99/f", true},
+        {u"http://updates.example/f", false},
+        {u"http://127.0.0.1.example/f", false},
+        {u"http://user@127.0.0.2/f", false},
+        {u"ftp://updates.example/f", false},
+        {u"", false},
         {u"https://", false},
     };
     for (const auto& [ws, b] : kURLs) EXPECT_EQ(IsAllowedDownloadURL(ws), b) << WideToUtf8(ws);

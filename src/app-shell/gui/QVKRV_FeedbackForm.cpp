@@ -152,7 +152,7 @@ void TfrmFeedback::showEvent(QShowEvent* p_pEvent) {
 
 void TfrmFeedback::RefreshData() {
     rteAdditionalDataW->setPlainText(QS(chkSubmitAdditionalData->isChecked() ? m_wsCurrentFormData
-                                                                              : WideString(c_wsOptOut)));
+                                                                             : WideString(c_wsOptOut)));
 }
 
 void TfrmFeedback::LoadSender() {

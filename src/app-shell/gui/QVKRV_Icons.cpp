@@ -47,11 +47,21 @@ QPixmap SideArrow(const QColor& p_oColor, bool p_bToRight) {
     oPainter.setBrush(p_oColor);
     QPainterPath oPath;
     if (p_bToRight) {
-        oPath.moveTo(1.5, 5.5); oPath.lineTo(8.5, 5.5); oPath.lineTo(8.5, 2); oPath.lineTo(14.5, 8);
-        oPath.lineTo(8.5, 14); oPath.lineTo(8.5, 10.5); oPath.lineTo(1.5, 10.5);
+        oPath.moveTo(1.5, 5.5);
+        oPath.lineTo(8.5, 5.5);
+        oPath.lineTo(8.5, 2);
+        oPath.lineTo(14.5, 8);
+        oPath.lineTo(8.5, 14);
+        oPath.lineTo(8.5, 10.5);
+        oPath.lineTo(1.5, 10.5);
     } else {
-        oPath.moveTo(14.5, 5.5); oPath.lineTo(7.5, 5.5); oPath.lineTo(7.5, 2); oPath.lineTo(1.5, 8);
-        oPath.lineTo(7.5, 14); oPath.lineTo(7.5, 10.5); oPath.lineTo(14.5, 10.5);
+        oPath.moveTo(14.5, 5.5);
+        oPath.lineTo(7.5, 5.5);
+        oPath.lineTo(7.5, 2);
+        oPath.lineTo(1.5, 8);
+        oPath.lineTo(7.5, 14);
+        oPath.lineTo(7.5, 10.5);
+        oPath.lineTo(14.5, 10.5);
     }
     oPath.closeSubpath();
     oPainter.drawPath(oPath);
@@ -110,7 +120,10 @@ QPixmap PaintAction(TQVActionGlyph p_kGlyph, int s) {
             oPainter.drawRect(QRectF(1.5, 4.5, 12, 9));
             oPainter.setBrush(QColor(0xF7, 0xD7, 0x7E));
             QPainterPath oFlap;
-            oFlap.moveTo(3.5, 7.5); oFlap.lineTo(15.5, 7.5); oFlap.lineTo(13.5, 13.5); oFlap.lineTo(1.5, 13.5);
+            oFlap.moveTo(3.5, 7.5);
+            oFlap.lineTo(15.5, 7.5);
+            oFlap.lineTo(13.5, 13.5);
+            oFlap.lineTo(1.5, 13.5);
             oFlap.closeSubpath();
             oPainter.drawPath(oFlap);
             break;
@@ -183,7 +196,9 @@ QPixmap PaintAction(TQVActionGlyph p_kGlyph, int s) {
             oPainter.setBrush(Qt::white);
             {
                 QPainterPath oEye;
-                oEye.moveTo(1, 9); oEye.quadTo(8, 2, 15, 9); oEye.quadTo(8, 16, 1, 9);
+                oEye.moveTo(1, 9);
+                oEye.quadTo(8, 2, 15, 9);
+                oEye.quadTo(8, 16, 1, 9);
                 oPainter.drawPath(oEye);
             }
             oPainter.setBrush(oBlue);
@@ -220,8 +235,13 @@ QPixmap PaintAction(TQVActionGlyph p_kGlyph, int s) {
             oPainter.setBrush(Qt::white);
             {
                 QPainterPath oArrow;
-                oArrow.moveTo(1.5, 1.5); oArrow.lineTo(1.5, 12); oArrow.lineTo(4, 9.5); oArrow.lineTo(6, 13.5);
-                oArrow.lineTo(7.5, 12.5); oArrow.lineTo(5.5, 8.7); oArrow.lineTo(9, 8.7);
+                oArrow.moveTo(1.5, 1.5);
+                oArrow.lineTo(1.5, 12);
+                oArrow.lineTo(4, 9.5);
+                oArrow.lineTo(6, 13.5);
+                oArrow.lineTo(7.5, 12.5);
+                oArrow.lineTo(5.5, 8.7);
+                oArrow.lineTo(9, 8.7);
                 oArrow.closeSubpath();
                 oPainter.drawPath(oArrow);
             }
@@ -240,7 +260,9 @@ QPixmap PaintAction(TQVActionGlyph p_kGlyph, int s) {
             oPainter.setBrush(QColor(0xDD, 0xF1, 0xDD));
             QPainterPath oBubble;
             oBubble.addRoundedRect(QRectF(1.5, 2.5, 13, 9), 3, 3);
-            oBubble.moveTo(4, 11.5); oBubble.lineTo(4, 14.5); oBubble.lineTo(7.5, 11.5);
+            oBubble.moveTo(4, 11.5);
+            oBubble.lineTo(4, 14.5);
+            oBubble.lineTo(7.5, 11.5);
             oPainter.drawPath(oBubble.simplified());
             break;
         }
@@ -318,8 +340,12 @@ QPixmap NodeImage(int p_iImageIndex) {
         oPainter.setPen(QPen(QColor(0x9A, 0x6A, 0x12), 1));
         oPainter.setBrush(QColor(0xF2, 0xC1, 0x4E));
         QPainterPath oPath;
-        oPath.moveTo(1.5, 3.5); oPath.lineTo(6, 3.5); oPath.lineTo(7.5, 5); oPath.lineTo(14.5, 5);
-        oPath.lineTo(14.5, 13.5); oPath.lineTo(1.5, 13.5);
+        oPath.moveTo(1.5, 3.5);
+        oPath.lineTo(6, 3.5);
+        oPath.lineTo(7.5, 5);
+        oPath.lineTo(14.5, 5);
+        oPath.lineTo(14.5, 13.5);
+        oPath.lineTo(1.5, 13.5);
         oPath.closeSubpath();
         oPainter.drawPath(oPath);
     } else if (p_iImageIndex == 25 || p_iImageIndex == 26) {

@@ -10,9 +10,30 @@
 namespace qv {
 
 enum TQVActionGlyph {
-    agNew, agOpen, agSave, agSaveAs, agClose, agCompare, agExit, agSwitch, agBrowseScript, agBrowseDatabase,
-    agMakeTargetLikeSource, agPreview, agCompareText, agViewFile, agReports, agOptions, agProjectOptions,
-    agHelp, agContextHelp, agWebUpdate, agFeedback, agAbout, agExcluded, agOnlyDifferent,
+    agNew,
+    agOpen,
+    agSave,
+    agSaveAs,
+    agClose,
+    agCompare,
+    agExit,
+    agSwitch,
+    agBrowseScript,
+    agBrowseDatabase,
+    agMakeTargetLikeSource,
+    agPreview,
+    agCompareText,
+    agViewFile,
+    agReports,
+    agOptions,
+    agProjectOptions,
+    agHelp,
+    agContextHelp,
+    agWebUpdate,
+    agFeedback,
+    agAbout,
+    agExcluded,
+    agOnlyDifferent,
 };
 
 QIcon ActionIcon(TQVActionGlyph p_kGlyph);

@@ -265,12 +265,18 @@ void TfrmMain::CreateActions() {
     Action(mwaViewShowOnlyDifferentNodes)->setCheckable(true);
     // Short captions for the tool bar.
     const std::pair<TQVMainAction, const char*> aIconTexts[] = {
-        {mwaFileNew, "New"},       {mwaFileOpen, "Open"},
-        {mwaFileSave, "Save"},     {mwaCompare, "Compare"},
-        {mwaSwitchSourceAndTarget, "Switch"}, {mwaNodeMakeTargetLikeSource, "Apply"},
-        {mwaNodePreviewChangeFirst, "Preview"}, {mwaNodeCompareSQLText, "SQL Text"},
-        {mwaViewShowOnlyDifferentNodes, "Differences"}, {mwaFileReports, "Reports"},
-        {mwaViewOptions, "Options"}, {mwaContextHelp, "What's This"},
+        {mwaFileNew, "New"},
+        {mwaFileOpen, "Open"},
+        {mwaFileSave, "Save"},
+        {mwaCompare, "Compare"},
+        {mwaSwitchSourceAndTarget, "Switch"},
+        {mwaNodeMakeTargetLikeSource, "Apply"},
+        {mwaNodePreviewChangeFirst, "Preview"},
+        {mwaNodeCompareSQLText, "SQL Text"},
+        {mwaViewShowOnlyDifferentNodes, "Differences"},
+        {mwaFileReports, "Reports"},
+        {mwaViewOptions, "Options"},
+        {mwaContextHelp, "What's This"},
     };
     for (const auto& [kAction, sText] : aIconTexts) Action(kAction)->setIconText(QString::fromUtf8(sText));
     Action(mwaCompare2)->setProperty(c_sHelpContext, c_iCompareButtonHelpContext);
@@ -511,9 +517,15 @@ void TfrmMain::CreateCentralArea() {
     auto* pKinds = new QGroupBox(QStringLiteral("Compared object kinds"), pDetail);
     auto* pKindsGrid = new QGridLayout(pKinds);
     const std::pair<const char*, const char*> aKinds[] = {
-        {"dckStoredProcs", "Stored procedures"}, {"dckFunctions", "Functions"}, {"dckViews", "Views"},
-        {"dckTables", "Tables"},                 {"dckDefaults", "Defaults"},   {"dckTriggers", "Triggers"},
-        {"dckRules", "Rules"},                   {"dckUDDTs", "UDTs"},          {"dckExtendedProps", "Extended properties"},
+        {"dckStoredProcs", "Stored procedures"},
+        {"dckFunctions", "Functions"},
+        {"dckViews", "Views"},
+        {"dckTables", "Tables"},
+        {"dckDefaults", "Defaults"},
+        {"dckTriggers", "Triggers"},
+        {"dckRules", "Rules"},
+        {"dckUDDTs", "UDTs"},
+        {"dckExtendedProps", "Extended properties"},
     };
     int i = 0;
     for (const auto& [sName, sCaption] : aKinds) {
@@ -1005,8 +1017,7 @@ void TfrmMain::UpdateActions() {
     Action(mwaCompare2)->setEnabled(bBothSides && bIdle);
     m_pCompareButton->setEnabled(bBothSides && bIdle);
     Action(mwaSwitchSourceAndTarget)->setEnabled(bBothSides && bIdle);
-    Action(mwaRedoCompare)->setEnabled(bIdle && m_pHistoryMenu->actions().size() >= 2 &&
-                                       !RunState().g_bDiffLauncherMode);
+    Action(mwaRedoCompare)->setEnabled(bIdle && m_pHistoryMenu->actions().size() >= 2 && !RunState().g_bDiffLauncherMode);
     Action(mwaFileReports)->setEnabled(bResult);
     Action(mwaViewCommandLine)->setEnabled(m_aArguments.size() > 1);
     Action(mwaBrowseSourceScript)->setEnabled(bIdle);
@@ -1050,7 +1061,8 @@ void TfrmMain::EnterHelpMode() {
 void TfrmMain::LeaveHelpMode() {
     m_bHelpMode = false;
     // Wakes the help loop's wait.
-    QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [] {}, Qt::QueuedConnection);
 }
 
 void TfrmMain::HelpModeFound(int p_iContext) {

@@ -269,7 +269,8 @@ void TfrmMain::ShowUnicodeWarning(const TQVComparison& p_oComparison) {
     const bool bSource = p_oComparison.SourceDB().ContainsUnicodeChars();
     const bool bTarget = p_oComparison.TargetDB().ContainsUnicodeChars();
     if (!bSource && !bTarget) return;
-    const WideString wsSides = bSource && bTarget ? u"Source and Target" : bSource ? u"Source" : u"Target";
+    const WideString wsSides = bSource && bTarget ? u"Source and Target" : bSource ? u"Source"
+                                                                                   : u"Target";
     VistaMessageDlg(this,
                     u"The " + wsSides +
                         u" database(s)/script(s) contain unicode characters.  This warning is being displayed because "
@@ -322,8 +323,8 @@ void TfrmMain::PopulateTreeView() {
 
 void TfrmMain::UpdateProjectOptionsDisplay() {
     const TScriptGenObjectSet kKinds = CurrentProject().Options().EffectiveScriptGenObjects();
-    const TScriptGenObject aKinds[] = {sgoProcs,    sgoFunctions, sgoViews, sgoTables,       sgoDefaults,
-                                       sgoTriggers, sgoRules,     sgoUDTs,  sgoExtendedProps};
+    const TScriptGenObject aKinds[] = {sgoProcs, sgoFunctions, sgoViews, sgoTables, sgoDefaults,
+                                       sgoTriggers, sgoRules, sgoUDTs, sgoExtendedProps};
     for (std::size_t i = 0; i < m_aDisplayChecks.size() && i < std::size(aKinds); ++i)
         m_aDisplayChecks[i]->setChecked(kKinds.Contains(aKinds[i]));
 }
@@ -350,10 +351,11 @@ void TfrmMain::ShowDetailOfStatementNode(const TQVTreeNode* p_pNode) {
     m_pItemName->setText(Q(bSource || bTarget ? wsCaption.substr(8) : wsCaption));
     m_pItemType->setText(kCategory == ntUnsupportedItems ? QStringLiteral("Unsupported statement")
                                                          : QStringLiteral("Statement of an unknown kind"));
-    const TItemEqualStatus kStatus = p_pNode->SameOnBothSides() ? iesEqual : bTarget ? iesMissing : iesExtra;
+    const TItemEqualStatus kStatus = p_pNode->SameOnBothSides() ? iesEqual : bTarget ? iesMissing
+                                                                                     : iesExtra;
     m_pComparisonResult->setText(Q(ItemEqualStatusToDescription(kStatus)));
     m_pDescription->setPlainText(QStringLiteral(
-        "Compared by its text alone (blanks and line breaks outside literals do not count): %1")
+                                     "Compared by its text alone (blanks and line breaks outside literals do not count): %1")
                                      .arg(p_pNode->SameOnBothSides()
                                               ? QStringLiteral("the other side holds the same statement.")
                                               : QStringLiteral("the other side holds no such statement.")));

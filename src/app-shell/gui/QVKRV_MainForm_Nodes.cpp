@@ -305,8 +305,12 @@ public:
     explicit TQVApplyWithEvents(TQVScriptExecutor& p_oInner) : m_oInner(p_oInner) {}
     bool HasServer() const override { return m_oInner.HasServer(); }
     bool ObtainLogin() override { return m_oInner.ObtainLogin(); }
-    void Connect() override { WithEvents([this] { m_oInner.Connect(); }); }
-    void ExecuteBatch(const WideString& p_wsBatch) override { WithEvents([this, &p_wsBatch] { m_oInner.ExecuteBatch(p_wsBatch); }); }
+    void Connect() override {
+        WithEvents([this] { m_oInner.Connect(); });
+    }
+    void ExecuteBatch(const WideString& p_wsBatch) override {
+        WithEvents([this, &p_wsBatch] { m_oInner.ExecuteBatch(p_wsBatch); });
+    }
     // Called on the way out of a failed run too: a failure to close is of no interest.
     void Disconnect() override {
         try {

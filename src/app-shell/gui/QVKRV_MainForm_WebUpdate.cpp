@@ -90,13 +90,16 @@ void TfrmMain::ShowUpdateCheckOutcome(bool p_bLoaded, const WideString& p_wsLoca
     if (!p_bLoaded) {
         VistaMessageDlg(this,
                         u"Unable to retrieve updates - check Internet connectivity and verify whether update URL is "
-                        u"available (" + p_wsLocation + u").",
+                        u"available (" +
+                            p_wsLocation + u").",
                         mtInformation, {mbOK}, 0);
         return;
     }
     TfrmQVUpdatePackages& oPackages = UpdatePackagesForm();
-    if (oPackages.UpdatesAvailable()) m_pShowUpdatePackages(oPackages);
-    else VistaMessageDlg(this, u"No updates are available.", mtInformation, {mbOK}, 0);
+    if (oPackages.UpdatesAvailable())
+        m_pShowUpdatePackages(oPackages);
+    else
+        VistaMessageDlg(this, u"No updates are available.", mtInformation, {mbOK}, 0);
 }
 
 void TfrmMain::WMCheckForUpdates() {
@@ -124,10 +127,14 @@ void TfrmMain::WMCheckForUpdates() {
 
 void TfrmMain::ApplyWebUpdatePreference(bool p_bAccepted) {
     TAppOptions& oOptions = AppOptions();
-    if (!p_bAccepted) oOptions.SetWebUpdateMethod(wumManual);
-    else if (m_pConfigureWebUpdate->IsDialupSelected()) oOptions.SetWebUpdateUseDialup(true);
-    else if (m_pConfigureWebUpdate->IsDisableSelected()) oOptions.SetWebUpdateMethod(wumManual);
-    else oOptions.SetWebUpdateUseDialup(false);
+    if (!p_bAccepted)
+        oOptions.SetWebUpdateMethod(wumManual);
+    else if (m_pConfigureWebUpdate->IsDialupSelected())
+        oOptions.SetWebUpdateUseDialup(true);
+    else if (m_pConfigureWebUpdate->IsDisableSelected())
+        oOptions.SetWebUpdateMethod(wumManual);
+    else
+        oOptions.SetWebUpdateUseDialup(false);
     try {
         oOptions.SaveToRegistry();
     } catch (const std::exception&) {
@@ -169,8 +176,10 @@ void TfrmMain::ContinueUpdateCheck(bool p_bUserAnswered) {
         const bool bLoaded = oPackages.LoadUpdates(wsServer, wsLocation);
         // A check nobody asked for stays silent unless it found something; one a person has
         // just said OK to reports what it found, as the menu command does.
-        if (p_bUserAnswered) ShowUpdateCheckOutcome(bLoaded, wsLocation);
-        else if (bLoaded && oPackages.UpdatesAvailable()) m_pShowUpdatePackages(oPackages);
+        if (p_bUserAnswered)
+            ShowUpdateCheckOutcome(bLoaded, wsLocation);
+        else if (bLoaded && oPackages.UpdatesAvailable())
+            m_pShowUpdatePackages(oPackages);
     } catch (const std::exception& e) {
         VistaMessageDlg(this,
                         u"Unable to retrieve web updates - " + Utf8ToWide(e.what()) +

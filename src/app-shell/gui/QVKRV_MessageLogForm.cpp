@@ -49,7 +49,6 @@ QPushButton* Button(const char* p_sName, const QString& p_sCaption) {
     return pButton;
 }
 
-
 }  // namespace
 
 TfrmMessageLog::TfrmMessageLog(QWidget* p_pParent) : TQVDialog(p_pParent, "frmMessageLog", QStringLiteral("Message Log")) {
@@ -94,11 +93,13 @@ TfrmMessageLog::TfrmMessageLog(QWidget* p_pParent) : TQVDialog(p_pParent, "frmMe
     m_pNote->setMargin(4);
 
     QPushButton* pEditor = Button("btnViewSQLScript", QStringLiteral("View SQL Script in Editor"));
-    pEditor->setToolTip(QStringLiteral("Open the script in the SQL editor of the options, at the selected message's "
-                                       "line, else in the desktop's program for it"));
+    pEditor->setToolTip(QStringLiteral(
+        "Open the script in the SQL editor of the options, at the selected message's "
+        "line, else in the desktop's program for it"));
     QPushButton* pNotepad = Button("btnViewInNotepad", QStringLiteral("View SQL Script in Text Editor"));
-    pNotepad->setToolTip(QStringLiteral("Open the script in the text editor named by $VISUAL or $EDITOR, else the "
-                                        "desktop's program for it"));
+    pNotepad->setToolTip(QStringLiteral(
+        "Open the script in the text editor named by $VISUAL or $EDITOR, else the "
+        "desktop's program for it"));
     QPushButton* pSave = Button("btnSave", QStringLiteral("&Save"));
     QPushButton* pClose = Button("btnClose", QStringLiteral("&Close"));
     connect(pEditor, &QPushButton::clicked, this, &TfrmMessageLog::btnViewSQLScriptClick);

@@ -75,40 +75,64 @@ QPixmap NavIcon(int p_iIndex) {
     p.setBrush(Qt::NoBrush);
     switch (p_iIndex) {
         case 0:  // synchronization: two arrows
-            p.drawLine(8, 12, 22, 12); p.drawLine(18, 8, 22, 12); p.drawLine(18, 16, 22, 12);
-            p.drawLine(10, 20, 24, 20); p.drawLine(14, 16, 10, 20); p.drawLine(14, 24, 10, 20);
+            p.drawLine(8, 12, 22, 12);
+            p.drawLine(18, 8, 22, 12);
+            p.drawLine(18, 16, 22, 12);
+            p.drawLine(10, 20, 24, 20);
+            p.drawLine(14, 16, 10, 20);
+            p.drawLine(14, 24, 10, 20);
             break;
         case 1:  // database: a cylinder
-            p.drawEllipse(QRectF(9, 7, 14, 6)); p.drawLine(9, 10, 9, 22); p.drawLine(23, 10, 23, 22);
+            p.drawEllipse(QRectF(9, 7, 14, 6));
+            p.drawLine(9, 10, 9, 22);
+            p.drawLine(23, 10, 23, 22);
             p.drawArc(QRectF(9, 19, 14, 6), 180 * 16, 180 * 16);
             break;
         case 2:  // debug: a bug
-            p.drawEllipse(QRectF(11, 10, 10, 13)); p.drawLine(8, 13, 11, 14); p.drawLine(24, 13, 21, 14);
-            p.drawLine(8, 20, 11, 19); p.drawLine(24, 20, 21, 19);
+            p.drawEllipse(QRectF(11, 10, 10, 13));
+            p.drawLine(8, 13, 11, 14);
+            p.drawLine(24, 13, 21, 14);
+            p.drawLine(8, 20, 11, 19);
+            p.drawLine(24, 20, 21, 19);
             break;
         case 3:  // user interface: a window
-            p.drawRect(QRectF(8, 9, 16, 14)); p.drawLine(8, 13, 24, 13);
+            p.drawRect(QRectF(8, 9, 16, 14));
+            p.drawLine(8, 13, 24, 13);
             break;
         case 5:  // updates: a downward arrow onto a tray
-            p.drawLine(16, 7, 16, 19); p.drawLine(11, 14, 16, 19); p.drawLine(21, 14, 16, 19); p.drawLine(9, 24, 23, 24);
+            p.drawLine(16, 7, 16, 19);
+            p.drawLine(11, 14, 16, 19);
+            p.drawLine(21, 14, 16, 19);
+            p.drawLine(9, 24, 23, 24);
             break;
         case 6:  // reports: a page with lines
-            p.drawRect(QRectF(10, 7, 12, 18)); p.drawLine(13, 12, 19, 12); p.drawLine(13, 16, 19, 16); p.drawLine(13, 20, 17, 20);
+            p.drawRect(QRectF(10, 7, 12, 18));
+            p.drawLine(13, 12, 19, 12);
+            p.drawLine(13, 16, 19, 16);
+            p.drawLine(13, 20, 17, 20);
             break;
         case 7:  // filters: a funnel
             p.drawPolygon(QPolygonF({QPointF(8, 9), QPointF(24, 9), QPointF(18, 17), QPointF(18, 24), QPointF(14, 22), QPointF(14, 17)}));
             break;
         case 8:  // messages: a speech bubble
-            p.drawRoundedRect(QRectF(7, 8, 18, 12), 3, 3); p.drawLine(12, 20, 10, 25); p.drawLine(10, 25, 16, 20);
+            p.drawRoundedRect(QRectF(7, 8, 18, 12), 3, 3);
+            p.drawLine(12, 20, 10, 25);
+            p.drawLine(10, 25, 16, 20);
             break;
         case 9:  // file management: a folder
             p.drawPolyline(QPolygonF({QPointF(7, 23), QPointF(7, 10), QPointF(13, 10), QPointF(15, 12), QPointF(25, 12), QPointF(25, 23), QPointF(7, 23)}));
             break;
         case 10:  // text comparison: two columns of lines
-            for (int y = 10; y <= 22; y += 4) { p.drawLine(8, y, 14, y); p.drawLine(18, y, 24, y); }
+            for (int y = 10; y <= 22; y += 4) {
+                p.drawLine(8, y, 14, y);
+                p.drawLine(18, y, 24, y);
+            }
             break;
         case 11:  // integration: a plug
-            p.drawRect(QRectF(11, 12, 10, 7)); p.drawLine(13, 8, 13, 12); p.drawLine(19, 8, 19, 12); p.drawLine(16, 19, 16, 25);
+            p.drawRect(QRectF(11, 12, 10, 7));
+            p.drawLine(13, 8, 13, 12);
+            p.drawLine(19, 8, 19, 12);
+            p.drawLine(16, 19, 16, 25);
             break;
         default: p.drawEllipse(QRectF(10, 10, 12, 12)); break;
     }
@@ -334,8 +358,9 @@ QWidget* TfrmOptions::SynchronizationPage() {
     QVBoxLayout* pOther = nullptr;
     QGroupBox* pOtherGroup = VGroup(QStringLiteral("Other Options"), pOther);
     m_pUpdateDatabase = NamedCheck("chkUpdateDatabase", QStringLiteral("Update database directly if specified"), 1026);
-    m_pUpdateDatabase->setToolTip(QStringLiteral("If you specify a target database as opposed to a target script the "
-                                                 "transformations will be applied directly to the database"));
+    m_pUpdateDatabase->setToolTip(QStringLiteral(
+        "If you specify a target database as opposed to a target script the "
+        "transformations will be applied directly to the database"));
     m_pCommandTimeout = NamedSpin("rzspnADOCommandTimeout", 0, 100000, 1, 1071);
     m_pTimeoutCaption = new QLabel;
     m_pTimeoutCaption->setObjectName(QStringLiteral("lblADOCommandTimeoutUnit"));
@@ -375,7 +400,6 @@ QWidget* TfrmOptions::DatabaseExplorerPage() {
 }
 
 QWidget* TfrmOptions::IntegrationPage() {
-
     QVBoxLayout* pCompare = nullptr;
     QGroupBox* pCompareGroup = VGroup(QStringLiteral("External Comparison Utility"), pCompare);
     m_pUseCompareUtil = NamedCheck("chkUseExternalComparisonUtility", QStringLiteral("Use external comparison utility:"), 1028);
@@ -469,16 +493,18 @@ QWidget* TfrmOptions::FiltersPage() {
     pParse->addWidget(m_pFilterSystemTables);
     pParse->addWidget(NoteLabel(QStringLiteral("For example, \"dtproperties\" (created by the ERD designer)")));
     pParse->addWidget(m_pParseCheckConstraints);
-    pParse->addWidget(NoteLabel(QStringLiteral("Sometimes the check constraint definition is modified slightly by SQL Server.  This option "
-                                               "will help to determine equivalence by ignoring slight differences.")));
+    pParse->addWidget(NoteLabel(QStringLiteral(
+        "Sometimes the check constraint definition is modified slightly by SQL Server.  This option "
+        "will help to determine equivalence by ignoring slight differences.")));
     pParse->addWidget(NoteLabel(QStringLiteral("This option can be turned off to avoid parsing errors with complex check constraints.")));
     pParse->addWidget(m_pTreatCCAsEqual);
     pParse->addWidget(NoteLabel(QStringLiteral(
         "This extends the above option by parsing out parentheses and then comparing check constraints and treating them as equal "
         "when in reality they are equivalent (that is, they perform the same function but have a different definition).")));
     pParse->addWidget(m_pIgnoreDupExtProps);
-    pParse->addWidget(NoteLabel(QStringLiteral("SQL Server 2005 may generate duplicate sp_addextendedproperty entries in the SQL scripts.  "
-                                               "A good example of this is the AdventureWorks sample database.")));
+    pParse->addWidget(NoteLabel(QStringLiteral(
+        "SQL Server 2005 may generate duplicate sp_addextendedproperty entries in the SQL scripts.  "
+        "A good example of this is the AdventureWorks sample database.")));
     pParse->addWidget(m_pParseComputedCols);
     pParse->addWidget(m_pIgnoreSimpleConstraintDiffs);
     pParse->addWidget(m_pUnnamedDefaults);

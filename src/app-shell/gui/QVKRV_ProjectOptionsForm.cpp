@@ -25,10 +25,14 @@ struct TKindBox {
     TScriptGenObject m_kKind;
 };
 constexpr TKindBox c_aKindBoxes[] = {
-    {"chkScriptProcs", "Stored Procedures", sgoProcs},  {"chkScriptFunctions", "Functions", sgoFunctions},
-    {"chkScriptTables", "Tables", sgoTables},           {"chkScriptViews", "Views", sgoViews},
-    {"chkScriptTriggers", "Triggers", sgoTriggers},     {"chkScriptDefaults", "Defaults", sgoDefaults},
-    {"chkScriptRules", "Rules", sgoRules},              {"chkScriptUDTs", "UDTs", sgoUDTs},
+    {"chkScriptProcs", "Stored Procedures", sgoProcs},
+    {"chkScriptFunctions", "Functions", sgoFunctions},
+    {"chkScriptTables", "Tables", sgoTables},
+    {"chkScriptViews", "Views", sgoViews},
+    {"chkScriptTriggers", "Triggers", sgoTriggers},
+    {"chkScriptDefaults", "Defaults", sgoDefaults},
+    {"chkScriptRules", "Rules", sgoRules},
+    {"chkScriptUDTs", "UDTs", sgoUDTs},
     {"chkScriptExtProps", "Extended Properties", sgoExtendedProps},
 };
 

@@ -28,9 +28,12 @@ struct TButtonMap {
 };
 // In the order a task dialog shows them.
 constexpr TButtonMap c_aButtons[] = {
-    {TDCBF_OK_BUTTON, QMessageBox::Ok, IDOK},         {TDCBF_YES_BUTTON, QMessageBox::Yes, IDYES},
-    {TDCBF_NO_BUTTON, QMessageBox::No, IDNO},         {TDCBF_CANCEL_BUTTON, QMessageBox::Cancel, IDCANCEL},
-    {TDCBF_RETRY_BUTTON, QMessageBox::Retry, IDRETRY}, {TDCBF_CLOSE_BUTTON, QMessageBox::Close, IDCLOSE},
+    {TDCBF_OK_BUTTON, QMessageBox::Ok, IDOK},
+    {TDCBF_YES_BUTTON, QMessageBox::Yes, IDYES},
+    {TDCBF_NO_BUTTON, QMessageBox::No, IDNO},
+    {TDCBF_CANCEL_BUTTON, QMessageBox::Cancel, IDCANCEL},
+    {TDCBF_RETRY_BUTTON, QMessageBox::Retry, IDRETRY},
+    {TDCBF_CLOSE_BUTTON, QMessageBox::Close, IDCLOSE},
 };
 
 QMessageBox::Icon BoxIcon(int p_iIcon) {

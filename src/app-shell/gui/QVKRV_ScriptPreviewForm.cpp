@@ -63,8 +63,9 @@ TfrmScriptPreview::TfrmScriptPreview(QWidget* p_pParent) : TQVDialog(p_pParent, 
     QPushButton* pSQLEditor = Button("btnSQLEditor", QStringLiteral("SQL &Editor"), 1069);
     pSQLEditor->setToolTip(QStringLiteral("Open the script in the SQL editor of the options, else the desktop's program for it"));
     QPushButton* pNotepad = Button("btnNotepad", QStringLiteral("&Text Editor"), 1068);
-    pNotepad->setToolTip(QStringLiteral("Open the script in the text editor named by $VISUAL or $EDITOR, else the "
-                                        "desktop's program for it"));
+    pNotepad->setToolTip(QStringLiteral(
+        "Open the script in the text editor named by $VISUAL or $EDITOR, else the "
+        "desktop's program for it"));
     QPushButton* pClipboard = Button("btnToClipboard", QStringLiteral("Clip&board"), 1037);
     QPushButton* pProceed = Button("btnProceed", QStringLiteral("&Proceed"), 1038);
     pProceed->setDefault(true);

@@ -32,9 +32,10 @@ struct THelpText {
 // what they have in common.
 constexpr THelpText c_aHelpTexts[] = {
     // The main window.
-    {1003, "Compares the source with the target. Each side is a script file or a database; a database "
-           "is scripted first. The result is the tree of database objects below, each marked equal, "
-           "different, or present on one side only."},
+    {1003,
+     "Compares the source with the target. Each side is a script file or a database; a database "
+     "is scripted first. The result is the tree of database objects below, each marked equal, "
+     "different, or present on one side only."},
     {1084, "Starts a new project. A project remembers the source, the target and the project options."},
     {1085, "Opens a project file (.kvx) with its source, target and project options."},
     {1086, "Saves the project under its file name, or asks for a name when it has none yet."},
@@ -44,37 +45,48 @@ constexpr THelpText c_aHelpTexts[] = {
     {1090, "Repeats one of the last ten comparisons."},
     {1091, "Swaps the source and the target and compares them again."},
     {1092, "Shows only the objects that differ and hides those that are equal on both sides."},
-    {1093, "Writes a report of the comparison shown: choose the report and its style, then "
-           "\"Generate Report\"."},
-    {1094, "Opens the options: change scripts, comparison filters, the user interface, reports, "
-           "temporary files, messages, logging and updates."},
+    {1093,
+     "Writes a report of the comparison shown: choose the report and its style, then "
+     "\"Generate Report\"."},
+    {1094,
+     "Opens the options: change scripts, comparison filters, the user interface, reports, "
+     "temporary files, messages, logging and updates."},
     {1095, "Opens the help contents."},
-    {1096, "Starts the What's-this mode: click a part of the window to read what it does. Escape ends "
-           "the mode."},
+    {1096,
+     "Starts the What's-this mode: click a part of the window to read what it does. Escape ends "
+     "the mode."},
     {1097, "Looks for a newer release of Kestrova."},
-    {1098, "The menus and the tool bar hold every command of the main window. In What's-this mode, "
-           "choose a command to read what it does."},
-    {1101, "Browses for the side's script file, or picks a server and database, depending on the "
-           "button's mode. The arrow beside it switches between the two."},
-    {1102, "Chooses whether the button beside the selector browses for a script file or for a "
-           "database."},
-    {1104, "Opens the project options: the object kinds to compare, the names to include or exclude, "
-           "and whether table data is kept when a table is rebuilt."},
+    {1098,
+     "The menus and the tool bar hold every command of the main window. In What's-this mode, "
+     "choose a command to read what it does."},
+    {1101,
+     "Browses for the side's script file, or picks a server and database, depending on the "
+     "button's mode. The arrow beside it switches between the two."},
+    {1102,
+     "Chooses whether the button beside the selector browses for a script file or for a "
+     "database."},
+    {1104,
+     "Opens the project options: the object kinds to compare, the names to include or exclude, "
+     "and whether table data is kept when a table is rebuilt."},
 
     // The script operations browser.
-    {1016, "Every statement of the script, one row each, in script order. Click a column heading to "
-           "sort by that column; click it again to reverse the order. Earlier sort columns stay as "
-           "further keys."},
+    {1016,
+     "Every statement of the script, one row each, in script order. Click a column heading to "
+     "sort by that column; click it again to reverse the order. Earlier sort columns stay as "
+     "further keys."},
     {1018, "The first line of the selected statement in the script."},
     {1019, "The last line of the selected statement in the script."},
 
     // The working defaults, the message log and the script preview.
-    {1012, "Values for the new columns that have no default: a table that gains such a column gets "
-           "the value you enter here for its existing rows."},
-    {1015, "The messages of the last parse or run, one a row, with the line of the script they "
-           "speak of."},
-    {1067, "The change script that is about to be applied. You may read it, copy it or edit it "
-           "before you proceed."},
+    {1012,
+     "Values for the new columns that have no default: a table that gains such a column gets "
+     "the value you enter here for its existing rows."},
+    {1015,
+     "The messages of the last parse or run, one a row, with the line of the script they "
+     "speak of."},
+    {1067,
+     "The change script that is about to be applied. You may read it, copy it or edit it "
+     "before you proceed."},
     {1068, "Opens the change script in a plain text editor."},
     {1069, "Opens the change script in the external SQL editor of the options."},
     {1037, "Copies the change script to the clipboard."},
@@ -82,83 +94,104 @@ constexpr THelpText c_aHelpTexts[] = {
     {1039, "Closes the preview without applying the change script."},
 
     // Options: synchronization.
-    {1020, "No change script file is written; a change goes straight to the target database when "
-           "\"Update database directly\" is on."},
+    {1020,
+     "No change script file is written; a change goes straight to the target database when "
+     "\"Update database directly\" is on."},
     {1021, "The change script is written to the folder that holds the target script file."},
     {1022, "The change script is written to a subfolder of the target script file's folder."},
-    {1023, "The name of the subfolder, inside the target script file's folder, that receives the "
-           "change scripts."},
+    {1023,
+     "The name of the subfolder, inside the target script file's folder, that receives the "
+     "change scripts."},
     {1024, "The change script is written to the folder given below."},
     {1025, "The folder that receives the change scripts."},
-    {1026, "When the target is a database, the change is applied to that database directly instead of "
-           "only being written to a script."},
+    {1026,
+     "When the target is a database, the change is applied to that database directly instead of "
+     "only being written to a script."},
     {1070, "Lines of a change script longer than this number of characters are wrapped."},
-    {1071, "How long a single statement of a change script may run on the server before it is given "
-           "up. 0 waits without limit."},
+    {1071,
+     "How long a single statement of a change script may run on the server before it is given "
+     "up. 0 waits without limit."},
 
     // Options: database explorer.
     {1027, "Lists the system databases too (for example master) when a database is chosen."},
 
     // Options: third-party integration and the log file path.
-    {1028, "Compares SQL texts with the external program given here instead of the built-in "
-           "side-by-side window."},
-    {1029, "The file named here: the external comparison program on the integration page, the log "
-           "file on the messages page."},
-    {1030, "The arguments of the external comparison program. [file1] and [file2] stand for the two "
-           "text files, [caption1] and [caption2] for their captions; *DELETE_TEMP_FILES* removes the "
-           "two files once the program has ended."},
+    {1028,
+     "Compares SQL texts with the external program given here instead of the built-in "
+     "side-by-side window."},
+    {1029,
+     "The file named here: the external comparison program on the integration page, the log "
+     "file on the messages page."},
+    {1030,
+     "The arguments of the external comparison program. [file1] and [file2] stand for the two "
+     "text files, [caption1] and [caption2] for their captions; *DELETE_TEMP_FILES* removes the "
+     "two files once the program has ended."},
     {1075, "Chooses the external comparison program."},
-    {1105, "Opens script files in the external editor given here instead of the program associated "
-           "with .sql files."},
+    {1105,
+     "Opens script files in the external editor given here instead of the program associated "
+     "with .sql files."},
     {1106, "The external editor program."},
-    {1107, "The arguments of the external editor. [file] stands for the script file, [caption] for "
-           "its caption and [line] for the line to show."},
+    {1107,
+     "The arguments of the external editor. [file] stands for the script file, [caption] for "
+     "its caption and [line] for the line to show."},
     {1108, "Chooses the external editor program."},
 
     // Options: user interface.
-    {1033, "The result tree marks objects found on one side only with \"missing\" and \"extra\" "
-           "icons."},
-    {1034, "The result tree marks each object with a source icon and a target icon; the dim variant "
-           "draws the absent side faintly."},
-    {1076, "Completes database and script references in the source and target selectors as you "
-           "type, from the ones used before."},
-    {1077, "Shows each object's owner (schema) in front of its name in the result tree. Takes effect "
-           "at the next comparison."},
-    {1078, "Forgets where every window was placed. For the rest of this session no window position "
-           "is saved; at the next start every window opens at its first place."},
+    {1033,
+     "The result tree marks objects found on one side only with \"missing\" and \"extra\" "
+     "icons."},
+    {1034,
+     "The result tree marks each object with a source icon and a target icon; the dim variant "
+     "draws the absent side faintly."},
+    {1076,
+     "Completes database and script references in the source and target selectors as you "
+     "type, from the ones used before."},
+    {1077,
+     "Shows each object's owner (schema) in front of its name in the result tree. Takes effect "
+     "at the next comparison."},
+    {1078,
+     "Forgets where every window was placed. For the rest of this session no window position "
+     "is saved; at the next start every window opens at its first place."},
 
     // Options: filters.
-    {1035, "Leaves tables that tools create for their own use (for example \"dtproperties\") out of "
-           "the comparison."},
-    {1052, "These options make the comparison look past differences that change nothing: check "
-           "constraints and computed columns are compared by their parsed meaning, duplicate "
-           "extended properties and simple constraint differences are ignored, and unnamed default "
-           "constraints match their system-generated names."},
+    {1035,
+     "Leaves tables that tools create for their own use (for example \"dtproperties\") out of "
+     "the comparison."},
+    {1052,
+     "These options make the comparison look past differences that change nothing: check "
+     "constraints and computed columns are compared by their parsed meaning, duplicate "
+     "extended properties and simple constraint differences are ignored, and unnamed default "
+     "constraints match their system-generated names."},
     {1053, "Check constraints that differ only in their parentheses count as equal."},
     {1080, "File group differences between the source and the target count as differences."},
     {1081, "Change scripts name the file groups of tables and indexes."},
 
     // Options: updates.
-    {1046, "Kestrova asks before it connects when the Internet is reached over a dial-up "
-           "connection."},
+    {1046,
+     "Kestrova asks before it connects when the Internet is reached over a dial-up "
+     "connection."},
     {1047, "Kestrova never looks for updates by itself; use Web Update in the Help menu."},
-    {1048, "Kestrova looks for updates when the given number of days has passed since the last "
-           "check."},
+    {1048,
+     "Kestrova looks for updates when the given number of days has passed since the last "
+     "check."},
     {1049, "The number of days between two update checks."},
     {1050, "Kestrova looks for updates every time it starts."},
     {1051, "The web addresses of the update list and of the feedback page."},
 
     // Options: reports, files, messages and text comparison.
-    {1079, "The folder that holds the report templates. Each template is a stylesheet named "
-           "<order>.<report key>.<report name>.<style name>.<extension>.xsl."},
+    {1079,
+     "The folder that holds the report templates. Each template is a stylesheet named "
+     "<order>.<report key>.<report name>.<style name>.<extension>.xsl."},
     {1082, "Where temporary files go: the system's temporary folder, or the folder given here."},
-    {1099, "Unicode parsing warnings: characters a script holds that its target code page cannot "
-           "keep are reported while parsing. On the text comparison page: lines that differ only in "
-           "blanks at their end count as equal."},
+    {1099,
+     "Unicode parsing warnings: characters a script holds that its target code page cannot "
+     "keep are reported while parsing. On the text comparison page: lines that differ only in "
+     "blanks at their end count as equal."},
     {1100, "Shows a dialog when a script holds Unicode characters that may not survive."},
     {1111, "Warns when a script disables constraints that the comparison then treats as enabled."},
-    {1054, "Compares each object's text together with the statements that belong to it, for example "
-           "an ALTER TABLE that follows a CREATE TABLE."},
+    {1054,
+     "Compares each object's text together with the statements that belong to it, for example "
+     "an ALTER TABLE that follows a CREATE TABLE."},
 
     // Options and project options: the buttons and the navigation.
     {1072, "Stores the values and applies them at once. OK also closes the dialog."},
@@ -166,22 +199,26 @@ constexpr THelpText c_aHelpTexts[] = {
     {1074, "Chooses the page of options to show."},
 
     // Project options and the excluded objects.
-    {1109, "The object kinds the comparison includes. With \"All\" every kind is compared and the "
-           "boxes below keep their own choice for later."},
+    {1109,
+     "The object kinds the comparison includes. With \"All\" every kind is compared and the "
+     "boxes below keep their own choice for later."},
     {1110, "Also stores these project options as the defaults of every new project."},
-    {1112, "The objects that the project's include and exclude names left out of the last "
-           "comparison."},
-    {1113, "Object names to include or exclude. A name may hold the wildcards * and ?. A name with a "
-           "schema, written as the result tree shows it (dbo.uspSearch*), matches that schema and name; a "
-           "name without one (uspSearch*) matches the name in any schema. With include names, only "
-           "matching objects are compared; excluded names are always left out."},
+    {1112,
+     "The objects that the project's include and exclude names left out of the last "
+     "comparison."},
+    {1113,
+     "Object names to include or exclude. A name may hold the wildcards * and ?. A name with a "
+     "schema, written as the result tree shows it (dbo.uspSearch*), matches that schema and name; a "
+     "name without one (uspSearch*) matches the name in any schema. With include names, only "
+     "matching objects are compared; excluded names are always left out."},
     {1114, "When a table must be rebuilt, its data is not copied into the new table."},
 
     // The feedback form.
-    {1103, "Sends your message to the maker. Only the message is required; your name and e-mail are "
-           "optional. The form or dialog you came from and its additional data are sent only when "
-           "\"Submit Additional Data\" is ticked. Send (Web) sends over HTTPS to the feedback address "
-           "of the options; Send (Manual) saves a text file that you can send by mail."},
+    {1103,
+     "Sends your message to the maker. Only the message is required; your name and e-mail are "
+     "optional. The form or dialog you came from and its additional data are sent only when "
+     "\"Submit Additional Data\" is ticked. Send (Web) sends over HTTPS to the feedback address "
+     "of the options; Send (Manual) saves a text file that you can send by mail."},
 };
 
 struct TToolButtonContext {

@@ -58,8 +58,12 @@ TfrmQVUpdateInfo::TfrmQVUpdateInfo(QWidget* p_pParent) : TQVDialog(p_pParent, "f
         p->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     const std::pair<const char*, QWidget*> kRows[] = {
-        {"Package Type", edtPackageType}, {"Name", mmoName}, {"Files", lstFiles},
-        {"Description", mmoDescription}, {"Enhancements", lstEnhancements}, {"Fixes", lstFixes},
+        {"Package Type", edtPackageType},
+        {"Name", mmoName},
+        {"Files", lstFiles},
+        {"Description", mmoDescription},
+        {"Enhancements", lstEnhancements},
+        {"Fixes", lstFixes},
     };
     int iRow = 0;
     for (const auto& [sCaption, pField] : kRows) {

@@ -50,13 +50,13 @@ TfrmQVUpdatePackages::TfrmQVUpdatePackages(QWidget* p_pParent) : TQVDialog(p_pPa
     lstUpdates = CheckList("lstUpdates");
     lstInstalls = CheckList("lstInstalls");
     pgcMain->addTab(Page(lstUpdates, QStringLiteral(
-                        "The list of packages displayed above apply to an existing product you have installed on your "
-                        "system.  There may also be a full installation package available for the update (see next "
-                        "page).  To find out information about an update use the \"Info\" button.")),
+                                         "The list of packages displayed above apply to an existing product you have installed on your "
+                                         "system.  There may also be a full installation package available for the update (see next "
+                                         "page).  To find out information about an update use the \"Info\" button.")),
                     QStringLiteral("&Updates"));
     pgcMain->addTab(Page(lstInstalls, QStringLiteral(
-                        "A list of full installation packages are displayed above.  Selecting these packages will "
-                        "allow you to keep existing older versions of the software.")),
+                                          "A list of full installation packages are displayed above.  Selecting these packages will "
+                                          "allow you to keep existing older versions of the software.")),
                     QStringLiteral("&Full Packages"));
     pLayout->addWidget(pgcMain, 1);
     auto* pButtons = new QHBoxLayout;

@@ -885,10 +885,11 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
     // The root also differs when only the database's extended properties do.
     const TQVFullTextOptions kSource = m_oContext.m_oSourceDB.FullTextDatabase();
     if (kSource != m_oContext.m_oTargetDB.FullTextDatabase() && (kSource == ftoEnabled || kSource == ftoDisabled))
-        O.AddStatementFirst(u"IF fulltextserviceproperty(N'IsFulltextInstalled') = 1\r\nBEGIN\r\n"
-                            u"    EXECUTE sp_fulltext_database '" +
-                                WideString(kSource == ftoEnabled ? u"enable" : u"disable") + u"'\r\nEND\r\n",
-                            sstAlter);
+        O.AddStatementFirst(
+            u"IF fulltextserviceproperty(N'IsFulltextInstalled') = 1\r\nBEGIN\r\n"
+            u"    EXECUTE sp_fulltext_database '" +
+                WideString(kSource == ftoEnabled ? u"enable" : u"disable") + u"'\r\nEND\r\n",
+            sstAlter);
     TSQLScripter* pScripter = TargetScripter();
     auto Catalog = [](const TQVStringList& p_oList, int i) {
         return static_cast<const TQVSQLFullTextCatalog*>(p_oList.Objects(i));
@@ -1210,7 +1211,9 @@ void CollectCaseOnlyPairs(const TQVComparedEntry* p_pNode, std::vector<WideStrin
         if (a.size() < 2 || std::none_of(a.begin(), a.end(), [](const TQVComparedEntry* p) { return TakesPart(p); })) continue;
         WideString wsLine = p_pNode->Text() + u" ";
         for (std::size_t i = 0; i < a.size(); ++i)
-            wsLine += (i == 0 ? u"" : i + 1 == a.size() ? u" and " : u", ") + a[i]->Data()->ItemObjectName()->AsFullObjectNameWide();
+            wsLine += (i == 0 ? u"" : i + 1 == a.size() ? u" and "
+                                                        : u", ") +
+                      a[i]->Data()->ItemObjectName()->AsFullObjectNameWide();
         p_aLines.push_back(wsLine);
     }
 }

@@ -6,7 +6,10 @@ namespace qv {
 
 namespace {
 
-enum class TTokenKind { Word, Name, Number, Mark };
+enum class TTokenKind { Word,
+                        Name,
+                        Number,
+                        Mark };
 
 struct TToken {
     TTokenKind m_kKind;
@@ -177,11 +180,16 @@ bool SequenceOptionsRead(TReader& r, TSequenceOptions& o) {
         } else if (r.Word(u"MAXVALUE")) {
             Signed(o.m_wsMax);
         } else if (r.Word(u"NO")) {
-            if (r.Word(u"MINVALUE")) o.m_bNoMin = true;
-            else if (r.Word(u"MAXVALUE")) o.m_bNoMax = true;
-            else if (r.Word(u"CYCLE")) o.m_bCycle = false;
-            else if (r.Word(u"CACHE")) o.m_bNoCache = true;
-            else return false;
+            if (r.Word(u"MINVALUE"))
+                o.m_bNoMin = true;
+            else if (r.Word(u"MAXVALUE"))
+                o.m_bNoMax = true;
+            else if (r.Word(u"CYCLE"))
+                o.m_bCycle = false;
+            else if (r.Word(u"CACHE"))
+                o.m_bNoCache = true;
+            else
+                return false;
         } else if (r.Word(u"CACHE")) {
             o.m_bCache = true;
             const std::size_t iFrom = r.Position();
@@ -294,8 +302,9 @@ bool SequenceAlterSQL(const WideString& p_wsSource, const WideString& p_wsTarget
         !SequenceOptionsOf(p_wsSource, oSource) || !SequenceOptionsOf(p_wsTarget, oTarget))
         return false;
     if (ComparedTypeName(oSource.m_wsType) != ComparedTypeName(oTarget.m_wsType)) {
-        p_wsWhy = u"its type changes, which ALTER SEQUENCE does not do, and a DROP and CREATE would start its "
-                  u"numbers again";
+        p_wsWhy =
+            u"its type changes, which ALTER SEQUENCE does not do, and a DROP and CREATE would start its "
+            u"numbers again";
         return false;
     }
     // The target's name: it is the sequence that stands.
@@ -304,7 +313,7 @@ bool SequenceAlterSQL(const WideString& p_wsSource, const WideString& p_wsTarget
     p_wsAlter += oSource.m_wsMin.empty() ? WideString(u" NO MINVALUE") : u" MINVALUE " + oSource.m_wsMin;
     p_wsAlter += oSource.m_wsMax.empty() ? WideString(u" NO MAXVALUE") : u" MAXVALUE " + oSource.m_wsMax;
     p_wsAlter += oSource.m_bCycle ? u" CYCLE" : u" NO CYCLE";
-    p_wsAlter += oSource.m_bNoCache ? WideString(u" NO CACHE")
+    p_wsAlter += oSource.m_bNoCache          ? WideString(u" NO CACHE")
                  : oSource.m_wsCache.empty() ? WideString(u" CACHE")
                                              : u" CACHE " + oSource.m_wsCache;
     return true;

@@ -6,7 +6,9 @@
 
 namespace qv {
 
-enum class TQVKeptStatementKind { Sequence, Synonym, User };
+enum class TQVKeptStatementKind { Sequence,
+                                  Synonym,
+                                  User };
 
 // True when p_wsText is exactly one statement of the kind, nothing before or after it but
 // blanks, comments and one ";": CREATE SEQUENCE name [AS type] and its options; CREATE

@@ -699,8 +699,8 @@ WideString NamesForComment(const std::vector<WideString>& p_aKeys) {
 }
 
 struct TGroup {
-    std::int32_t m_iFirst = 0, m_iLast = -1;   // statements
-    std::vector<std::int32_t> m_aBatchEnds;    // the last statement of each batch
+    std::int32_t m_iFirst = 0, m_iLast = -1;  // statements
+    std::vector<std::int32_t> m_aBatchEnds;   // the last statement of each batch
     TQVStatementEffects m_oEffects;
     std::unique_ptr<TQVSQLStatements> m_oExtra;  // a group added here (its statements)
     // A group added here that must stand before the drops of these objects, or after their
@@ -888,7 +888,7 @@ void ModuleSQL(const TQVSQLBaseObject* p_pModule, bool p_bCreate, TSQLScripter* 
         GetViewTransformSQL(pSource, pTarget, p_pScripter, bDrop, p_oNames, p_oSQL, iesDifferent);
     else if (dynamic_cast<const TQVSQLFunction*>(p_pModule))
         (p_bCreate ? GetFunctionCreateSQL : GetFunctionDropSQL)(pSource, pTarget, p_pScripter, bDrop, p_oNames, p_oSQL,
-                                                               iesDifferent);
+                                                                iesDifferent);
     else if (dynamic_cast<const TQVSQLStoredProc*>(p_pModule))
         GetStoredProcTransformSQL(pSource, pTarget, p_pScripter, bDrop, p_oNames, p_oSQL, iesDifferent);
     // The dropped module's permissions are noted before its drop; the module created again
@@ -904,7 +904,6 @@ void ModuleSQL(const TQVSQLBaseObject* p_pModule, bool p_bCreate, TSQLScripter* 
         p_oSQL.AddStatementsFirst(oNote);
     }
 }
-
 
 // The schema-bound modules over rebuilt tables (p_oDroppedInRebuild: each rebuilt table with
 // its modules, bases first): each is dropped inside the rebuild's transaction, before the
@@ -933,7 +932,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
     auto Kind = [](const TQVSQLBaseObject* p_pModule) {
         return dynamic_cast<const TQVSQLView*>(p_pModule)       ? u"VIEW "
                : dynamic_cast<const TQVSQLFunction*>(p_pModule) ? u"FUNCTION "
-                                                                 : u"PROCEDURE ";
+                                                                : u"PROCEDURE ";
     };
     for (const auto& [wsTable, aModules] : p_oDroppedInRebuild) {
         const auto itRebuild = std::find_if(p_aGroups.begin(), p_aGroups.end(), [&](const TGroup& o) {
@@ -1007,8 +1006,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
                 // settings put back after the module would, in this one batch, be the ones
                 // the EXEC'd text is read under (QUOTED_IDENTIFIER acts as the batch is read).
                 const bool bSet = oCreate.GetItemInfo(j)->StatementType() == sstInstructions;
-                if (bSet && bCreated && (wsStatement.starts_with(u"SET ANSI_NULLS ") ||
-                                         wsStatement.starts_with(u"SET QUOTED_IDENTIFIER ")))
+                if (bSet && bCreated && (wsStatement.starts_with(u"SET ANSI_NULLS ") || wsStatement.starts_with(u"SET QUOTED_IDENTIFIER ")))
                     continue;
                 bCreated = bCreated || oCreate.GetItemInfo(j)->StatementType() == sstCreate;
                 wsText += u"\r\n    " +
@@ -1055,9 +1053,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                     oGroup.m_oEffects.m_aCreates.empty() && oGroup.m_oEffects.m_aDrops == oOne.m_aCreates)
                     iSplit = i;
                 for (auto pList : {&TQVStatementEffects::m_aDrops, &TQVStatementEffects::m_aCreates,
-                                    &TQVStatementEffects::m_aUses, &TQVStatementEffects::m_aAlters})
-                    (oGroup.m_oEffects.*pList).insert((oGroup.m_oEffects.*pList).end(), (oOne.*pList).begin(),
-                                                      (oOne.*pList).end());
+                                   &TQVStatementEffects::m_aUses, &TQVStatementEffects::m_aAlters})
+                    (oGroup.m_oEffects.*pList).insert((oGroup.m_oEffects.*pList).end(), (oOne.*pList).begin(), (oOne.*pList).end());
             }
             const bool bSplit = iSplit > oGroup.m_iFirst && !bWhole &&
                                 std::find(oGroup.m_aBatchEnds.begin(), oGroup.m_aBatchEnds.end(), iSplit - 1) !=
@@ -1123,7 +1120,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         for (const TGroup& oGroup : aGroups)
             for (const WideString& wsKey : oGroup.m_oEffects.m_aDrops)
                 if (std::find(oGroup.m_oEffects.m_aCreates.begin(), oGroup.m_oEffects.m_aCreates.end(), wsKey) !=
-                    oGroup.m_oEffects.m_aCreates.end() && !oMemoryOptimized.count(wsKey) &&
+                        oGroup.m_oEffects.m_aCreates.end() &&
+                    !oMemoryOptimized.count(wsKey) &&
                     !IsTypeOrXmlCollectionKey(wsKey))
                     oRebuilt.insert(wsKey);
         // A module altered is refused while a schema-bound module stands on it, as a drop is.
@@ -1150,14 +1148,15 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             if (const auto pRefs = oTargetRefs.ReferencesOf(wsModule))
                 for (const WideString& wsRef : *pRefs)
                     if (IsTypeOrXmlCollectionKey(wsRef)) oBoundOver[wsRef].push_back(wsModule);
-        std::unordered_map<WideString, WideString> oInRebuildOf;         // module: the rebuilt table
+        std::unordered_map<WideString, WideString> oInRebuildOf;          // module: the rebuilt table
         std::map<WideString, std::vector<WideString>> oDroppedInRebuild;  // rebuilt table: its modules
         for (std::size_t w = 0; w < aWork.size(); ++w) {
             const auto itOver = oBoundOver.find(aWork[w]);
             if (itOver == oBoundOver.end()) continue;
             const auto itIn = oInRebuildOf.find(aWork[w]);
             const WideString wsRebuilt =
-                oRebuilt.count(aWork[w]) ? aWork[w] : itIn != oInRebuildOf.end() ? itIn->second : WideString();
+                oRebuilt.count(aWork[w]) ? aWork[w] : itIn != oInRebuildOf.end() ? itIn->second
+                                                                                 : WideString();
             for (const WideString& wsModule : itOver->second) {
                 if (!wsRebuilt.empty() && oSourceRefs.Module(wsModule)) {
                     if (oInRebuildOf.emplace(wsModule, wsRebuilt).second)

@@ -297,7 +297,8 @@ Variant ConvertWorkingDefault(const TQVSQLType& p_oType, const WideString& p_wsT
         case dbftSmallInt: {
             // The server refuses what these columns cannot hold, and the whole rebuild with it.
             const long long iMin = kType == dbftSmallInt ? -32768 : 0;
-            const long long iMax = kType == dbftBit ? 1 : kType == dbftTinyInt ? 255 : 32767;
+            const long long iMax = kType == dbftBit ? 1 : kType == dbftTinyInt ? 255
+                                                                               : 32767;
             long long i = 0;
             // bit also takes the words the server converts to it.
             if (kType == dbftBit && (SameText(TrimWide(p_wsText), u"true") || SameText(TrimWide(p_wsText), u"false")))
@@ -326,7 +327,8 @@ Variant ConvertWorkingDefault(const TQVSQLType& p_oType, const WideString& p_wsT
         case dbftMoney:
         case dbftReal: {
             const Variant v = ConvertWorkingDefault(kType, p_wsText);
-            const double dMax = kType == dbftSmallMoney ? 214748.3647 : kType == dbftMoney ? 922337203685477.5807 : 3.40e38;
+            const double dMax = kType == dbftSmallMoney ? 214748.3647 : kType == dbftMoney ? 922337203685477.5807
+                                                                                           : 3.40e38;
             const WideString wsRange = kType == dbftSmallMoney ? u"-214748.3648 to 214748.3647"
                                        : kType == dbftMoney    ? u"-922337203685477.5808 to 922337203685477.5807"
                                                                : u"-3.40E+38 to 3.40E+38";

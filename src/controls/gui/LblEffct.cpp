@@ -14,7 +14,7 @@ namespace qv {
 namespace {
 // The caption drawn holds at most this many characters.
 constexpr int kMaxCaption = 255;
-}
+}  // namespace
 
 TLabelEffect::TLabelEffect(QWidget* p_pParent) : QWidget(p_pParent) {
     QFont oFont(QStringLiteral("DejaVu Serif"));

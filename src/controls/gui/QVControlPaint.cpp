@@ -39,11 +39,15 @@ void GdiPolyline(QPainter& p_oPainter, const QColor& p_oColor, const TQVPolyline
         const TQVPoint a = p_aPoints[i - 1], b = p_aPoints[i];
         if (a.Y == b.Y) {
             // Horizontal: from a up to, not including, b, in either direction.
-            if (a.X < b.X) GdiFill(p_oPainter, p_oColor, a.X, a.Y, b.X, a.Y + 1);
-            else GdiFill(p_oPainter, p_oColor, b.X + 1, a.Y, a.X + 1, a.Y + 1);
+            if (a.X < b.X)
+                GdiFill(p_oPainter, p_oColor, a.X, a.Y, b.X, a.Y + 1);
+            else
+                GdiFill(p_oPainter, p_oColor, b.X + 1, a.Y, a.X + 1, a.Y + 1);
         } else if (a.X == b.X) {
-            if (a.Y < b.Y) GdiFill(p_oPainter, p_oColor, a.X, a.Y, a.X + 1, b.Y);
-            else GdiFill(p_oPainter, p_oColor, a.X, b.Y + 1, a.X + 1, a.Y + 1);
+            if (a.Y < b.Y)
+                GdiFill(p_oPainter, p_oColor, a.X, a.Y, a.X + 1, b.Y);
+            else
+                GdiFill(p_oPainter, p_oColor, a.X, b.Y + 1, a.X + 1, a.Y + 1);
         } else {
             TQVPixelSet oPixels;
             AddPolylinePixels({a, b}, oPixels);
@@ -59,8 +63,7 @@ void GdiPolyline(QPainter& p_oPainter, const QColor& p_oColor, std::initializer_
 void GdiFrameRect(QPainter& p_oPainter, const QColor& p_oColor, int p_iLeft, int p_iTop, int p_iRight,
                   int p_iBottom) {
     GdiPolyline(p_oPainter, p_oColor,
-                {{p_iLeft, p_iTop}, {p_iRight - 1, p_iTop}, {p_iRight - 1, p_iBottom - 1}, {p_iLeft, p_iBottom - 1},
-                 {p_iLeft, p_iTop}});
+                {{p_iLeft, p_iTop}, {p_iRight - 1, p_iTop}, {p_iRight - 1, p_iBottom - 1}, {p_iLeft, p_iBottom - 1}, {p_iLeft, p_iTop}});
 }
 
 void GdiRectangle(QPainter& p_oPainter, const QColor& p_oPen, const QColor& p_oBrush, int p_iLeft, int p_iTop,

@@ -6,7 +6,10 @@
 
 namespace qv {
 
-enum class TQVArrowPicture { Down, DownPressed, Up, UpPressed };
+enum class TQVArrowPicture { Down,
+                             DownPressed,
+                             Up,
+                             UpPressed };
 
 void DrawFolderPicture(QPainter& p_oPainter, int p_iX, int p_iY);
 void DrawArrowPicture(QPainter& p_oPainter, const QPalette& p_oPalette, TQVArrowPicture p_kPicture, int p_iX,

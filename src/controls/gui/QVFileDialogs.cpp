@@ -17,7 +17,11 @@ namespace qv {
 namespace {
 
 // The file list's columns, in the order the dialog's model gives them.
-enum { c_iNameColumn, c_iSizeColumn, c_iTypeColumn, c_iDateColumn, c_iColumns };
+enum { c_iNameColumn,
+       c_iSizeColumn,
+       c_iTypeColumn,
+       c_iDateColumn,
+       c_iColumns };
 
 QRect ScreenAreaOf(const QWidget& p_oDialog) {
     const QWidget* pOwner = p_oDialog.parentWidget() != nullptr ? p_oDialog.parentWidget()->window() : nullptr;

@@ -135,7 +135,7 @@ TfraFeedbackBar::TfraFeedbackBar(QWidget* p_pParent) : QFrame(p_pParent) {
     // colour away from another serves for text as for backgrounds.
     QPalette oPalette = m_pCaption->palette();
     oPalette.setColor(QPalette::WindowText, BackgroundForContrast(oPalette.color(QPalette::Dark),
-                                                                   oPalette.color(QPalette::Window), c_dSmallTextContrast));
+                                                                  oPalette.color(QPalette::Window), c_dSmallTextContrast));
     m_pCaption->setPalette(oPalette);
     pLayout->addWidget(m_pGlyph);
     pLayout->addWidget(m_pCaption);
@@ -157,16 +157,20 @@ void TfraFeedbackBar::SetGetFeedbackFormData(TGetFeedbackFormDataMethod p_fMetho
 }
 
 void TfraFeedbackBar::FeedbackFormData(WideString& p_wsFormName, WideString& p_wsData) const {
-    if (m_pGetFeedbackFormData) m_pGetFeedbackFormData(p_wsFormName, p_wsData);
-    else UnassignedFormData(p_wsFormName, p_wsData);
+    if (m_pGetFeedbackFormData)
+        m_pGetFeedbackFormData(p_wsFormName, p_wsData);
+    else
+        UnassignedFormData(p_wsFormName, p_wsData);
 }
 
 void TfraFeedbackBar::ShowFeedbackForm() { ShowFeedbackFormFor(this, m_pGetFeedbackFormData); }
 
 void TfraFeedbackBar::ShowFeedbackFormFor(QWidget* p_pOrigin, const TGetFeedbackFormDataMethod& p_fData) {
     WideString wsFormName, wsData;
-    if (p_fData) p_fData(wsFormName, wsData);
-    else UnassignedFormData(wsFormName, wsData);
+    if (p_fData)
+        p_fData(wsFormName, wsData);
+    else
+        UnassignedFormData(wsFormName, wsData);
     if (ShowFeedbackFormProc()) ShowFeedbackFormProc()(p_pOrigin->window(), wsFormName, wsData);
 }
 

@@ -36,7 +36,9 @@ using TQVFeedbackValue = std::variant<int, long long, bool, char16_t, double, st
 // pressed while held, grooved otherwise); true for a release of the left button over it,
 // the click that opens the feedback form.
 bool FollowFeedbackGlyphMouse(QFrame* p_pGlyph, QEvent* p_pEvent);
-enum TQVFeedbackGlyphLook { fglNormal, fglHot, fglPressed };
+enum TQVFeedbackGlyphLook { fglNormal,
+                            fglHot,
+                            fglPressed };
 void SetFeedbackGlyphLook(QFrame* p_pGlyph, TQVFeedbackGlyphLook p_kLook);
 
 // The feedback glyph pane ("rzspnFeedback"): a speech bubble whose frame follows the mouse;

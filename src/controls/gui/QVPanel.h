@@ -8,8 +8,13 @@
 
 namespace qv {
 
-enum TPanelBevel { bvNone, bvLowered, bvRaised, bvSpace };
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TPanelBevel { bvNone,
+                   bvLowered,
+                   bvRaised,
+                   bvSpace };
+enum TAlignment { taLeftJustify,
+                  taRightJustify,
+                  taCenter };
 
 class TQVPanel : public QWidget {
     Q_OBJECT

@@ -23,8 +23,16 @@ QString ToQString(WideStringView p_wsText) {
 
 // Line-number digits, 3 by 5 pixels, rows top to bottom, bit 2 the left pixel.
 constexpr unsigned char kDigitGlyphs[10][5] = {
-    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
-    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+    {7, 5, 5, 5, 7},
+    {2, 6, 2, 2, 7},
+    {7, 1, 7, 4, 7},
+    {7, 1, 7, 1, 7},
+    {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7},
+    {7, 4, 7, 5, 7},
+    {7, 1, 1, 1, 1},
+    {7, 5, 7, 5, 7},
+    {7, 5, 7, 1, 7},
 };
 constexpr unsigned char kOtherGlyph[5] = {0, 0, 0, 0, 7};
 
@@ -198,11 +206,11 @@ void TQVEdit::SetTopLineNumber(int p_iValue) {
     RepaintView();
 }
 
-#define QV_EDIT_FLAG_SETTER(Name, Field)   \
+#define QV_EDIT_FLAG_SETTER(Name, Field)     \
     void TQVEdit::Set##Name(bool p_bValue) { \
-        if (Field == p_bValue) return;     \
-        Field = p_bValue;                  \
-        RepaintView();                     \
+        if (Field == p_bValue) return;       \
+        Field = p_bValue;                    \
+        RepaintView();                       \
     }
 QV_EDIT_FLAG_SETTER(ShowSpaces, m_bShowSpaces)
 QV_EDIT_FLAG_SETTER(ShowTabs, m_bShowTabs)
@@ -316,7 +324,9 @@ void TQVEdit::OnVerticalAction(int p_iAction) {
     const int iRows = VisibleRows();
     int iTop = m_iTopmostYRow;
     switch (p_iAction) {
-        case QAbstractSlider::SliderSingleStepSub: if (iTop > 0) --iTop; break;
+        case QAbstractSlider::SliderSingleStepSub:
+            if (iTop > 0) --iTop;
+            break;
         case QAbstractSlider::SliderSingleStepAdd: ++iTop; break;
         case QAbstractSlider::SliderPageStepSub: iTop = std::max(0, iTop - iRows); break;
         case QAbstractSlider::SliderPageStepAdd: iTop += iRows; break;
@@ -337,7 +347,9 @@ void TQVEdit::OnHorizontalAction(int p_iAction) {
     const int iAvg = m_oMetrics.m_iAvgCharWidth;
     int iLeft = m_iLeftmostXPixel;
     switch (p_iAction) {
-        case QAbstractSlider::SliderSingleStepSub: if (iLeft > 0) iLeft = std::max(0, iLeft - iAvg); break;
+        case QAbstractSlider::SliderSingleStepSub:
+            if (iLeft > 0) iLeft = std::max(0, iLeft - iAvg);
+            break;
         case QAbstractSlider::SliderSingleStepAdd: iLeft += iAvg; break;
         case QAbstractSlider::SliderPageStepSub: iLeft = std::max(0, iLeft - viewport()->width()); break;
         case QAbstractSlider::SliderPageStepAdd: iLeft += viewport()->width(); break;

@@ -136,8 +136,14 @@ bool TQVEdit::event(QEvent* p_pEvent) {
 bool TQVEdit::HandleNavigationKey(QKeyEvent* p_pEvent) {
     const int iKey = p_pEvent->key();
     switch (iKey) {
-        case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_End: case Qt::Key_Home:
-        case Qt::Key_Left: case Qt::Key_Up: case Qt::Key_Right: case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_End:
+        case Qt::Key_Home:
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Down:
             break;
         default:
             return false;

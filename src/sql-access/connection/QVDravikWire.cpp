@@ -8,9 +8,15 @@ namespace {
 
 // The error codes as they are written: names, so that an answer stays readable in a log.
 const std::pair<TQVDravikError, const char16_t*> c_aErrorNames[] = {
-    {deNone, u"none"},          {dePermissionMissing, u"permission"}, {deLoginFailed, u"login"},
-    {deServerNotFound, u"server"}, {deTimeout, u"timeout"},           {deTLSRefused, u"tls"},
-    {deCertificateRejected, u"certificate"}, {deConnectionDropped, u"dropped"}, {deOther, u"other"},
+    {deNone, u"none"},
+    {dePermissionMissing, u"permission"},
+    {deLoginFailed, u"login"},
+    {deServerNotFound, u"server"},
+    {deTimeout, u"timeout"},
+    {deTLSRefused, u"tls"},
+    {deCertificateRejected, u"certificate"},
+    {deConnectionDropped, u"dropped"},
+    {deOther, u"other"},
     {deViewDefinitionMissing, u"viewdefinition"},
 };
 
@@ -200,7 +206,8 @@ WideString DecodeResultLine(const WideString& p_wsText) {
         if (p_wsText[i] == u'\\' && i + 1 < p_wsText.size()) {
             const char16_t c = p_wsText[i + 1];
             if (c == u'\\' || c == u'r' || c == u'n' || c == u'~') {
-                ws += c == u'r' ? u'\r' : c == u'n' ? u'\n' : c;
+                ws += c == u'r' ? u'\r' : c == u'n' ? u'\n'
+                                                    : c;
                 ++i;
                 continue;
             }
@@ -215,10 +222,14 @@ WideString EncodeResultLine(const WideString& p_wsText) {
     // A line that begins with "~" could be the end marker: its "~" is escaped.
     if (!p_wsText.empty() && p_wsText[0] == u'~') ws += u'\\';
     for (char16_t c : p_wsText) {
-        if (c == u'\\') ws += u"\\\\";
-        else if (c == u'\r') ws += u"\\r";
-        else if (c == u'\n') ws += u"\\n";
-        else ws += c;
+        if (c == u'\\')
+            ws += u"\\\\";
+        else if (c == u'\r')
+            ws += u"\\r";
+        else if (c == u'\n')
+            ws += u"\\n";
+        else
+            ws += c;
     }
     return ws;
 }

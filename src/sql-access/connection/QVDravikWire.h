@@ -28,26 +28,36 @@ inline constexpr const char16_t* c_wsCaseSensitiveScriptLine = u"-- Case-sensiti
 // What went wrong, as both ends name it; the texts of the answer say it in words.
 enum TQVDravikError : int {
     deNone,
-    dePermissionMissing,     // the login may not read the database or its definitions
-    deViewDefinitionMissing, // the login may read the database but lacks VIEW DEFINITION there
-    deLoginFailed,           // the server refused the login
-    deServerNotFound,        // the server cannot be reached
-    deTimeout,               // the server did not answer in time
-    deTLSRefused,            // encryption is required and the server offers none
-    deCertificateRejected,   // the server's certificate is not trusted
-    deConnectionDropped,     // the connection broke after the login
+    dePermissionMissing,      // the login may not read the database or its definitions
+    deViewDefinitionMissing,  // the login may read the database but lacks VIEW DEFINITION there
+    deLoginFailed,            // the server refused the login
+    deServerNotFound,         // the server cannot be reached
+    deTimeout,                // the server did not answer in time
+    deTLSRefused,             // encryption is required and the server offers none
+    deCertificateRejected,    // the server's certificate is not trusted
+    deConnectionDropped,      // the connection broke after the login
     deOther,
 };
 
 // The requests, one record per operation.
-struct TDravikEchoRequest { WideString m_wsText; };
+struct TDravikEchoRequest {
+    WideString m_wsText;
+};
 struct TDravikClientLibraryVersionRequest {};
-struct TDravikCompatVersionsRequest { WideString m_wsVersions; };
+struct TDravikCompatVersionsRequest {
+    WideString m_wsVersions;
+};
 struct TDravikVersionInfoRequest {};
-struct TDravikVersionFromTextRequest { WideString m_wsVersionText; };
+struct TDravikVersionFromTextRequest {
+    WideString m_wsVersionText;
+};
 struct TDravikServerListRequest {};
-struct TDravikDatabaseListRequest { TQVServerLogin m_oLogin; };
-struct TDravikVersionStringRequest { TQVServerLogin m_oLogin; };
+struct TDravikDatabaseListRequest {
+    TQVServerLogin m_oLogin;
+};
+struct TDravikVersionStringRequest {
+    TQVServerLogin m_oLogin;
+};
 struct TDravikScriptDatabaseRequest {
     TQVServerLogin m_oLogin;
     WideString m_wsDatabase;

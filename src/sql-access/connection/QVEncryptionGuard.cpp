@@ -83,7 +83,9 @@ bool ReadPacket(int p_iFd, int p_iWake, Clock::time_point p_tEnd, Bytes& p_aPack
 // packets) up to the server's certificate.
 class THandshakeReader {
 public:
-    enum TState { hsMore, hsCertificate, hsHidden };
+    enum TState { hsMore,
+                  hsCertificate,
+                  hsHidden };
     // Takes the body of one prelogin packet from the server.
     TState Take(const Bytes& p_aBody) {
         m_aRecords.insert(m_aRecords.end(), p_aBody.begin(), p_aBody.end());
@@ -130,8 +132,8 @@ private:
     static bool SelectsHiddenVersion(const Bytes& p_a) {
         std::size_t i = 2 + 32;
         if (i >= p_a.size()) return true;
-        i += 1 + p_a[i];       // session id
-        i += 2 + 1;            // cipher suite, compression
+        i += 1 + p_a[i];                       // session id
+        i += 2 + 1;                            // cipher suite, compression
         if (i + 2 > p_a.size()) return false;  // no extensions
         const std::size_t iEnd = std::min(p_a.size(), i + 2 + ((static_cast<std::size_t>(p_a[i]) << 8) | p_a[i + 1]));
         for (i += 2; i + 4 <= iEnd;) {

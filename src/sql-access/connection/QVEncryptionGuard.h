@@ -22,15 +22,15 @@ namespace qv {
 // What the relay found; gvPending until the server's answer was read.
 enum TQVGuardVerdict : int {
     gvPending,
-    gvPassed,           // encryption on for the whole connection (and the certificate names the server)
-    gvLoginOnly,        // the answer offered to encrypt the login only
-    gvNoEncryption,     // the answer said the server cannot encrypt
-    gvBadAnswer,        // no readable prelogin answer
-    gvUnclearAnswer,    // an answer the driver may read otherwise than the relay (QVPreloginReading)
-    gvWrongName,        // the certificate names another host
-    gvCertificateUnseen,// the handshake did not show the certificate (a protocol version that hides it)
-    gvUnreachable,      // the server could not be reached
-    gvStranger,         // a connection that was not the driver's came to the relay
+    gvPassed,             // encryption on for the whole connection (and the certificate names the server)
+    gvLoginOnly,          // the answer offered to encrypt the login only
+    gvNoEncryption,       // the answer said the server cannot encrypt
+    gvBadAnswer,          // no readable prelogin answer
+    gvUnclearAnswer,      // an answer the driver may read otherwise than the relay (QVPreloginReading)
+    gvWrongName,          // the certificate names another host
+    gvCertificateUnseen,  // the handshake did not show the certificate (a protocol version that hides it)
+    gvUnreachable,        // the server could not be reached
+    gvStranger,           // a connection that was not the driver's came to the relay
 };
 
 struct TQVGuardTarget {

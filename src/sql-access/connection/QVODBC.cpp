@@ -177,21 +177,26 @@ void SaveServerSecurity(const WideString& p_wsServer, const TQVServerSecurity& p
     TKeyStore oStore;
     oStore.SetRootKey(TKeyStoreRoot::ksrCurrentUser);
     if (oStore.OpenKey(c_wsTrustKey, true)) {
-        if (p_oSecurity.m_bTrustServerCertificate) oStore.WriteInteger(wsName, 1);
-        else oStore.DeleteValue(wsName);
+        if (p_oSecurity.m_bTrustServerCertificate)
+            oStore.WriteInteger(wsName, 1);
+        else
+            oStore.DeleteValue(wsName);
     }
     oStore.CloseKey();
     if (oStore.OpenKey(c_wsEncryptionKey, true)) {
-        if (p_oSecurity.m_bEncryptionOptional) oStore.WriteString(wsName, u"optional");
-        else oStore.DeleteValue(wsName);
+        if (p_oSecurity.m_bEncryptionOptional)
+            oStore.WriteString(wsName, u"optional");
+        else
+            oStore.DeleteValue(wsName);
     }
 }
 
 WideString QuoteConnectionValue(WideStringView p_wsValue, const WideString& p_wsDriver) {
     if (SameText(p_wsDriver, u"FreeTDS") && p_wsValue.find(u'}') != WideStringView::npos)
-        throw EQVODBCError(u"The ODBC driver \"FreeTDS\" cannot take the character \"}\" in a server name, database "
-                           u"name, login or password; change the value or name another ODBC driver",
-                           u"HY000", 0);
+        throw EQVODBCError(
+            u"The ODBC driver \"FreeTDS\" cannot take the character \"}\" in a server name, database "
+            u"name, login or password; change the value or name another ODBC driver",
+            u"HY000", 0);
     WideString ws = u"{";
     for (char16_t c : p_wsValue) {
         ws += c;
@@ -242,9 +247,12 @@ std::vector<TQVConfiguredServer> ReadConfiguredServers() {
         if (iEquals == WideString::npos || aServers.empty()) continue;
         const WideString wsKey = TrimWide(wsLine.substr(0, iEquals));
         const WideString wsValue = TrimWide(wsLine.substr(iEquals + 1));
-        if (SameText(wsKey, u"host")) aServers.back().m_wsHost = wsValue;
-        else if (SameText(wsKey, u"port")) aServers.back().m_wsPort = wsValue;
-        else if (SameText(wsKey, u"instance")) aServers.back().m_wsInstance = wsValue;
+        if (SameText(wsKey, u"host"))
+            aServers.back().m_wsHost = wsValue;
+        else if (SameText(wsKey, u"port"))
+            aServers.back().m_wsPort = wsValue;
+        else if (SameText(wsKey, u"instance"))
+            aServers.back().m_wsInstance = wsValue;
     }
     return aServers;
 }
@@ -545,8 +553,10 @@ struct TPrivateConfiguration {
         ::setenv("FREETDSCONF", m_sPath.c_str(), 1);
     }
     ~TPrivateConfiguration() {
-        if (m_sOldValue) ::setenv("FREETDSCONF", m_sOldValue->c_str(), 1);
-        else ::unsetenv("FREETDSCONF");
+        if (m_sOldValue)
+            ::setenv("FREETDSCONF", m_sOldValue->c_str(), 1);
+        else
+            ::unsetenv("FREETDSCONF");
         ::unlink(m_sPath.c_str());
     }
 };
@@ -560,13 +570,15 @@ WideString GuardRefusal(const TQVEncryptionGuard& p_oGuard, const WideString& p_
     const WideString wsServer = u"Server \"" + p_wsServer + u"\"";
     switch (p_oGuard.Verdict()) {
         case gvLoginOnly:
-            return wsServer + u" answered that it would encrypt the login only and nothing after it, and the connection "
+            return wsServer +
+                   u" answered that it would encrypt the login only and nothing after it, and the connection "
                    u"requires encryption throughout: the connection was ended before the login, so neither the login "
                    u"nor any query was sent. This answer can be a downgrade by something on the network between (the "
                    u"answer itself is not protected); if the server is set so, turn on its Force Encryption, or set "
                    u"\"Encryption: optional\" for this server if its traffic may travel in the clear.";
         case gvNoEncryption:
-            return wsServer + u" does not offer encryption, and the connection requires it. Turn on encryption on the "
+            return wsServer +
+                   u" does not offer encryption, and the connection requires it. Turn on encryption on the "
                    u"server, or set \"Encryption: optional\" for this server if its traffic may travel in the clear.";
         case gvWrongName:
             return u"The certificate of server \"" + p_wsServer + u"\" was rejected: it was made for \"" +
@@ -575,7 +587,8 @@ WideString GuardRefusal(const TQVEncryptionGuard& p_oGuard, const WideString& p_
                    u"the login. Connect with a name the certificate holds, or set \"Trust server certificate\" for this "
                    u"server if you know it to be the right one.";
         case gvCertificateUnseen:
-            return wsServer + u" chose an encryption handshake whose certificate cannot be checked against the server's "
+            return wsServer +
+                   u" chose an encryption handshake whose certificate cannot be checked against the server's "
                    u"name here; the connection was ended before the login.";
         case gvUnclearAnswer:
             return wsServer + u" answered the start of the connection (the prelogin exchange) with " +
@@ -585,7 +598,8 @@ WideString GuardRefusal(const TQVEncryptionGuard& p_oGuard, const WideString& p_
                    u"connection was ended before the login, so neither the login nor any query was sent. This answer can "
                    u"be a downgrade by something on the network between (the answer itself is not protected).";
         case gvBadAnswer:
-            return wsServer + u" gave no readable answer to the start of the connection (the prelogin exchange); the "
+            return wsServer +
+                   u" gave no readable answer to the start of the connection (the prelogin exchange); the "
                    u"connection was ended before the login.";
         case gvStranger:
             return u"Another program connected to this connection's private relay first; the connection to server \"" +
@@ -875,8 +889,10 @@ WideString ExplainODBCError(const EQVODBCError& p_oError, const WideString& p_ws
         return Say(deLoginFailed, u"Server \"" + p_wsServer + u"\" refused the login (" + wsText +
                                       u"). Check the login name and password, and that the login may use the server.");
     if (p_oError.IsTimeout() && (p_wsStep.empty() || p_wsStep == u"connecting"))
-        return Say(deTimeout, u"Server \"" + p_wsServer + u"\" did not answer in time while connecting: the login "
-                                  u"time-out of " + IntToWide(p_oSettings.m_iLoginTimeoutSeconds) +
+        return Say(deTimeout, u"Server \"" + p_wsServer +
+                                  u"\" did not answer in time while connecting: the login "
+                                  u"time-out of " +
+                                  IntToWide(p_oSettings.m_iLoginTimeoutSeconds) +
                                   u" seconds ran out (a fixed time; the command time-out of the options does not "
                                   u"change it). Check that the server runs and accepts connections, and that nothing "
                                   u"between holds them up.");
@@ -885,14 +901,15 @@ WideString ExplainODBCError(const EQVODBCError& p_oError, const WideString& p_ws
                                   u" (time-out). The server may be busy or blocked (an open transaction can hold a lock "
                                   u"on the catalog); try again later or raise the command time-out in the options.");
     const WideString wsNoEncryption =
-        u"Server \"" + p_wsServer + u"\" does not offer encryption, and the connection requires it. Turn on "
+        u"Server \"" + p_wsServer +
+        u"\" does not offer encryption, and the connection requires it. Turn on "
         u"encryption on the server, or set \"Encryption: optional\" for this server if its traffic may travel in "
         u"the clear.";
     if (Has(u"does not support encryption") || Has(u"Encryption not supported") || Has(u"encryption is not supported"))
         return Say(deTLSRefused, wsNoEncryption);
     const bool bConnecting = p_wsStep.empty() || p_wsStep == u"connecting";
     const TQVCertificateProbe oProbe = bConnecting && p_oError.IsConnectionFailure() ? ProbeServerCertificate(p_wsServer, p_oSettings)
-                                                                                      : TQVCertificateProbe();
+                                                                                     : TQVCertificateProbe();
     if (oProbe.m_bNoEncryption && p_oSettings.m_bEncrypt) return Say(deTLSRefused, wsNoEncryption);
     // The certificate is blamed only when it would not have been trusted.
     if (oProbe.m_bHaveCertificate && !oProbe.m_wsProblem.empty() && !p_oSettings.m_bTrustServerCertificate)

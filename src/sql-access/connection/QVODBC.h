@@ -46,9 +46,9 @@ private:
 // server's own entry says otherwise.
 struct TQVODBCSettings {
     WideString m_wsDriver = u"FreeTDS";
-    bool m_bEncrypt = true;                   // false: encryption optional (used when the server offers it)
-    bool m_bTrustServerCertificate = false;   // true: the certificate is not checked
-    WideString m_wsCAFile;                    // empty: the system's store
+    bool m_bEncrypt = true;                  // false: encryption optional (used when the server offers it)
+    bool m_bTrustServerCertificate = false;  // true: the certificate is not checked
+    WideString m_wsCAFile;                   // empty: the system's store
     int m_iLoginTimeoutSeconds = 15;
     int m_iQueryTimeoutSeconds = 300;
 };
@@ -116,9 +116,9 @@ struct TQVConnectionRequest {
     WideString m_wsConnectionString;
     std::string m_sFreeTDSConfiguration;  // empty: none
     bool m_bGuarded = false;
-    WideString m_wsServer;                // as the user named it, for messages
-    TQVServerAddress m_oTarget;           // the server's host, port and instance
-    bool m_bCheckCertificateName = false; // the relay checks the certificate's name
+    WideString m_wsServer;                 // as the user named it, for messages
+    TQVServerAddress m_oTarget;            // the server's host, port and instance
+    bool m_bCheckCertificateName = false;  // the relay checks the certificate's name
 };
 // The request for a server, a database (empty: the login's default) and a login (empty: the
 // operating system's login). EQVODBCError for a server name that cannot be used.
@@ -133,11 +133,11 @@ WideString BuildConnectionString(const WideString& p_wsServer, const WideString&
 // prelogin exchange, ended before anything else is sent): the names it was made for and why
 // it is not trusted.
 struct TQVCertificateProbe {
-    bool m_bAnswered = false;         // the server answered the start of a connection
-    bool m_bNoEncryption = false;     // the server offers no encryption
+    bool m_bAnswered = false;      // the server answered the start of a connection
+    bool m_bNoEncryption = false;  // the server offers no encryption
     bool m_bHaveCertificate = false;
-    WideString m_wsNames;             // its subject's common name and alternative names, joined by ", "
-    WideString m_wsProblem;           // empty when it would have been trusted
+    WideString m_wsNames;    // its subject's common name and alternative names, joined by ", "
+    WideString m_wsProblem;  // empty when it would have been trusted
 };
 TQVCertificateProbe ProbeServerCertificate(const WideString& p_wsServer, const TQVODBCSettings& p_oSettings);
 

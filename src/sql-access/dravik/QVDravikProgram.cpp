@@ -35,9 +35,15 @@ struct TReleaseName {
     const char16_t* m_wsName;
 };
 const TReleaseName c_aReleases[] = {
-    {10, 50, u"SQL Server 2008 R2"}, {10, -1, u"SQL Server 2008"}, {11, -1, u"SQL Server 2012"},
-    {12, -1, u"SQL Server 2014"},    {13, -1, u"SQL Server 2016"}, {14, -1, u"SQL Server 2017"},
-    {15, -1, u"SQL Server 2019"},    {16, -1, u"SQL Server 2022"}, {17, -1, u"SQL Server 2025"},
+    {10, 50, u"SQL Server 2008 R2"},
+    {10, -1, u"SQL Server 2008"},
+    {11, -1, u"SQL Server 2012"},
+    {12, -1, u"SQL Server 2014"},
+    {13, -1, u"SQL Server 2016"},
+    {14, -1, u"SQL Server 2017"},
+    {15, -1, u"SQL Server 2019"},
+    {16, -1, u"SQL Server 2022"},
+    {17, -1, u"SQL Server 2025"},
 };
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -55,10 +61,10 @@ struct TRunWatch {
     std::mutex m_oMutex;
     std::condition_variable m_oWake;
     WideString m_wsStep;
-    int m_iStepSeconds = 0;                        // 0: steps are not timed
+    int m_iStepSeconds = 0;  // 0: steps are not timed
     std::optional<Clock::time_point> m_tStepEnd;
     std::optional<Clock::time_point> m_tRunEnd;
-    bool m_bAnswered = false;                      // the answer is written (or being written)
+    bool m_bAnswered = false;                             // the answer is written (or being written)
     std::function<void(const WideString&)> m_pOnTimeout;  // writes the time-out answer
     std::thread m_oThread;
     bool m_bStop = false;
@@ -82,8 +88,10 @@ void ReportTimedStatus(const WideString& p_wsText, int p_iSeconds) {
     {
         std::lock_guard<std::mutex> oLock(o.m_oMutex);
         o.m_wsStep = p_wsText;
-        if (p_iSeconds > 0) o.m_tStepEnd = TRunWatch::Clock::now() + std::chrono::seconds(p_iSeconds + c_iStepGraceSeconds);
-        else o.m_tStepEnd.reset();
+        if (p_iSeconds > 0)
+            o.m_tStepEnd = TRunWatch::Clock::now() + std::chrono::seconds(p_iSeconds + c_iStepGraceSeconds);
+        else
+            o.m_tStepEnd.reset();
     }
     o.m_oWake.notify_all();
     std::fprintf(stdout, "dravik: %s\n", WideToUtf8(p_wsText).c_str());
@@ -242,7 +250,6 @@ bool ReadSecret(const std::string& p_sPath, WideString& p_wsSecret) {
     return true;
 }
 
-
 // A login that may not use the database: the text SQL Server gives for it.
 WideString NoAccessText(const WideString& p_wsLogin, const WideString& p_wsDatabase) {
     return u"The server principal \"" + p_wsLogin + u"\" is not able to access the database \"" + p_wsDatabase +
@@ -290,7 +297,8 @@ bool CheckScriptingRights(TQVODBCConnection& p_oConnection, const WideString& p_
 // The first message of a partial script: what it cannot name.
 WideString PartialScriptText(const WideString& p_wsLogin, const WideString& p_wsDatabase) {
     return u"Partial script: login \"" + p_wsLogin + u"\" lacks the VIEW DEFINITION permission on database \"" +
-           p_wsDatabase + u"\". Objects whose definitions it cannot see are named below; objects the catalog does "
+           p_wsDatabase +
+           u"\". Objects whose definitions it cannot see are named below; objects the catalog does "
            u"not show to it at all are neither scripted nor named here (the server hides them).";
 }
 
@@ -337,7 +345,7 @@ WideString ScriptDatabase(const TDravikScriptDatabaseRequest& p_oRequest, std::v
 WideString DravikCompatVersionsText() {
     WideString ws = u"sv2005";
     const char16_t* aOrder[] = {u"SQL Server 2008", u"SQL Server 2008 R2", u"SQL Server 2012", u"SQL Server 2014",
-                                u"SQL Server 2016", u"SQL Server 2017",    u"SQL Server 2019", u"SQL Server 2022",
+                                u"SQL Server 2016", u"SQL Server 2017", u"SQL Server 2019", u"SQL Server 2022",
                                 u"SQL Server 2025", u"Azure SQL Database"};
     for (const char16_t* p : aOrder) ws += WideString(u";") + p;
     return ws;

@@ -377,12 +377,12 @@ struct TIndex {
     long long m_iFillFactor = 0;
     bool m_bPadded = false, m_bIgnoreDupKey = false, m_bNoRecompute = false, m_bAllowRowLocks = true,
          m_bAllowPageLocks = true, m_bDisabled = false;
-    WideString m_wsFilter;       // the WHERE of a filtered index, as the server keeps it
-    bool m_bHiddenFilter = false;  // filtered, but the login cannot see the filter
-    WideString m_wsCompression;  // NONE, ROW, PAGE, COLUMNSTORE, COLUMNSTORE_ARCHIVE (of partition 1)
+    WideString m_wsFilter;                                        // the WHERE of a filtered index, as the server keeps it
+    bool m_bHiddenFilter = false;                                 // filtered, but the login cannot see the filter
+    WideString m_wsCompression;                                   // NONE, ROW, PAGE, COLUMNSTORE, COLUMNSTORE_ARCHIVE (of partition 1)
     std::vector<std::pair<long long, WideString>> m_aPartitions;  // each partition's number and compression
-    long long m_iUsingXmlIndex = 0;  // a secondary XML index: the primary one it is built on
-    WideString m_wsXmlSecondaryType;  // PATH, VALUE or PROPERTY
+    long long m_iUsingXmlIndex = 0;                               // a secondary XML index: the primary one it is built on
+    WideString m_wsXmlSecondaryType;                              // PATH, VALUE or PROPERTY
     // A spatial index's tessellation: scheme, bounding box, grid densities, cells per object.
     WideString m_wsTessellation, m_aBoundingBox[4], m_aGrids[4], m_wsCellsPerObject;
     WideString m_wsBucketCount;  // a hash index's
@@ -391,8 +391,14 @@ struct TIndex {
 
 // Index types of sys.indexes.
 enum : long long {
-    itHeap = 0, itClustered = 1, itNonClustered = 2, itXml = 3, itSpatial = 4, itClusteredColumnstore = 5,
-    itNonClusteredColumnstore = 6, itHash = 7
+    itHeap = 0,
+    itClustered = 1,
+    itNonClustered = 2,
+    itXml = 3,
+    itSpatial = 4,
+    itClusteredColumnstore = 5,
+    itNonClusteredColumnstore = 6,
+    itHash = 7
 };
 
 // A CLR module's entry point and parameters.
@@ -436,8 +442,7 @@ class TScripter {
 public:
     TScripter(const TQVCatalog& p_oCatalog, const TQVScriptKinds& p_kKinds, const WideString& p_wsSeparator,
               const TQVScriptProgress& p_fnProgress, std::vector<WideString>* p_pLeftOut)
-        : m_oCatalog(p_oCatalog), m_kKinds(p_kKinds), m_wsSeparator(p_wsSeparator), m_fnProgress(p_fnProgress),
-          m_pLeftOut(p_pLeftOut) {}
+        : m_oCatalog(p_oCatalog), m_kKinds(p_kKinds), m_wsSeparator(p_wsSeparator), m_fnProgress(p_fnProgress), m_pLeftOut(p_pLeftOut) {}
 
     WideString Run() {
         Load();
@@ -777,8 +782,10 @@ private:
             return u"append-only ledger tables (WITH (LEDGER = ON (APPEND_ONLY = ON))) are not scripted";
         for (const TColumn& c : o.m_aColumns)
             if (c.m_iGeneratedAlways != 0 && c.m_iGeneratedAlways != 1 && c.m_iGeneratedAlways != 2)
-                return u"its column " + QuoteSQLName(c.m_wsName) + u" is generated always as a transaction id or a sequence "
-                       u"number (generated_always_type " + IntToWide(c.m_iGeneratedAlways) + u"), which is not scripted";
+                return u"its column " + QuoteSQLName(c.m_wsName) +
+                       u" is generated always as a transaction id or a sequence "
+                       u"number (generated_always_type " +
+                       IntToWide(c.m_iGeneratedAlways) + u"), which is not scripted";
         if (o.m_iTemporalType == 2) {
             const TColumn* pStart = Column(o, o.m_iPeriodStart);
             const TColumn* pEnd = Column(o, o.m_iPeriodEnd);
@@ -800,8 +807,10 @@ private:
             const TRows oRows(m_oCatalog, wsQuery);
             for (std::size_t i = 0; i < oRows.Count(); ++i) {
                 TObject* p = oRows.IsNull(i, u"object_id") ? nullptr : Find(oRows.Int(i, u"object_id"));
-                if (p && !m_oLeftOut.count(p->m_iId)) LeaveOutObject(*p, oRows.Text(i, u"what"));
-                else if (!p) LeaveOut(oRows.Text(i, u"what"));
+                if (p && !m_oLeftOut.count(p->m_iId))
+                    LeaveOutObject(*p, oRows.Text(i, u"what"));
+                else if (!p)
+                    LeaveOut(oRows.Text(i, u"what"));
             }
         }
         // Checks and defaults are written with their table (or after it, as ALTER TABLE): a
@@ -1570,8 +1579,10 @@ private:
                 }
         }
         for (const auto& [wsKey, wsColumns] : oKeys)
-            LeaveOut(u"column encryption key " + wsKey + u" and its column master key: Always Encrypted keys are not "
-                     u"scripted; the columns encrypted with it (" + wsColumns + u") need it in the database they are made in");
+            LeaveOut(u"column encryption key " + wsKey +
+                     u" and its column master key: Always Encrypted keys are not "
+                     u"scripted; the columns encrypted with it (" +
+                     wsColumns + u") need it in the database they are made in");
     }
 
     // " CONSTRAINT [name]" for a constraint its author named; the names the server made up
@@ -1590,7 +1601,7 @@ private:
         std::unordered_map<long long, std::vector<std::pair<long long, long long>>> oKeyColumns;
         for (std::size_t i = 0; i < oColumns.Count(); ++i)
             oKeyColumns[oColumns.Int(i, u"constraint_object_id")].emplace_back(oColumns.Int(i, u"parent_column_id"),
-                                                                              oColumns.Int(i, u"referenced_column_id"));
+                                                                               oColumns.Int(i, u"referenced_column_id"));
         static const char16_t* const c_aActions[] = {u"NO ACTION", u"CASCADE", u"SET NULL", u"SET DEFAULT"};
         for (std::size_t i = 0; i < oKeys.Count(); ++i) {
             const TObject* pKey = Find(oKeys.Int(i, u"object_id"));
@@ -1658,9 +1669,9 @@ private:
     // does, schema and name, and a trigger's ON names the table or view the catalog puts it
     // on; a name already written so is kept as it stands.
     struct TNamedText {
-        WideString m_wsSchema;            // empty: an object without a schema (a DDL trigger)
+        WideString m_wsSchema;  // empty: an object without a schema (a DDL trigger)
         WideString m_wsName;
-        WideString m_wsParentSchema;      // a trigger's table or view; empty name: none
+        WideString m_wsParentSchema;  // a trigger's table or view; empty name: none
         WideString m_wsParentName;
     };
     static WideString Quoted(const WideString& p_wsSchema, const WideString& p_wsName) {
@@ -1685,9 +1696,12 @@ private:
                 } else if (i + 1 < n && p_wsText[i] == u'/' && p_wsText[i + 1] == u'*') {
                     int iDepth = 0;
                     do {
-                        if (i + 1 < n && p_wsText[i] == u'/' && p_wsText[i + 1] == u'*') ++iDepth, i += 2;
-                        else if (i + 1 < n && p_wsText[i] == u'*' && p_wsText[i + 1] == u'/') --iDepth, i += 2;
-                        else ++i;
+                        if (i + 1 < n && p_wsText[i] == u'/' && p_wsText[i + 1] == u'*')
+                            ++iDepth, i += 2;
+                        else if (i + 1 < n && p_wsText[i] == u'*' && p_wsText[i + 1] == u'/')
+                            --iDepth, i += 2;
+                        else
+                            ++i;
                     } while (i < n && iDepth > 0);
                 } else {
                     return;
@@ -1805,7 +1819,7 @@ private:
             if (!wsParameters.empty()) wsParameters += t == u"PC" ? u",\r\n\t" : u", ";
             wsParameters += ParameterText(m);
         }
-        const WideString wsExecuteAs = e.m_bExecuteAsOwner          ? WideString(u" WITH EXECUTE AS OWNER")
+        const WideString wsExecuteAs = e.m_bExecuteAsOwner            ? WideString(u" WITH EXECUTE AS OWNER")
                                        : !e.m_wsExecuteAsUser.empty() ? u" WITH EXECUTE AS " + QuoteSQLLiteral(e.m_wsExecuteAsUser).substr(1)
                                                                       : WideString();
         const WideString wsExternal = u"EXTERNAL NAME " + QuoteSQLName(e.m_wsAssembly) + u"." + QuoteSQLName(e.m_wsClass) +
@@ -1927,8 +1941,8 @@ private:
     void ScriptFunctionsTablesUse() {
         std::vector<const TObject*> aUsed;
         for (const TObject& o : m_aObjects) {
-            const TObject* pTable = o.m_wsType == u"U" ? &o : (o.m_wsType == u"C" || o.m_wsType == u"D") && o.m_iParent
-                                                                ? Find(o.m_iParent) : nullptr;
+            const TObject* pTable = o.m_wsType == u"U" ? &o : (o.m_wsType == u"C" || o.m_wsType == u"D") && o.m_iParent ? Find(o.m_iParent)
+                                                                                                                        : nullptr;
             if (!pTable || pTable->m_wsType != u"U") continue;
             for (long long iUsed : o.m_aDependsOn)
                 if (const TObject* pUsed = Find(iUsed); pUsed && IsFunction(pUsed->m_wsType) && WantModule(*pUsed))
@@ -2030,8 +2044,8 @@ private:
             }
         if (wsType == u"varchar" || wsType == u"char") return u"'" + ReplaceAllWide(wsValue, u"'", u"''") + u"'";
         if ((wsType == u"varbinary" || wsType == u"binary") && IsHexText(wsExact)) return wsExact;
-        static const char16_t* const c_aThroughVariable[] = {u"date",      u"time",           u"datetime",
-                                                             u"datetime2", u"smalldatetime",  u"datetimeoffset",
+        static const char16_t* const c_aThroughVariable[] = {u"date", u"time", u"datetime",
+                                                             u"datetime2", u"smalldatetime", u"datetimeoffset",
                                                              u"uniqueidentifier"};
         for (const char16_t* wsVariable : c_aThroughVariable)
             if (wsType == wsVariable) {
@@ -2058,16 +2072,16 @@ private:
                 if (m_oLeftOut.count(p->m_iId) || (p->m_iParent && m_oLeftOut.count(p->m_iParent))) continue;
                 const TObject* pParent = p->m_iParent ? Find(p->m_iParent) : nullptr;
                 const WideString& t = p->m_wsType;
-                const char16_t* wsType = t == u"U"    ? u"TABLE"
-                                         : t == u"V"  ? u"VIEW"
-                                         : t == u"P" || t == u"PC" ? u"PROCEDURE"
+                const char16_t* wsType = t == u"U"                     ? u"TABLE"
+                                         : t == u"V"                   ? u"VIEW"
+                                         : t == u"P" || t == u"PC"     ? u"PROCEDURE"
                                          : IsFunction(t) && t != u"AF" ? u"FUNCTION"
-                                         : t == u"AF" ? u"AGGREGATE"
-                                         : t == u"R"  ? u"RULE"
-                                         : t == u"D" && !pParent ? u"DEFAULT"
-                                         : t == u"SN" ? u"SYNONYM"
-                                         : t == u"SO" ? u"SEQUENCE"
-                                         : nullptr;
+                                         : t == u"AF"                  ? u"AGGREGATE"
+                                         : t == u"R"                   ? u"RULE"
+                                         : t == u"D" && !pParent       ? u"DEFAULT"
+                                         : t == u"SN"                  ? u"SYNONYM"
+                                         : t == u"SO"                  ? u"SEQUENCE"
+                                                                       : nullptr;
                 ws += u" , @level0type=N'SCHEMA',@level0name=" + QuoteSQLLiteral(p->m_wsSchema);
                 if (iClass == 7) {
                     const TIndex* pIndex = nullptr;
@@ -2131,8 +2145,8 @@ private:
     WideString m_wsDatabaseCollation;
     std::vector<TObject> m_aObjects;
     std::unordered_map<long long, std::size_t> m_oIndex;
-    std::unordered_set<long long> m_oScripted;  // modules already written
-    std::unordered_set<long long> m_oLeftOut;   // objects left out: nothing else written refers to them
+    std::unordered_set<long long> m_oScripted;               // modules already written
+    std::unordered_set<long long> m_oLeftOut;                // objects left out: nothing else written refers to them
     std::map<long long, WideString> m_oBreakingDefinitions;  // a table's check or default that would end its batch
     // A trigger's statements it fires first or last for: the statement and "First" or "Last".
     std::unordered_map<long long, std::vector<std::pair<WideString, WideString>>> m_oTriggerOrders;

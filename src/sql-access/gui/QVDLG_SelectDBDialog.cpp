@@ -46,7 +46,12 @@ constexpr char16_t c_wsNewServer[] = u"New Server";
 constexpr char16_t c_wsExpanding[] = u" [expanding...]";
 
 // The tree's pictures, by index: database, root, announced server, added server, attention.
-enum TDBBrowseImage { dbiDatabase, dbiRoot, dbiServer, dbiAddedServer, dbiAttention, dbiNone = -1 };
+enum TDBBrowseImage { dbiDatabase,
+                      dbiRoot,
+                      dbiServer,
+                      dbiAddedServer,
+                      dbiAttention,
+                      dbiNone = -1 };
 
 void DrawServer(QPainter& p_oPainter, const QRectF& p_oBox, const QColor& p_oFace) {
     p_oPainter.setPen(QPen(QColor(0x3A, 0x44, 0x50), 1));
@@ -281,7 +286,8 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : TQVDialog(p_pParent
         // Later: the click's own handling must be over before the node changes.
         if (oInfo && oInfo->m_kState == tnsLoginFailed && p_pItem->parent() != nullptr) {
             const WideString wsServer = W(p_pItem->parent()->text(0));
-            QMetaObject::invokeMethod(this, [this, wsServer] { LoginFailedNodeClicked(wsServer); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, wsServer] { LoginFailedNodeClicked(wsServer); }, Qt::QueuedConnection);
         }
     });
     connect(tvwMain, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* p_pItem) {
@@ -292,7 +298,8 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : TQVDialog(p_pParent
         if (m_bInternalCall) return;
         const auto oInfo = NodeInfo(p_pItem);
         if (oInfo && oInfo->m_kState == tnsNewServer)
-            QMetaObject::invokeMethod(this, [this] { NewServerEdited(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { NewServerEdited(); }, Qt::QueuedConnection);
     });
     // The right button selects the node under it before the menu opens.
     connect(tvwMain, &QWidget::customContextMenuRequested, this, [this](const QPoint& p_oPos) {
@@ -520,7 +527,9 @@ void TdlgSelectDatabase::GetDatabaseNodes(QTreeWidgetItem* p_pServer) {
     std::vector<WideString> aDatabases;
     WideString wsLogin, wsPassword;
     const bool bGiven = m_oGivenLogins.contains(wsServer);
-    enum { lsListed, lsLoginFailed, lsError } kResult = lsListed;
+    enum { lsListed,
+           lsLoginFailed,
+           lsError } kResult = lsListed;
     WideString wsMessage;
     const int iGeneration = m_iTreeGeneration;
     try {

@@ -8,16 +8,16 @@ namespace qv {
 
 int ValueOfStatus(TQVCompareLineStatus p_kStatus) {
     switch (p_kStatus) {
-    case clsNone: return 0;
-    case clsNotEqual: return 41;
-    case clsEqual: return 11;
-    case clsOnlyInSource: return 31;
-    case clsOnlyInTarget: return 32;
-    case clsMovedOnlyTarget: return 24;
-    case clsMovedOnlySource: return 22;
-    case clsMovedDownOnlyTarget: return 23;
-    case clsMovedDownOnlySource: return 21;
-    case clsOutOfRange: return 1;
+        case clsNone: return 0;
+        case clsNotEqual: return 41;
+        case clsEqual: return 11;
+        case clsOnlyInSource: return 31;
+        case clsOnlyInTarget: return 32;
+        case clsMovedOnlyTarget: return 24;
+        case clsMovedOnlySource: return 22;
+        case clsMovedDownOnlyTarget: return 23;
+        case clsMovedDownOnlySource: return 21;
+        case clsOutOfRange: return 1;
     }
     throw EQVTextCompareEnumValue(FormatWide(u"ValueOfStatus(TQVCompareLineStatus(%d)) could not be computed.",
                                              {static_cast<int>(p_kStatus)}));
@@ -50,17 +50,17 @@ QColor Rgb(unsigned p_iRgb) { return QColor((p_iRgb >> 16) & 0xFF, (p_iRgb >> 8)
 // The colour sets of the grid, converted from #RRGGBB once.
 const TQVCellColours& CellColours(TQVCellKind p_kKind) {
     static const TQVCellColours s_aSets[] = {
-        {QColor(), Rgb(0xF3F3F3), Rgb(0xFFFFFF)},        // plain
-        {Rgb(0xFF0000), Rgb(0xF8E9E9), Rgb(0xFFF5F5)},   // unequal
-        {Rgb(0x0000A0), Rgb(0xE4E4F8), Rgb(0xEBEBFF)},   // source-only
-        {Rgb(0x00A000), Rgb(0xE4F8E4), Rgb(0xEBFFEB)},   // target-only
-        {Rgb(0xA0A000), Rgb(0xF0F0C8), Rgb(0xFFFFD7)},   // moved
-        {QColor(), Rgb(0xD7D7D7), Rgb(0xD7D7D7)},        // absent
-        {Rgb(0x0000A0), Rgb(0xDFDFE9), Rgb(0xEBEBF5)},   // source number
-        {Rgb(0x00A000), Rgb(0xDFE9DF), Rgb(0xEBF5EB)},   // target number
-        {Rgb(0xA0A000), Rgb(0xC8C8A0), Rgb(0xD7D7AF)},   // moved number
-        {Rgb(0xA0A0A0), Rgb(0xC8C8C8), Rgb(0xC8C8C8)},   // absent moved number
-        {Rgb(0xFF0000), Rgb(0xC8C8C8), Rgb(0xC8C8C8)},   // absent number
+        {QColor(), Rgb(0xF3F3F3), Rgb(0xFFFFFF)},       // plain
+        {Rgb(0xFF0000), Rgb(0xF8E9E9), Rgb(0xFFF5F5)},  // unequal
+        {Rgb(0x0000A0), Rgb(0xE4E4F8), Rgb(0xEBEBFF)},  // source-only
+        {Rgb(0x00A000), Rgb(0xE4F8E4), Rgb(0xEBFFEB)},  // target-only
+        {Rgb(0xA0A000), Rgb(0xF0F0C8), Rgb(0xFFFFD7)},  // moved
+        {QColor(), Rgb(0xD7D7D7), Rgb(0xD7D7D7)},       // absent
+        {Rgb(0x0000A0), Rgb(0xDFDFE9), Rgb(0xEBEBF5)},  // source number
+        {Rgb(0x00A000), Rgb(0xDFE9DF), Rgb(0xEBF5EB)},  // target number
+        {Rgb(0xA0A000), Rgb(0xC8C8A0), Rgb(0xD7D7AF)},  // moved number
+        {Rgb(0xA0A0A0), Rgb(0xC8C8C8), Rgb(0xC8C8C8)},  // absent moved number
+        {Rgb(0xFF0000), Rgb(0xC8C8C8), Rgb(0xC8C8C8)},  // absent number
     };
     return s_aSets[static_cast<int>(p_kKind)];
 }
@@ -68,27 +68,27 @@ const TQVCellColours& CellColours(TQVCellKind p_kKind) {
 TQVCellKind CellKindOf(TQVCompareLineStatus p_kStatus, bool p_bSource, bool p_bNumber) {
     using K = TQVCellKind;
     switch (p_kStatus) {
-    case clsEqual:
-        if (p_bNumber) return p_bSource ? K::SourceNumber : K::TargetNumber;
-        return K::Plain;
-    case clsOnlyInSource:
-        if (p_bNumber) return p_bSource ? K::SourceNumber : K::AbsentNumber;
-        return p_bSource ? K::SourceOnly : K::Absent;
-    case clsOnlyInTarget:
-        if (p_bNumber) return p_bSource ? K::AbsentNumber : K::TargetNumber;
-        return p_bSource ? K::Absent : K::TargetOnly;
-    case clsMovedOnlySource:
-    case clsMovedDownOnlySource:
-        if (p_bNumber) return p_bSource ? K::MovedNumber : K::AbsentMovedNumber;
-        return p_bSource ? K::Moved : K::Absent;
-    case clsMovedOnlyTarget:
-    case clsMovedDownOnlyTarget:
-        if (p_bNumber) return p_bSource ? K::AbsentMovedNumber : K::MovedNumber;
-        return p_bSource ? K::Absent : K::Moved;
-    case clsNone:
-    case clsNotEqual:
-    case clsOutOfRange:
-        break;
+        case clsEqual:
+            if (p_bNumber) return p_bSource ? K::SourceNumber : K::TargetNumber;
+            return K::Plain;
+        case clsOnlyInSource:
+            if (p_bNumber) return p_bSource ? K::SourceNumber : K::AbsentNumber;
+            return p_bSource ? K::SourceOnly : K::Absent;
+        case clsOnlyInTarget:
+            if (p_bNumber) return p_bSource ? K::AbsentNumber : K::TargetNumber;
+            return p_bSource ? K::Absent : K::TargetOnly;
+        case clsMovedOnlySource:
+        case clsMovedDownOnlySource:
+            if (p_bNumber) return p_bSource ? K::MovedNumber : K::AbsentMovedNumber;
+            return p_bSource ? K::Moved : K::Absent;
+        case clsMovedOnlyTarget:
+        case clsMovedDownOnlyTarget:
+            if (p_bNumber) return p_bSource ? K::AbsentMovedNumber : K::MovedNumber;
+            return p_bSource ? K::Absent : K::Moved;
+        case clsNone:
+        case clsNotEqual:
+        case clsOutOfRange:
+            break;
     }
     if (p_bNumber) return p_bSource ? K::SourceNumber : K::TargetNumber;
     return K::Unequal;
@@ -99,16 +99,16 @@ void OverviewColours(TQVCompareLineStatus p_kStatus, QColor& p_kLeft, QColor& p_
                         kSource = Rgb(0x8080FF), kTarget = Rgb(0x80FF80), kMoved = Rgb(0xFFFF80);
     p_kLeft = p_kRight = kWhite;
     switch (p_kStatus) {
-    case clsNotEqual: p_kLeft = p_kRight = kUnequal; return;
-    case clsEqual: p_kLeft = p_kRight = kEqual; return;
-    case clsOnlyInSource: p_kLeft = kSource; return;
-    case clsOnlyInTarget: p_kRight = kTarget; return;
-    case clsMovedOnlyTarget:
-    case clsMovedDownOnlyTarget: p_kRight = kMoved; return;
-    case clsMovedOnlySource:
-    case clsMovedDownOnlySource: p_kLeft = kMoved; return;
-    case clsNone:
-    case clsOutOfRange: return;
+        case clsNotEqual: p_kLeft = p_kRight = kUnequal; return;
+        case clsEqual: p_kLeft = p_kRight = kEqual; return;
+        case clsOnlyInSource: p_kLeft = kSource; return;
+        case clsOnlyInTarget: p_kRight = kTarget; return;
+        case clsMovedOnlyTarget:
+        case clsMovedDownOnlyTarget: p_kRight = kMoved; return;
+        case clsMovedOnlySource:
+        case clsMovedDownOnlySource: p_kLeft = kMoved; return;
+        case clsNone:
+        case clsOutOfRange: return;
     }
 }
 

@@ -33,8 +33,17 @@ struct TQVCellColours {
     QColor m_kEvenBackground;
 };
 
-enum class TQVCellKind { Plain, Unequal, SourceOnly, TargetOnly, Moved, Absent, SourceNumber, TargetNumber,
-                         MovedNumber, AbsentMovedNumber, AbsentNumber };
+enum class TQVCellKind { Plain,
+                         Unequal,
+                         SourceOnly,
+                         TargetOnly,
+                         Moved,
+                         Absent,
+                         SourceNumber,
+                         TargetNumber,
+                         MovedNumber,
+                         AbsentMovedNumber,
+                         AbsentNumber };
 
 const TQVCellColours& CellColours(TQVCellKind p_kKind);
 // The colour set of a cell: p_bSource for columns 0 and 1, p_bNumber for the number columns.

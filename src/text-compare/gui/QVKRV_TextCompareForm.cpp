@@ -55,8 +55,10 @@ QIcon ArrowIcon(bool p_bDown) {
     oPainter.setPen(Qt::NoPen);
     oPainter.setBrush(QColor(0x30, 0x60, 0xB0));
     QPolygonF oHead;
-    if (p_bDown) oHead << QPointF(2, 7) << QPointF(14, 7) << QPointF(8, 14);
-    else oHead << QPointF(2, 9) << QPointF(14, 9) << QPointF(8, 2);
+    if (p_bDown)
+        oHead << QPointF(2, 7) << QPointF(14, 7) << QPointF(8, 14);
+    else
+        oHead << QPointF(2, 9) << QPointF(14, 9) << QPointF(8, 2);
     oPainter.drawPolygon(oHead);
     oPainter.drawRect(p_bDown ? QRectF(6, 2, 4, 5) : QRectF(6, 9, 4, 5));
     return QIcon(oPixmap);
@@ -88,11 +90,11 @@ QVariant TQVLineResultModel::data(const QModelIndex& p_oIndex, int p_iRole) cons
     const TQVCompareLineResult* pRow = Row(p_oIndex.row());
     if (!pRow || p_iRole != Qt::DisplayRole) return QVariant();
     switch (p_oIndex.column()) {
-    case 0: return pRow->SourceLine() < 0 ? QString() : QString::number(pRow->SourceLine() + 1);
-    case 1: return ToQ(pRow->SourceText());
-    case 2: return pRow->TargetLine() < 0 ? QString() : QString::number(pRow->TargetLine() + 1);
-    case 3: return ToQ(pRow->TargetText());
-    default: return QVariant();
+        case 0: return pRow->SourceLine() < 0 ? QString() : QString::number(pRow->SourceLine() + 1);
+        case 1: return ToQ(pRow->SourceText());
+        case 2: return pRow->TargetLine() < 0 ? QString() : QString::number(pRow->TargetLine() + 1);
+        case 3: return ToQ(pRow->TargetText());
+        default: return QVariant();
     }
 }
 
@@ -179,24 +181,24 @@ void TQVCompareCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& p_oO
 void TQVCompareGrid::keyPressEvent(QKeyEvent* p_pEvent) {
     const bool bKeypad = p_pEvent->modifiers() & Qt::KeypadModifier;
     switch (p_pEvent->key()) {
-    case Qt::Key_Left: m_oForm.ScrollHorizontally(-1); return;
-    case Qt::Key_Right: m_oForm.ScrollHorizontally(1); return;
-    case Qt::Key_Comma: m_oForm.ZoomOverview(1); return;
-    case Qt::Key_Period: m_oForm.ZoomOverview(-1); return;
-    case Qt::Key_0: m_oForm.ZoomOverview(0); return;
-    case Qt::Key_Minus:
-        if (bKeypad) {
-            m_oForm.ZoomOverview(1);
-            return;
-        }
-        break;
-    case Qt::Key_Plus:
-        if (bKeypad) {
-            m_oForm.ZoomOverview(-1);
-            return;
-        }
-        break;
-    default: break;
+        case Qt::Key_Left: m_oForm.ScrollHorizontally(-1); return;
+        case Qt::Key_Right: m_oForm.ScrollHorizontally(1); return;
+        case Qt::Key_Comma: m_oForm.ZoomOverview(1); return;
+        case Qt::Key_Period: m_oForm.ZoomOverview(-1); return;
+        case Qt::Key_0: m_oForm.ZoomOverview(0); return;
+        case Qt::Key_Minus:
+            if (bKeypad) {
+                m_oForm.ZoomOverview(1);
+                return;
+            }
+            break;
+        case Qt::Key_Plus:
+            if (bKeypad) {
+                m_oForm.ZoomOverview(-1);
+                return;
+            }
+            break;
+        default: break;
     }
     QTableView::keyPressEvent(p_pEvent);
 }
@@ -401,8 +403,9 @@ void TfrmTextCompare::CompareTextFiles(const WideString& p_sFile1, const WideStr
         if (!HasDifference(*oCounted)) oCounted.reset();
     }
     m_oCountedResults = std::move(oCounted);
-    m_pTrailingNotice->setText(QStringLiteral("The texts differ only in trailing whitespace, which is ignored (Options "
-                                              "\u203a Text comparison)"));
+    m_pTrailingNotice->setText(QStringLiteral(
+        "The texts differ only in trailing whitespace, which is ignored (Options "
+        "\u203a Text comparison)"));
     m_pTrailingNotice->setVisible(m_oCountedResults != nullptr);
     m_pCountTrailing->setVisible(m_oCountedResults != nullptr);
     m_oModel.SetCaptions(QStringLiteral("Source File"), QStringLiteral("Target File"));
@@ -611,8 +614,10 @@ void TfrmTextCompare::PaintOverview(QPainter& p_oPainter) {
     // The overview follows the selected row.
     const int iSelectedPixel = iSelected / m_iLinesPerPixel, iOffsetPixel = m_iOverviewOffset / m_iLinesPerPixel;
     int iOffset = m_iOverviewOffset;
-    if (iSelectedPixel - iOffsetPixel > h) iOffset = TopDataRow();
-    else if (iSelectedPixel < iOffsetPixel) iOffset = std::max(0, TopDataRow() - h);
+    if (iSelectedPixel - iOffsetPixel > h)
+        iOffset = TopDataRow();
+    else if (iSelectedPixel < iOffsetPixel)
+        iOffset = std::max(0, TopDataRow() - h);
     if (iOffset != m_iOverviewOffset) {
         m_iOverviewOffset = iOffset;
         m_bRebuildOverview = true;

@@ -18,7 +18,8 @@ namespace qv {
 class TfrmMain : public QWidget, public TQVUpdaterUI {
     Q_OBJECT
 public:
-    enum class TBoxKind { Error, Information };
+    enum class TBoxKind { Error,
+                          Information };
     using TMessageSink = std::function<void(TBoxKind, const QString&)>;
     using TConfirm = std::function<bool()>;
 

@@ -55,8 +55,10 @@ inline void CloseOpenModals() {
     for (int i = 0; i < 8; ++i) {
         QWidget* pModal = QApplication::activeModalWidget();
         if (pModal == nullptr) return;
-        if (auto* pDialog = qobject_cast<QDialog*>(pModal)) pDialog->reject();
-        else pModal->close();
+        if (auto* pDialog = qobject_cast<QDialog*>(pModal))
+            pDialog->reject();
+        else
+            pModal->close();
         QApplication::processEvents();
     }
 }
@@ -139,8 +141,10 @@ protected:
         TKeyStore oRegistry;
         oRegistry.SetRootKey(TKeyStoreRoot::ksrCurrentUser);
         oRegistry.OpenKey(c_wsAppOptionsKey, true);
-        if (p_bDone) oRegistry.WriteBool(u"WebUpdateUseDialup", false);
-        else oRegistry.DeleteValue(u"WebUpdateUseDialup");
+        if (p_bDone)
+            oRegistry.WriteBool(u"WebUpdateUseDialup", false);
+        else
+            oRegistry.DeleteValue(u"WebUpdateUseDialup");
         oRegistry.CloseKey();
     }
 

@@ -136,9 +136,10 @@ int main(int argc, char** argv) {
                           104);
         oLog.AddErrorWide(u"Parse Warning: \"SET\" statement ignored (line: 112)", 112);
         oLog.BeginScript(u"Target", qv::Utf8ToWide(sExamples + "target.sql"));
-        oLog.AddErrorWide(u"Target script: Create Table \"dbo.Product\" (line: 40) repeats the one at line 12 and is "
-                          u"not compared",
-                          40);
+        oLog.AddErrorWide(
+            u"Target script: Create Table \"dbo.Product\" (line: 40) repeats the one at line 12 and is "
+            u"not compared",
+            40);
         oLog.show();
         oLog.Grid()->setCurrentCell(1, 0);
         bOk &= Save(oLog, sFolder, QStringLiteral("message_log.png"));

@@ -116,8 +116,7 @@ TEST_F(CompareWindowTest, SelectingNodesShowsTheirDetailsCaptionsAndImages) {
     const QModelIndex oRoot = oModel.index(0, 0);
     EXPECT_EQ(oModel.data(oRoot).toString(), QStringLiteral("FULL SCRIPT"));
     const std::vector<std::pair<QString, int>> aCategories = {
-        {"STORED PROCS", 14}, {"FUNCTIONS", 15}, {"TABLES", 12}, {"VIEWS", 13}, {"TRIGGERS", 16}, {"DEFAULTS", 17},
-        {"RULES", 18}, {"UDTS", 19}, {"SCHEMAS", 20}, {"XML SCHEMA COLLS", 21}, {"ROLES", 22}};
+        {"STORED PROCS", 14}, {"FUNCTIONS", 15}, {"TABLES", 12}, {"VIEWS", 13}, {"TRIGGERS", 16}, {"DEFAULTS", 17}, {"RULES", 18}, {"UDTS", 19}, {"SCHEMAS", 20}, {"XML SCHEMA COLLS", 21}, {"ROLES", 22}};
     ASSERT_GE(oModel.rowCount(oRoot), static_cast<int>(aCategories.size()));
     // What the window shows for each object of the examples, written out: its caption (owner
     // included, as the option to show it is on by default), state image, result, the two
@@ -184,9 +183,13 @@ TEST_F(CompareWindowTest, SelectingNodesShowsTheirDetailsCaptionsAndImages) {
         }
         // A category's state rolls up from its objects.
         const int iCategoryState = oModel.data(oCategory, TQVResultTreeModel::c_iStateIndexRole).toInt();
-        if (aChildStates.empty()) { EXPECT_EQ(iCategoryState, 1) << aCategories[c].first.toStdString(); }
+        if (aChildStates.empty()) {
+            EXPECT_EQ(iCategoryState, 1) << aCategories[c].first.toStdString();
+        }
         for (int s : aChildStates)
-            if (s >= 2 && s <= 4) { EXPECT_EQ(iCategoryState, 2) << aCategories[c].first.toStdString(); }
+            if (s >= 2 && s <= 4) {
+                EXPECT_EQ(iCategoryState, 2) << aCategories[c].first.toStdString();
+            }
     }
     EXPECT_EQ(iNext, std::size(aExpected)) << "objects missing from the tree";
     // The examples hold equal, different, source-only and target-only objects.

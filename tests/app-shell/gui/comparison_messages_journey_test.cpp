@@ -145,8 +145,9 @@ TEST_F(ComparisonMessagesJourney, ADoubleClickOpensEachSidesScriptAtItsMessagesL
     // The repeat of dbo.a starts on line 3, column 3 of the source; that of dbo.b on line 7 of
     // the target, after a tab (column 2, further right on the screen).
     test::WriteBytes(sSource, "CREATE TABLE dbo.a (x int)\r\nGO\r\n  CREATE TABLE dbo.a (x int)\r\nGO\r\n");
-    test::WriteBytes(sTarget, "CREATE TABLE dbo.b (x int)\r\nGO\r\n\r\n\r\n\r\n\r\n"
-                              "\tCREATE TABLE dbo.b (x int)\r\nGO\r\n");
+    test::WriteBytes(sTarget,
+                     "CREATE TABLE dbo.b (x int)\r\nGO\r\n\r\n\r\n\r\n\r\n"
+                     "\tCREATE TABLE dbo.b (x int)\r\nGO\r\n");
     TfrmMain& oMain = ShowMain();
     QComboBox* pTarget = EnterScripts(oMain, sSource, sTarget);
     ASSERT_NE(pTarget, nullptr);
@@ -155,8 +156,8 @@ TEST_F(ComparisonMessagesJourney, ADoubleClickOpensEachSidesScriptAtItsMessagesL
     struct TOpened {
         QString m_sRow;
         QString m_sViewerTitle;
-        int m_iRow = -1;         // the caret's, 0-based
-        int m_iCharacter = -1;   // the caret's character index on its row, 0-based
+        int m_iRow = -1;        // the caret's, 0-based
+        int m_iCharacter = -1;  // the caret's character index on its row, 0-based
         int m_iScreenColumn = -1;
         QString m_sLineShown;
     };

@@ -46,7 +46,8 @@ namespace fs = std::filesystem;
 
 std::string Envelope(const std::string& p_sBody) {
     return "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-           "<SOAP-ENV:Body>" + p_sBody + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+           "<SOAP-ENV:Body>" +
+           p_sBody + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
 class FeedbackWindow : public test::ShellDialogTest {
@@ -64,7 +65,8 @@ protected:
     void Redirector(const std::string& p_sReturn) {
         m_oServer.Serve("/redir/soap/IWebRedirector",
                         Envelope("<NS1:getFeedbackURLResponse xmlns:NS1=\"urn:WebRedirectorUnitIntf-IWebRedirector\">"
-                                 "<HostName>" + m_oServer.Url("") + "</HostName><URL>/svc</URL><return>" + p_sReturn +
+                                 "<HostName>" +
+                                 m_oServer.Url("") + "</HostName><URL>/svc</URL><return>" + p_sReturn +
                                  "</return></NS1:getFeedbackURLResponse>"));
         m_oServer.Serve("/svc/soap/IWebMessenger",
                         Envelope("<NS1:submitFeedbackResponse xmlns:NS1=\"urn:WebMessengerUnitIntf-IWebMessenger\">"

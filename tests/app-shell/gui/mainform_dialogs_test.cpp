@@ -301,15 +301,24 @@ TEST_F(MainFormDialogsTest, ToolButtonsHaveTheirHelpContexts) {
         int m_iContext;
     };
     const TCase aCases[] = {
-        {"tbtFileNew", 1084},          {"tbtFileOpen", 1085},
-        {"tbtFileSave", 1086},         {"tbtFileSaveAs", 1087},
-        {"tbtFileClose", 1088},        {"tbtFileCompare", 1089},
-        {"tbtRedoMenu", 1090},         {"tbtSwitchSourceAndTarget", 1091},
-        {"tbtViewDisplayDifferentNodes", 1092}, {"tbtReports", 1093},
-        {"tbtViewOptions", 1094},      {"tbtHelpContents", 1095},
-        {"tbtContextHelp", 1096},      {"tbtWebUpdate", 1097},
-        {"tbtViewProjectOptions", 1104}, {"tbtNodeMakeTargetLikeSource", 0},
-        {"btnCompare", 0},             {"", 0},
+        {"tbtFileNew", 1084},
+        {"tbtFileOpen", 1085},
+        {"tbtFileSave", 1086},
+        {"tbtFileSaveAs", 1087},
+        {"tbtFileClose", 1088},
+        {"tbtFileCompare", 1089},
+        {"tbtRedoMenu", 1090},
+        {"tbtSwitchSourceAndTarget", 1091},
+        {"tbtViewDisplayDifferentNodes", 1092},
+        {"tbtReports", 1093},
+        {"tbtViewOptions", 1094},
+        {"tbtHelpContents", 1095},
+        {"tbtContextHelp", 1096},
+        {"tbtWebUpdate", 1097},
+        {"tbtViewProjectOptions", 1104},
+        {"tbtNodeMakeTargetLikeSource", 0},
+        {"btnCompare", 0},
+        {"", 0},
     };
     for (const TCase& o : aCases)
         EXPECT_EQ(GetToolButtonHelpContext(QString::fromLatin1(o.m_sName)), o.m_iContext) << o.m_sName;

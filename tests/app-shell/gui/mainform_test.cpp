@@ -197,7 +197,8 @@ TEST_F(MainFormTest, PostedCallWaitsForTheRunningHandler) {
     std::vector<std::string> aOrder;
     QTimer::singleShot(0, &oMain, [&] {
         oMain.PostShowUpgradeWarnings();
-        QMetaObject::invokeMethod(&oMain, [&] { aOrder.push_back("posted"); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &oMain, [&] { aOrder.push_back("posted"); }, Qt::QueuedConnection);
         aOrder.push_back("handler end");
     });
     Settle();
@@ -217,12 +218,9 @@ TEST_F(MainFormTest, CommandLineErrorsShowInABox) {
     } aCases[] = {
         {{u"qvksva", u"-y"}, "Unrecognised command-line parameter: try -help", QMessageBox::Warning, 2},
         {{u"qvksva", u"-help"}, "Kestrova takes the following command-line parameters:", QMessageBox::Information, 0},
-        {{u"qvksva", u"-i"}, "Invalid command-line parameters.  Interactive option should have at least 1",
-         QMessageBox::Warning, 2},
-        {{u"qvksva", u"-sql65", u"-sql70", u"a.sql", u"b.sql"}, "Invalid command-line parameters.  Either -SQL65",
-         QMessageBox::Warning, 2},
-        {{u"qvksva", u"a", u"b", u"c", u"d", u"e"}, "Unrecognised command-line syntax (too many parameters)",
-         QMessageBox::Warning, 2},
+        {{u"qvksva", u"-i"}, "Invalid command-line parameters.  Interactive option should have at least 1", QMessageBox::Warning, 2},
+        {{u"qvksva", u"-sql65", u"-sql70", u"a.sql", u"b.sql"}, "Invalid command-line parameters.  Either -SQL65", QMessageBox::Warning, 2},
+        {{u"qvksva", u"a", u"b", u"c", u"d", u"e"}, "Unrecognised command-line syntax (too many parameters)", QMessageBox::Warning, 2},
     };
     for (const TCase& oCase : aCases) {
         ResetRunState();

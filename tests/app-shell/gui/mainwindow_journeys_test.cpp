@@ -83,7 +83,6 @@ QAction* FindByText(const QList<QAction*>& p_aActions, const QString& p_sText) {
 
 class MainWindowJourney : public ExamplePairTest {
 protected:
-
     // Starts the window on the pair, as "qvksva source target" does, and waits for the tree.
     TfrmMain& Compare(std::vector<WideString> p_aExtra = {}) {
         std::vector<WideString> aArguments = {u"qvksva", Utf8ToWide(m_sSource), Utf8ToWide(m_sTarget)};
@@ -225,7 +224,6 @@ protected:
         Settle();
         EXPECT_FALSE(p_oMain.ScriptPreview()->isVisible()) << p_sWhy;
     }
-
 };
 
 // After Close Project the tree was gone while Apply, Preview and Reports stayed on and acted
@@ -321,7 +319,9 @@ TEST_F(MainWindowJourney, CancelStopsTheReadingOfTwoLargeScriptsAndShowsNothingO
 // nothing is said.
 TEST_F(MainWindowJourney, TheUnicodeWarningDialogNamesTheSideWithUnicodeWhenItsOptionIsOn) {
     // UTF-8 with its byte-order mark: the reading says nothing of how the file was read.
-    WriteBytes(m_sSource, "\xEF\xBB\xBF" "CREATE PROCEDURE dbo.Greeting AS SELECT N'\xCE\xA9mega'\r\nGO\r\n");
+    WriteBytes(m_sSource,
+               "\xEF\xBB\xBF"
+               "CREATE PROCEDURE dbo.Greeting AS SELECT N'\xCE\xA9mega'\r\nGO\r\n");
     WriteBytes(m_sTarget, "CREATE PROCEDURE dbo.Greeting AS SELECT N'Omega'\r\nGO\r\n");
     const QString sWarning = QStringLiteral(
         "The Source database(s)/script(s) contain unicode characters.  This warning is being displayed because the "
@@ -489,7 +489,8 @@ TEST_F(MainWindowJourney, AProjectSavedClosedAndOpenedBringsBackItsSidesAndKinds
             ClickButton(pKind);
         }
         QTest::mouseClick(p_oModal.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
-    }, true);
+    },
+              true);
     ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Project Options..."));
     Settle();
     ASSERT_TRUE(bDialog);
@@ -706,7 +707,8 @@ TEST_F(WorkingDefaultsJourney, ValuesAreTypedAfterOneClickAndCheckedAgainstTheCo
         ASSERT_EQ(oGrid.rowCount(), 2);
         aTexts = {oGrid.item(0, 3)->text(), oGrid.item(1, 3)->text()};
         bStayedOpen = TypeRefusedThenCorrected(*pForm, QStringLiteral("300"), QStringLiteral("it's"), QStringLiteral("7"));
-    }, true);
+    },
+              true);
     m_aBoxes.clear();
     ClickToolButton(oMain, mwaNodeMakeTargetLikeSource);
     Settle();
@@ -753,7 +755,8 @@ TEST_F(WorkingDefaultsJourney, CancelKeepsNoValueTypedBeforeIt) {
         ASSERT_TRUE(bStayedOpen);
         ASSERT_TRUE(pForm->isVisible()) << "an OK closed the dialog with a value refused";
         QTest::mouseClick(pForm->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
-    }, true);
+    },
+              true);
     m_aBoxes.clear();
     ClickToolButton(oMain, mwaNodePreviewChangeFirst);
     Settle();
@@ -790,7 +793,8 @@ TEST_F(DateWorkingDefaultJourney, AnInvalidDateIsRefusedAndAValidOneIsPreviewedA
         bStayedOpen = TypeRefusedThenCorrected(*pForm, QStringLiteral("notadate"), QStringLiteral("5"),
                                                QStringLiteral("2024-01-31"));
         if (pForm->isVisible()) pForm->reject();  // a failed step must not leave the dialog waiting
-    }, true);
+    },
+              true);
     m_aBoxes.clear();
     ClickToolButton(oMain, mwaNodePreviewChangeFirst);
     TfrmScriptPreview& oPreview = *oMain.ScriptPreview();
@@ -825,7 +829,8 @@ TEST_F(MainWindowJourney, TheHelpMenuReachesTheUpdateWindowAndTheFeedbackForm) {
         sCaption = pPackages->windowTitle();
         iInstalls = pPackages->lstInstalls->count();
         pPackages->reject();
-    }, true);
+    },
+              true);
     ASSERT_TRUE(ChooseMenuItem(oMain, "Help", "Web Update"));
     Settle();
     EXPECT_EQ(sCaption, QStringLiteral("Quorvane WebUpdate"));
@@ -1015,7 +1020,8 @@ TEST_F(MainWindowJourney, EveryReportStyleListsTheFunctions) {
                 pForm->cboReportStyle->setCurrentIndex(iStyle);
                 aChoices.emplace_back(pForm->cboReport->currentText(), pForm->cboReportStyle->currentText());
                 QTest::mouseClick(pForm->btnGenerateReport, Qt::LeftButton);
-            }, true);
+            },
+                      true);
             ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Reports..."));
             Settle();
             if (!bStyle) break;
@@ -1032,7 +1038,8 @@ TEST_F(MainWindowJourney, EveryReportStyleListsTheFunctions) {
             sText = sNarrow;
         }
         const std::string sWhich = (aChoices[i].first + " / " + aChoices[i].second).toStdString();
-        EXPECT_NE(sText.find("fnOrderTotal"), std::string::npos) << sWhich << "\n" << sText;
+        EXPECT_NE(sText.find("fnOrderTotal"), std::string::npos) << sWhich << "\n"
+                                                                 << sText;
         EXPECT_NE(sText.find("unction"), std::string::npos) << sWhich << ": the kind is named";
     }
 }
@@ -1059,12 +1066,14 @@ TEST_F(MainWindowJourney, AnExcludeMaskWithASchemaLeavesOutThatSchemasObjects) {
             ASSERT_NE(pEdit, nullptr);
             QTest::keyClicks(pEdit, QStringLiteral("dbo.x*"));
             QTest::keyClick(pEdit, Qt::Key_Return);
-        }, true);
+        },
+                  true);
         QTest::mouseClick(p_oModal.findChild<QPushButton*>(QStringLiteral("btnAddObjectsToExclude")), Qt::LeftButton);
         ASSERT_EQ(pList->count(), 1);
         EXPECT_EQ(pList->item(0)->text(), QStringLiteral("dbo.x*"));
         QTest::mouseClick(p_oModal.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
-    }, true);
+    },
+              true);
     ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Project Options..."));
     Settle();
     EXPECT_TRUE(sHelp.contains(QStringLiteral("dbo.uspSearch*"))) << sHelp.toStdString();
@@ -1140,7 +1149,8 @@ TEST_F(LoginJourney, TheLoginDialogOpensOnTheGuiThreadAndTheComparisonGoesOn) {
         QTest::mouseClick(pLogin->edtPassword, Qt::LeftButton);
         QTest::keyClicks(pLogin->edtPassword, QStringLiteral("secret"));
         QTest::keyClick(pLogin->edtPassword, Qt::Key_Return);
-    }, true);
+    },
+              true);
     m_kAnswer = QMessageBox::Yes;  // the script file named for the database may be written
     QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
     oMain.WaitForComparison();
@@ -1172,8 +1182,9 @@ TEST_F(LoginJourney, AMissingServerIsExplainedInOneBoxWithWhatToCheckFirst) {
     EXPECT_FALSE(oMain.HasComparisonResult());
     ASSERT_EQ(m_aBoxes.size(), 1u) << m_aBoxes.back().m_sText.toStdString();
     const QString sText = m_aBoxes[0].m_sText;
-    EXPECT_TRUE(sText.startsWith(QStringLiteral("SQL Server \"127.0.0.1,1\" could not be reached, so database "
-                                                "\"Sales\" was not scripted.")))
+    EXPECT_TRUE(sText.startsWith(QStringLiteral(
+        "SQL Server \"127.0.0.1,1\" could not be reached, so database "
+        "\"Sales\" was not scripted.")))
         << sText.toStdString();
     const qsizetype iLibrary = sText.indexOf(QStringLiteral("The client library reported: "));
     ASSERT_GT(iLibrary, 0) << sText.toStdString();
@@ -1269,8 +1280,9 @@ TEST_F(PartialScriptJourney, TheUserAcceptsAPartialScriptAndTheMessageLogNamesWh
         << oSeen.m_sQuestion.toStdString();
     ASSERT_TRUE(oMain.HasComparisonResult()) << "the comparison went on with the partial script";
     EXPECT_TRUE(std::filesystem::exists(m_oDir.file("sales.sql")));
-    EXPECT_TRUE(Has(oSeen.m_aLogMessages, u"Partial script: login \"sa\" lacks the VIEW DEFINITION permission on "
-                                          u"database \"Sales\"."));
+    EXPECT_TRUE(Has(oSeen.m_aLogMessages,
+                    u"Partial script: login \"sa\" lacks the VIEW DEFINITION permission on "
+                    u"database \"Sales\"."));
     for (const char16_t* ws : {u"Not scripted: procedure [dbo].[pHidden]: its definition is not visible to this login",
                                u"Not scripted: view [dbo].[vHidden]: its definition is not visible to this login"})
         EXPECT_TRUE(Has(oSeen.m_aLogMessages, ws)) << WideToUtf8(ws);

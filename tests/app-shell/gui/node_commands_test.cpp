@@ -89,7 +89,6 @@ protected:
         AppOptions().SetChangeScriptOutputToOneFile(true);
         return m_oDir.file("QVKV_OUT.SQL");
     }
-
 };
 
 TEST_F(NodeCommandsTest, CommandsAreEnabledByTheSelectedNode) {
@@ -280,8 +279,9 @@ TEST_F(NodeCommandsTest, PreviewShowsTheScriptAndProceedAppliesTheEditToItsNode)
 // the script the window shows, as the batch road names it; its own node has nothing to apply
 // and keeps its state.
 TEST_F(NodeCommandsTest, LeftOutTableIsNamedAtTheHeadOfTheScript) {
-    WriteBytes(m_oDir.file("odd.sql"), "CREATE TABLE [dbo].[Kept] ([a] [int] NULL)\r\nGO\r\n"
-                                       "CREATE TABLE [dbo].[Odd] ([a] [int] NOT NULL, [b] [int] FANCY_STORAGE NULL)\r\nGO\r\n");
+    WriteBytes(m_oDir.file("odd.sql"),
+               "CREATE TABLE [dbo].[Kept] ([a] [int] NULL)\r\nGO\r\n"
+               "CREATE TABLE [dbo].[Odd] ([a] [int] NOT NULL, [b] [int] FANCY_STORAGE NULL)\r\nGO\r\n");
     WriteBytes(m_oDir.file("empty.sql"), "");
     // The message log opens on the clause the reader did not know.
     WhenModal([](QWidget& p_oModal) { p_oModal.findChild<QPushButton*>(QStringLiteral("btnClose"))->click(); });

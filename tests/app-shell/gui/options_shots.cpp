@@ -77,11 +77,13 @@ int main(int argc, char** argv) {
     const std::string sScript = sTemp + "/browser.sql";
     {
         std::FILE* f = std::fopen(sScript.c_str(), "wb");
-        std::fputs("CREATE TABLE dbo.authors (au_id varchar(11) NOT NULL, au_lname varchar(40) NOT NULL)\nGO\n"
-                   "CREATE TABLE dbo.titles (title_id varchar(6) NOT NULL, title varchar(80) NOT NULL)\nGO\n"
-                   "CREATE VIEW dbo.titleview AS\nSELECT title, au_lname\nFROM dbo.authors, dbo.titles\nGO\n"
-                   "DROP PROCEDURE dbo.byroyalty\nGO\n"
-                   "CREATE PROCEDURE dbo.byroyalty @percentage int AS\nSELECT au_id FROM dbo.authors\nGO\n", f);
+        std::fputs(
+            "CREATE TABLE dbo.authors (au_id varchar(11) NOT NULL, au_lname varchar(40) NOT NULL)\nGO\n"
+            "CREATE TABLE dbo.titles (title_id varchar(6) NOT NULL, title varchar(80) NOT NULL)\nGO\n"
+            "CREATE VIEW dbo.titleview AS\nSELECT title, au_lname\nFROM dbo.authors, dbo.titles\nGO\n"
+            "DROP PROCEDURE dbo.byroyalty\nGO\n"
+            "CREATE PROCEDURE dbo.byroyalty @percentage int AS\nSELECT au_id FROM dbo.authors\nGO\n",
+            f);
         std::fclose(f);
     }
     TDBStructure oStructure;

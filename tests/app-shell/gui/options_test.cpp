@@ -42,7 +42,9 @@ protected:
 
 // One control and its stored value: the value written to the key store before the dialog
 // shows (A) and the value the user then gives it (B), which Apply must store.
-enum class Kind { Check, Edit, Spin };
+enum class Kind { Check,
+                  Edit,
+                  Spin };
 struct KeyRow {
     const char* m_sPage;
     const char* m_sControl;
@@ -230,9 +232,14 @@ TEST_F(OptionsDialogTest, InvalidCombinationsShowTheirMessageAndStoreNothing) {
 
 TEST_F(OptionsDialogTest, TimeoutCaptionFollowsTheSpinEdit) {
     const std::pair<int, const char*> c_aCases[] = {
-        {0, "seconds (no timeout)"}, {1, "second"},           {30, "seconds"},
-        {60, "seconds (1 minute)"},  {90, "seconds (1.50 minutes)"}, {3599, "seconds (59.98 minutes)"},
-        {3600, "seconds (1 hour)"},  {7200, "seconds (2.00 hours)"},
+        {0, "seconds (no timeout)"},
+        {1, "second"},
+        {30, "seconds"},
+        {60, "seconds (1 minute)"},
+        {90, "seconds (1.50 minutes)"},
+        {3599, "seconds (59.98 minutes)"},
+        {3600, "seconds (1 hour)"},
+        {7200, "seconds (2.00 hours)"},
     };
     m_oDialog->PrepareShow();
     auto* pSpin = Control<QSpinBox>("rzspnADOCommandTimeout");
@@ -312,8 +319,7 @@ TEST_F(OptionsDialogTest, NavigationChoosesPagesAndDropsTheDebugSection) {
     EXPECT_EQ(m_oDialog->NavigationBar()->Sections().Count(), 5);
     EXPECT_EQ(m_oDialog->CurrentPage()->objectName(), QStringLiteral("tabUserInterface"));
     const std::pair<const char*, const char*> c_aPages[] = {
-        {"MESSAGES", "tabMessages"}, {"FILTERS", "tabFilters"}, {"SYNCHRONIZATION", "tabSynchronization"},
-        {"INTEGRATION", "tabThirdPartyIntegration"}, {"UPDATES", "tabWebUpdate"}};
+        {"MESSAGES", "tabMessages"}, {"FILTERS", "tabFilters"}, {"SYNCHRONIZATION", "tabSynchronization"}, {"INTEGRATION", "tabThirdPartyIntegration"}, {"UPDATES", "tabWebUpdate"}};
     for (const auto& [sKey, sPage] : c_aPages) {
         emit m_oDialog->NavigationBar()->IconClick(QString::fromLatin1(sKey));
         EXPECT_EQ(m_oDialog->CurrentPage()->objectName().toStdString(), sPage);

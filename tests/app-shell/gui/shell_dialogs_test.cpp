@@ -199,7 +199,9 @@ TEST_F(OperationsBrowserTest, ListsSortsAndFindsThePubsOperations) {
         EXPECT_EQ(Cell(r, 0), WideToUtf8(TOperationsList::RowNumberText(r + 1)));
         EXPECT_EQ(Cell(r, 1), WideToUtf8(ScriptOperationTypeToString(o->OperationType())));
         EXPECT_EQ(Cell(r, 2), WideToUtf8(ScriptOperationTargetTypeToString(o->OperationTargetType())));
-        if (o->GetObjectName()) { EXPECT_EQ(Cell(r, 4), WideToUtf8(o->GetObjectName()->ObjectNameAsWideString())); }
+        if (o->GetObjectName()) {
+            EXPECT_EQ(Cell(r, 4), WideToUtf8(o->GetObjectName()->ObjectNameAsWideString()));
+        }
     }
     EXPECT_EQ(Cell(11, 0), "0012");
 

@@ -24,8 +24,10 @@ TEST(KeptStatements, CarriedOnlyWhenOneStatementOfItsKind) {
         {K::Synonym, u"CREATE SYNONYM [dbo].[MyProduct] FOR [AdventureWorks].[Production].[Product]", true},
         {K::Synonym, u"CREATE SYNONYM s FOR srv.db.dbo.t;", true},
         {K::Synonym, u"CREATE SYNONYM s FOR t EXEC('x')", false},
-        {K::Sequence, u"CREATE SEQUENCE Demo.ID_Seq\r\n  AS [bigint] START WITH -5 INCREMENT BY 1 MINVALUE -5 NO MAXVALUE "
-                      u"CYCLE CACHE 10", true},
+        {K::Sequence,
+         u"CREATE SEQUENCE Demo.ID_Seq\r\n  AS [bigint] START WITH -5 INCREMENT BY 1 MINVALUE -5 NO MAXVALUE "
+         u"CYCLE CACHE 10",
+         true},
         {K::Sequence, u"CREATE SEQUENCE s AS decimal(10, 0) /* a /* nested */ comment */ NO CACHE", true},
         {K::Sequence, u"CREATE SEQUENCE s MINVALUE MAXVALUE 9;", true},
         {K::Sequence, u"CREATE SEQUENCE s START WITH 1 INSERT INTO t VALUES (1)", false},

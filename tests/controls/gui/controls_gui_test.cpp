@@ -36,7 +36,7 @@ void Fill(TQVNavigationBar& p_oBar, int p_iSections, int p_iIcons) {
         oSection->SetTitle(u"Section " + IntToWide(s + 1));
         for (int i = 0; i < p_iIcons; ++i)
             oSection->AddIcon(std::make_unique<TQVNavigationBarItem>(0, u"Icon " + IntToWide(i),
-                                                                      u"key" + IntToWide(s + 1) + u"." + IntToWide(i)));
+                                                                     u"key" + IntToWide(s + 1) + u"." + IntToWide(i)));
         p_oBar.Sections().Add(std::move(oSection));
     }
 }

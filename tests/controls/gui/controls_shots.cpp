@@ -122,9 +122,7 @@ QWidget* Gradients() {
         TQVGradientFillType kFill;
         const char* sName;
     };
-    const Kind kKinds[] = {{qvgftTopToBottom, "top to bottom"}, {qvgftTopToBottomIn, "top to bottom, in"},
-                           {qvgftTopToBottomOut, "top to bottom, out"}, {qvgftLeftToRight, "left to right"},
-                           {qvgftLeftToRightIn, "left to right, in"}, {qvgftLeftToRightOut, "left to right, out"}};
+    const Kind kKinds[] = {{qvgftTopToBottom, "top to bottom"}, {qvgftTopToBottomIn, "top to bottom, in"}, {qvgftTopToBottomOut, "top to bottom, out"}, {qvgftLeftToRight, "left to right"}, {qvgftLeftToRightIn, "left to right, in"}, {qvgftLeftToRightOut, "left to right, out"}};
     for (int i = 0; i < 6; ++i) {
         auto* pFill = new TQVGradientFill;
         pFill->resize(150, 48);
@@ -155,7 +153,8 @@ QWidget* CaptionPanels() {
         pPanel->setFixedSize(170, 21);
         pPanel->SetCaption(QString::fromLatin1(kCaptions[i]));
         if (i == 3) pPanel->SetAlignment(taLeftJustify);
-        auto* pEdit = new QLineEdit(i == 0 ? QStringLiteral("Kestrova") : i == 1 ? QStringLiteral("2.3.6") : QString());
+        auto* pEdit = new QLineEdit(i == 0 ? QStringLiteral("Kestrova") : i == 1 ? QStringLiteral("2.3.6")
+                                                                                 : QString());
         pEdit->setFixedSize(150, 21);
         pGrid->addWidget(pPanel, i, 0);
         pGrid->addWidget(pEdit, i, 1);
@@ -204,9 +203,7 @@ QWidget* Labels() {
         TColourScheme kScheme;
         const char* sName;
     };
-    const Effect kEffects[] = {{esRaised, csWindows, "raised"}, {esSunken, csWindows, "sunken"},
-                               {esShadow, csText, "shadow"},   {esFlying, csEmbossed, "flying"},
-                               {esRaised, csGold, "gold"},     {esRaised, csSteel, "steel"}};
+    const Effect kEffects[] = {{esRaised, csWindows, "raised"}, {esSunken, csWindows, "sunken"}, {esShadow, csText, "shadow"}, {esFlying, csEmbossed, "flying"}, {esRaised, csGold, "gold"}, {esRaised, csSteel, "steel"}};
     for (int i = 0; i < 6; ++i) {
         auto* pLabel = new TLabelEffect;
         pLabel->resize(150, 40);

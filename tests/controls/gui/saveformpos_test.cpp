@@ -155,8 +155,7 @@ TEST_F(SaveFormPosTest, NothingStoredAtOriginCountsAsFirstRun) {
 }
 
 TEST_F(SaveFormPosTest, MinimisedIsRestoredNormalWhenNotAllowed) {
-    Store({{u"Left", u"20"}, {u"Top", u"20"}, {u"Width", u"300"}, {u"Height", u"200"}, {u"State", u"2"},
-           {u"RestoreToMax", u"1"}});
+    Store({{u"Left", u"20"}, {u"Top", u"20"}, {u"Width", u"300"}, {u"Height", u"200"}, {u"State", u"2"}, {u"RestoreToMax", u"1"}});
     TSaveFormPos* pSaver = nullptr;
     auto oForm = MakeForm(pSaver);
     pSaver->Loaded();

@@ -138,7 +138,7 @@ TEST(EditPaint, GutterDigitsStandAsTallAsTheTextDigits) {
         const QRect oText = InkBox(oImage, QRect(g + 2, h, oImage.width() - g - 4, h), kBase);
         ASSERT_FALSE(oText.isEmpty()) << iPoints;
         EXPECT_GE(InkBox(oImage, QRect(0, h, g, h), kFace).height(), oText.height()) << iPoints << " points: gutter digits " << InkBox(oImage, QRect(0, h, g, h), kFace).height()
-                                                    << " px, text digits " << oText.height() << " px";
+                                                                                     << " px, text digits " << oText.height() << " px";
         // Still the pixel font, in square blocks, "120" ending at the gutter's right edge.
         const QRect oGutter = InkBox(oImage, QRect(0, 0, g, h), kFace);
         ASSERT_FALSE(oGutter.isEmpty()) << iPoints;
@@ -201,7 +201,9 @@ TEST(EditPaint, GutterHoldsEveryDigitOfTheLastLineInReadableInk) {
         }
         EXPECT_EQ(sRead, sLast);
         // The width set is kept while the numbers fit in it.
-        if (std::strlen(sLast) <= 5) { EXPECT_EQ(g, 45); }
+        if (std::strlen(sLast) <= 5) {
+            EXPECT_EQ(g, 45);
+        }
     }
 }
 

@@ -63,7 +63,8 @@ protected:
     }
     // Servers named by the client library: the sections of the FreeTDS configuration.
     void ConfigureServers(const std::string& p_sSections) {
-        std::ofstream(m_oDir.file("freetds.conf")) << "[global]\n\ttds version = 7.4\n" << p_sSections;
+        std::ofstream(m_oDir.file("freetds.conf")) << "[global]\n\ttds version = 7.4\n"
+                                                   << p_sSections;
     }
     QTreeWidgetItem* Root() const { return m_pDialog->tvwMain->topLevelItem(0); }
     QStringList Texts(const QTreeWidgetItem* p_pNode) const {

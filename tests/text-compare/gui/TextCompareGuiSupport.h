@@ -15,8 +15,10 @@ inline WideString ProcedureText(const std::string& p_sScript, const std::string&
     bool bIn = false;
     while (std::getline(oIn, sLine)) {
         if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
-        if (!bIn && sLine.find("CREATE PROCEDURE") == 0 && sLine.find(p_sName) != std::string::npos) bIn = true;
-        else if (bIn && sLine == "GO") break;
+        if (!bIn && sLine.find("CREATE PROCEDURE") == 0 && sLine.find(p_sName) != std::string::npos)
+            bIn = true;
+        else if (bIn && sLine == "GO")
+            break;
         if (bIn) sText += sLine + "\n";
     }
     return Utf8ToWide(sText);

@@ -39,8 +39,8 @@ protected:
 TEST_F(Window, NextAndPreviousDifferenceFromEveryRow) {
     TfrmTextCompare oForm;
     oForm.CompareTexts(kSource, kTarget, "a", "b", false);
-    const std::vector<TQVCompareLineStatus> aExpected{clsEqual,        clsEqual,        clsNotEqual, clsEqual,
-                                                      clsEqual,        clsOnlyInSource, clsOnlyInTarget, clsEqual};
+    const std::vector<TQVCompareLineStatus> aExpected{clsEqual, clsEqual, clsNotEqual, clsEqual,
+                                                      clsEqual, clsOnlyInSource, clsOnlyInTarget, clsEqual};
     ASSERT_EQ(oForm.Model().rowCount(), 8);
     for (int i = 0; i < 8; ++i) ASSERT_EQ(oForm.GetGridRowStatus(i), aExpected[i]) << i;
     EXPECT_EQ(oForm.SelectedDataRow(), 2) << "after a comparison the first difference is selected";
@@ -111,8 +111,7 @@ TEST_F(Window, LineDetailOfAChangedPair) {
     oForm.SelectDataRow(2);
     const QColor kText = oForm.SourceDetail().palette().color(QPalette::WindowText);
     using P = std::vector<std::pair<QString, QColor>>;
-    EXPECT_EQ(Pieces(oForm.SourceDetail()), (P{{"select ", kText}, {"x", QColor(255, 0, 0)},
-                                               {" from tab", QColor(0, 0, 255)}, {QString(QChar(0xAB)), QColor(128, 128, 128)}}));
+    EXPECT_EQ(Pieces(oForm.SourceDetail()), (P{{"select ", kText}, {"x", QColor(255, 0, 0)}, {" from tab", QColor(0, 0, 255)}, {QString(QChar(0xAB)), QColor(128, 128, 128)}}));
     EXPECT_EQ(Pieces(oForm.TargetDetail())[1], (std::pair<QString, QColor>{"y", QColor(255, 0, 0)}));
     // A source-only row: its whole text is the difference; the target shows only the mark.
     oForm.SelectDataRow(5);

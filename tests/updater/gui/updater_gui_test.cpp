@@ -137,9 +137,11 @@ protected:
         TMD5 oMD5;
         test::WriteBytes(m_oTemp.file("expected"), p_sExpected);
         oMD5.HashFile(m_oTemp.file("expected"));
-        test::WriteBytes(m_oTemp.file("QVUPDATE.TXT"), "<QVVer ID=\"QVUPD4\" />\r\nKestrova\r\nKestrova\r\n2\r\n3\r\n6\r\n1\r\n"
-                                                       "qvksva\r\nMain program\r\n" + m_oServer.Url("/qvksva") + "\r\n" +
-                                                       oMD5.DigestAsHexString() + "\r\nN\r\n\r\n");
+        test::WriteBytes(m_oTemp.file("QVUPDATE.TXT"),
+                         "<QVVer ID=\"QVUPD4\" />\r\nKestrova\r\nKestrova\r\n2\r\n3\r\n6\r\n1\r\n"
+                         "qvksva\r\nMain program\r\n" +
+                             m_oServer.Url("/qvksva") + "\r\n" +
+                             oMD5.DigestAsHexString() + "\r\nN\r\n\r\n");
         ::chmod(m_oTemp.file("QVUPDATE.TXT").c_str(), 0600);
     }
 
