@@ -31,18 +31,37 @@ void AddComment(TQVSQLStatements& p_oSQL, const WideString& p_wsText) {
     p_oSQL.AddStatementAsBatch(u"-- " + p_wsText, sstComments);
 }
 
-// DROP ROLE fails while the role has members; then the script says what stands in the way.
+// DROP ROLE fails while the role has members: each member the target's role holds leaves it
+// first. A member that is itself a role may have been dropped earlier in the script (its
+// memberships went with it), so each removal asks whether the member is still there.
 void DropRole(const TQVSQLRole* p_oTarget, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL) {
-    if (p_oTarget->MemberCount() > 0) {
-        AddComment(p_oSQL, u"Role " + RoleName(p_oTarget, p_oSQLScripter) +
-                               u" is not dropped because it has members (" + MemberList(p_oTarget) +
-                               u"); remove them first.");
-        return;
-    }
     GetDropExtendedPropertiesSQL(p_oTarget, p_oSQL, p_oSQLScripter, true);
     p_oSQL.NewBatch();
+    const WideString wsRole = p_oSQLScripter->QuotedTextWide(p_oTarget->Name()->ObjectNameAsWideString(), true);
+    for (int i = 0; i < p_oTarget->MemberCount(); ++i) {
+        const WideString wsMember = p_oSQLScripter->QuotedTextWide(p_oTarget->GetMember(i), true);
+        p_oSQL.AddStatementAsBatch(u"IF DATABASE_PRINCIPAL_ID(" + wsMember + u") IS NOT NULL EXECUTE sp_droprolemember " +
+                                       wsRole + u", " + wsMember,
+                                   sstDrop);
+    }
     p_oSQLScripter->GetDropSQL(p_oTarget, p_oSQL);
     p_oSQL.NewBatch();
+}
+
+// A role both sides have whose owner differs keeps its members and what it was granted: its
+// owner changes in place. CREATE ROLE without AUTHORIZATION gives the role to dbo when dbo
+// runs the script.
+void AlterRoleOwner(const TQVSQLRole* p_oSource, const TQVSQLRole* p_oTarget, TSQLScripter* p_oSQLScripter,
+                    TQVSQLStatements& p_oSQL) {
+    auto Owner = [](const TQVSQLRole* p_oRole) {
+        const WideString ws = TrimWide(p_oRole->Authorization());
+        return ws.empty() ? WideString(u"dbo") : ws;
+    };
+    const WideString wsOwner = Owner(p_oSource);
+    if (SameText(wsOwner, Owner(p_oTarget))) return;
+    p_oSQL.AddStatementAsBatch(u"ALTER AUTHORIZATION ON ROLE::" + ObjectNameToQuotedText(*p_oSource->Name(), p_oSQLScripter) +
+                                   u" TO " + p_oSQLScripter->QuotedObjectNameWide(wsOwner, true),
+                               sstAlter);
 }
 
 void CreateRole(const TQVSQLRole* p_oSource, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL) {
@@ -82,15 +101,10 @@ void GetRoleTransformSQL(const TQVSQLRole* p_oSource, const TQVSQLRole* p_oTarge
         return;
     }
     if (SameText(p_oSource->Authorization(), p_oTarget->Authorization())) return;
-    if (p_bDrop) DropRole(p_oTarget, p_oSQLScripter, p_oSQL);
-    if (!p_bCreate) return;
-    if (p_oTarget->MemberCount() > 0) {
-        AddComment(p_oSQL, u"Role " + RoleName(p_oSource, p_oSQLScripter) +
-                               u" is not re-created because the existing role has members.");
-        return;
-    }
-    CreateRole(p_oSource, p_oSQLScripter, p_oSQL);
-    if (p_bCreateBindings) NoteMembersNotAdded(p_oSource, p_oSQLScripter, p_oSQL);
+    // The owner changes with the creation phase, once the new owner exists; the extended
+    // properties are brought in line one by one.
+    if (p_bCreate) AlterRoleOwner(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL);
+    GetExtendedPropertiesTransformSQL(p_oSource, p_oTarget, p_oSQL, p_oSQLScripter, p_bDrop, p_bCreate, p_bAlter);
 }
 
 void GetRoleMembersSQL(const TQVSQLRole* p_oRole, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL) {

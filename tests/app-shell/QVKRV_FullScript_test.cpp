@@ -101,15 +101,30 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
                             "sp_bindefault",
                             "DROP FULLTEXT CATALOG [ftOld]",  // old catalogs last
                         });
-    // A role whose owner changed is dropped right before it is created again, in front of
+    // A role whose owner changed keeps its members and grants: it changes hands in front of
     // everything (schemas and catalogs may be owned by it).
-    const std::size_t iDrop = sOut.find("DROP ROLE [r1]"), iCreate = sOut.find("CREATE ROLE [r1]");
-    ASSERT_NE(iDrop, std::string::npos) << sOut;
-    ASSERT_NE(iCreate, std::string::npos) << sOut;
-    EXPECT_LT(iDrop, iCreate) << sOut;
-    EXPECT_LT(iCreate, sOut.find("CREATE FULLTEXT CATALOG [ftNew]")) << sOut;
+    const std::size_t iOwner = sOut.find("ALTER AUTHORIZATION ON ROLE::[r1] TO dbo");
+    ASSERT_NE(iOwner, std::string::npos) << sOut;
+    EXPECT_LT(iOwner, sOut.find("CREATE FULLTEXT CATALOG [ftNew]")) << sOut;
+    EXPECT_EQ(sOut.find("ROLE [r1]"), std::string::npos) << "neither dropped nor created\n"
+                                                         << sOut;
     EXPECT_EQ(sOut.find("DROP TRIGGER"), std::string::npos) << sOut;
     for (const char* sDrop : {"DROP FUNCTION", "DROP PROCEDURE"}) EXPECT_EQ(sOut.find(sDrop), std::string::npos) << sOut;
+}
+
+// A role only the target has goes after everything, its members leaving it first, so that
+// DROP ROLE is taken; nothing about it is left to a comment.
+TEST_F(FullScriptTest, RoleOnlyTheTargetHasLosesItsMembersFirst) {
+    const std::string sSource = Script("s.sql", "CREATE USER u1 WITHOUT LOGIN\r\nGO\r\nCREATE ROLE r1 AUTHORIZATION u1\r\nGO\r\n");
+    const std::string sTarget = Script("t.sql",
+                                       "CREATE USER u1 WITHOUT LOGIN\r\nGO\r\nCREATE ROLE r1\r\nGO\r\n"
+                                       "CREATE ROLE r2\r\nGO\r\nALTER ROLE r2 ADD MEMBER u1\r\nGO\r\n");
+    const std::string sOut = Generate(sSource, sTarget, u"\\FULL SCRIPT");
+    ExpectInOrder(sOut, {"ALTER AUTHORIZATION ON ROLE::[r1] TO u1",
+                         "IF DATABASE_PRINCIPAL_ID(N'u1') IS NOT NULL EXECUTE sp_droprolemember N'r2', N'u1'",
+                         "DROP ROLE [r2]"});
+    EXPECT_EQ(sOut.find("--"), std::string::npos) << sOut;
+    EXPECT_EQ(sOut.find("ROLE [r1]"), std::string::npos) << sOut;
 }
 
 TEST_F(FullScriptTest, NothingDiffersGivesAnEmptyScript) {

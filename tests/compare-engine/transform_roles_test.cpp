@@ -47,16 +47,40 @@ TEST_F(RoleTransformTest, AuthorizationDecides) {
     EXPECT_FALSE(m_bDrop);
     EXPECT_EQ(m_oSQL.Count(), 0) << "owners that differ only in case";
 
-    oTarget->SetAuthorization(u"guest");
-    GetRoleTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, c_oDefaultNames, true, true, true, true, true,
-                        m_oSQL, iesDifferent);
-    ASSERT_EQ(m_oSQL.Count(), 2);
-    EXPECT_EQ(m_oSQL.ItemInfo(0)->StatementType(), sstDrop);
-    EXPECT_EQ(m_oSQL.ItemInfo(1)->StatementType(), sstCreate);
-    EXPECT_EQ(m_oSQL.BatchCount(), 2);
+    // Another owner: the role stays (with its members and what it was granted) and changes
+    // hands, in the creation phase, once the new owner exists. No owner stands for dbo.
+    const struct {
+        const char16_t* m_wsSource;
+        const char16_t* m_wsTarget;
+        const char* m_sExpected;  // nullptr: no statement
+    } aCases[] = {
+        {u"dbo", u"guest", "ALTER AUTHORIZATION ON ROLE::[sales_role] TO dbo"},
+        {u"", u"guest", "ALTER AUTHORIZATION ON ROLE::[sales_role] TO dbo"},
+        {u"sales owner", u"", "ALTER AUTHORIZATION ON ROLE::[sales_role] TO [sales owner]"},
+        {u"dbo", u"", nullptr},
+    };
+    for (const auto& c : aCases) {
+        oSource->SetAuthorization(c.m_wsSource);
+        oTarget->SetAuthorization(c.m_wsTarget);
+        oTarget->AddMember(u"bob");
+        GetRoleTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, c_oDefaultNames, true, true, true, true,
+                            true, m_oSQL, iesDifferent);
+        EXPECT_FALSE(m_bDrop);
+        if (!c.m_sExpected) {
+            EXPECT_EQ(m_oSQL.Count(), 0) << Utf8(c.m_wsTarget);
+            continue;
+        }
+        ASSERT_EQ(m_oSQL.Count(), 1) << c.m_sExpected;
+        EXPECT_EQ(Utf8(m_oSQL.Items(0)), c.m_sExpected);
+        EXPECT_EQ(m_oSQL.ItemInfo(0)->StatementType(), sstAlter);
+        GetRoleDropSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
+        EXPECT_EQ(m_oSQL.Count(), 0) << "nothing is dropped";
+        GetRoleCreateSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
+        EXPECT_EQ(m_oSQL.Count(), 1) << "the owner changes with the creation phase";
+    }
 }
 
-TEST_F(RoleTransformTest, MembersAreNamedInComments) {
+TEST_F(RoleTransformTest, MembersOnCreateAndDrop) {
     auto oSource = Role(u"dbo");
     oSource->AddMember(u"alice");
     // The role's own script names the members it leaves out (in its create bindings); the
@@ -76,12 +100,18 @@ TEST_F(RoleTransformTest, MembersAreNamedInComments) {
     EXPECT_EQ(Utf8(m_oSQL.Items(1)), "EXECUTE sp_addrolemember N'sales_role', N'o''neil'");
     EXPECT_EQ(m_oSQL.BatchCount(), 2);
 
+    // DROP ROLE refuses a role with members: each leaves it first, if it is still there (a
+    // member role may have been dropped before).
     auto oTarget = Role(u"dbo");
-    oTarget->AddMember(u"bob\r\nDROP TABLE x");
+    oTarget->AddMember(u"bob");
+    oTarget->AddMember(u"o'hara");
     GetRoleDropSQL(nullptr, oTarget.get(), &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
-    ASSERT_EQ(m_oSQL.Count(), 1);
-    EXPECT_EQ(m_oSQL.ItemInfo(0)->StatementType(), sstComments);
-    EXPECT_EQ(Utf8(m_oSQL.Items(0)).find('\n'), std::string::npos) << "a member name cannot end the comment";
+    ASSERT_EQ(m_oSQL.Count(), 3);
+    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "IF DATABASE_PRINCIPAL_ID(N'bob') IS NOT NULL EXECUTE sp_droprolemember N'sales_role', N'bob'");
+    EXPECT_EQ(Utf8(m_oSQL.Items(1)),
+              "IF DATABASE_PRINCIPAL_ID(N'o''hara') IS NOT NULL EXECUTE sp_droprolemember N'sales_role', N'o''hara'");
+    EXPECT_EQ(Utf8(m_oSQL.Items(2)), "DROP ROLE [sales_role]");
+    EXPECT_EQ(m_oSQL.BatchCount(), 3);
 }
 
 TEST_F(RoleTransformTest, Collections) {

@@ -864,12 +864,14 @@ void TNodeScripter::PrincipalsScript(TQVSQLStatements& O, const std::vector<TKep
         const auto* pSource = dynamic_cast<const TQVSQLRole*>(ObjectOf(oData.Item1Operation()));
         const auto* pTarget = dynamic_cast<const TQVSQLRole*>(ObjectOf(oData.Item2Operation()));
         if (!pSource && !pTarget) continue;
-        TQVSQLStatements oDrop, oCreate;
-        RunPhases<TQVSQLRole>({{GetRoleDropSQL, &oDrop}, {GetRoleCreateSQL, &oCreate}}, pSource, pTarget,
-                              TargetScripter(), m_oContext.m_oNames, oData.CompareStatus());
-        // A changed role is dropped right before it is created again.
+        TQVSQLStatements oDrop, oCreate, oAlter;
+        RunPhases<TQVSQLRole>({{GetRoleDropSQL, &oDrop}, {GetRoleCreateSQL, &oCreate}, {GetRoleAlterSQL, &oAlter}},
+                              pSource, pTarget, TargetScripter(), m_oContext.m_oNames, oData.CompareStatus());
+        // A role both sides have is changed in place (its owner, its extended properties);
+        // one only the target has goes after everything.
         (pSource ? oFront : oEnd).AddStatements(oDrop);
         oFront.AddStatements(oCreate);
+        oFront.AddStatements(oAlter);
         if (pSource && !pTarget) GetRoleMembersSQL(pSource, TargetScripter(), oMembers);
     }
     oFront.AddStatements(oMembers);
