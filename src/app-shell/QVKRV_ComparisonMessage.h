@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "QVKRV_ParseMessages.h"
 #include "QVText.h"
 
 namespace qv {
@@ -26,8 +27,21 @@ struct TQVComparisonMessage {
     std::int32_t m_iLine = 0;    // 0: the message names no line
     std::int32_t m_iColumn = 0;  // 0: not known
     TQVComparisonMessageKind m_kKind = cmkComparison;
-    WideString m_wsText;  // as the message log shows it
+    // What the message says; for a parse message without its kind and line, which
+    // MessageLine adds.
+    WideString m_wsText;
 };
+
+// The message as the message log shows it and the error file writes it.
+inline WideString MessageLine(const TQVComparisonMessage& p_oMessage) {
+    switch (p_oMessage.m_kKind) {
+        case cmkParseError: return ParseMessageLine(msError, p_oMessage.m_wsText, p_oMessage.m_iLine);
+        case cmkParseWarning: return ParseMessageLine(msWarning, p_oMessage.m_wsText, p_oMessage.m_iLine);
+        case cmkLeftOut:
+        case cmkComparison: break;
+    }
+    return p_oMessage.m_wsText;
+}
 
 // What the comparison reports while the tree is built.
 using TQVComparisonErrorHandler = std::function<void(const TQVComparisonMessage&)>;

@@ -688,7 +688,7 @@ void TQVErrorFile::WriteParseMessagesToErrorFile(const std::vector<TQVComparison
     std::vector<WideString> aLines;
     for (const TQVComparisonMessage& oMessage : p_aMessages)
         if (oMessage.m_kSide == p_kSide && (oMessage.m_kKind == cmkParseError || oMessage.m_kKind == cmkParseWarning))
-            aLines.push_back(oMessage.m_wsText);
+            aLines.push_back(MessageLine(oMessage));
     aLines.emplace_back();
     AppendLines(aLines);
 }

@@ -444,7 +444,7 @@ const TPropertyTargetKind c_aPropertyTargetKinds[] = {
 }  // namespace
 
 TQVSQLObjectWithProperties* TDBStructure::FetchPropertyTarget(const TQVSQLExtendedProperty& p_oProp,
-                                                              TQVStringList& p_oErrors) const {
+                                                              std::vector<TQVParseMessage>& p_aComplaints) const {
     if (HasLevelType(p_oProp, u"type"))
         return GetUDDTByNameWide(p_oProp.GetNameForType(u"type"));
 
@@ -462,15 +462,15 @@ TQVSQLObjectWithProperties* TDBStructure::FetchPropertyTarget(const TQVSQLExtend
         }
         TQVSQLBaseObject* oTarget = k.m_pFind(*this, &oName);
         if (oTarget == nullptr) {
-            p_oErrors.Add(WideString(u"Unable to match up extended property to target ") + k.m_wsType + u": " +
-                          p_oProp.ToDisplayString());
+            p_aComplaints.push_back(CataloguedMessage(pmExtendedPropertyTargetOfKindNotFound,
+                                                      {MessageArg(k.m_wsType), MessageArg(p_oProp.ToDisplayString())}));
             return nullptr;
         }
         if (k.m_wsSubType != nullptr && HasLevelType(p_oProp, k.m_wsSubType))
             return k.m_pFindSub(oTarget, p_oProp.GetNameForType(k.m_wsSubType));
         return oTarget;
     }
-    p_oErrors.Add(u"Unable to match up extended property to target: " + p_oProp.ToDisplayString());
+    p_aComplaints.push_back(CataloguedMessage(pmExtendedPropertyTargetNotFound, {MessageArg(p_oProp.ToDisplayString())}));
     return nullptr;
 }
 

@@ -13,7 +13,7 @@
 
 #include "QVKRV_CompareTypes.h"
 #include "QVKRV_DBObjects.h"
-#include "QVKRV_ErrorLogging.h"
+#include "QVKRV_ParseMessages.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVKRV_ScriptParserIntf.h"
 #include "QVWideStringList.h"
@@ -174,10 +174,11 @@ public:
     std::unique_ptr<TQVSQLExtendedProperty> RemoveExtendedPropertyByIndex(int p_iIndex);
     // All six level types and names are empty (unquoted).
     static bool IsDatabaseProperty(const TQVSQLExtendedProperty& p_oProp);
-    // The object the property belongs to, or null; a named target that is missing adds
-    // "Unable to match up extended property to target <kind>: <display text>" to p_oErrors.
+    // The object the property belongs to, or null; a named target that is missing adds the
+    // message "Unable to match up extended property to target <kind>: <display text>" to
+    // p_aComplaints (its line and column left for the reader to set).
     TQVSQLObjectWithProperties* FetchPropertyTarget(const TQVSQLExtendedProperty& p_oProp,
-                                                    TQVStringList& p_oErrors) const;
+                                                    std::vector<TQVParseMessage>& p_aComplaints) const;
 
     // ---- verbatim statements and full text ---------------------------------------------------
     TDBUnknownObject* AddUnknown(std::unique_ptr<TDBUnknownObject> p_oObject);

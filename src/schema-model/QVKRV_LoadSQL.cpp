@@ -8,7 +8,7 @@
 #include "QVCommonExceptions.h"
 #include "QVFileNames.h"
 #include "QVKRV_Classes.h"
-#include "QVKRV_ErrorLogging.h"
+#include "QVKRV_ParseMessages.h"
 #include "QVKRV_ScriptParserIntf.h"
 #include "QVKR_WideFileLines.h"
 
@@ -34,24 +34,22 @@ bool IsMdbFileName(const WideString& p_sFileName) {
     return wsExt.compare(wsExt.size() - 3, 3, u"MDB") == 0;
 }
 
-// The parse messages to the handler, after a line saying how a file without a byte-order
-// mark was read when it was not plain ASCII: the encoding chosen by its bytes is for the
-// user to see.
+// The parse messages to the handler, after one saying how a file without a byte-order mark
+// was read when it was not plain ASCII: the encoding chosen by its bytes is for the user to
+// see.
 void HandleMessagesWithEncoding(const TQVScriptParserIntf& p_oParser, const WideString& p_sFileName,
                                 const THandleErrorsProc& p_pHandleErrors) {
     const WideString wsEncoding = p_oParser.EncodingDescription();
     if (wsEncoding.empty()) {
-        p_pHandleErrors(p_oParser.Errors(), p_sFileName);
+        p_pHandleErrors(p_oParser.Messages(), p_sFileName);
         return;
     }
     // It is said of the whole file, and stands at its first line, where the reading began.
-    TQVMessageLogInfo oInfo(1, msWarning);
-    TQVStringList oMessages;
-    oMessages.AddObject(u"Parse Warning: \"The script was read as " + wsEncoding + u".\" (line: 1)", &oInfo);
-    const TQVStringList& oErrors = p_oParser.Errors();
-    for (int i = 0; i < oErrors.Count(); ++i)
-        oMessages.AddObject(oErrors.WideStrings(i), oErrors.Objects(i));
-    p_pHandleErrors(oMessages, p_sFileName);
+    std::vector<TQVParseMessage> aMessages{CataloguedMessage(pmScriptReadAsEncoding, {MessageArg(wsEncoding)})};
+    aMessages.front().m_iLine = 1;
+    const std::vector<TQVParseMessage>& aParsed = p_oParser.Messages();
+    aMessages.insert(aMessages.end(), aParsed.begin(), aParsed.end());
+    p_pHandleErrors(aMessages, p_sFileName);
 }
 
 }  // namespace
@@ -138,16 +136,10 @@ void TDBStructure::LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_p
 
 namespace {
 
-// One side's messages with their lines, kept as values for the caller to report.
-void KeepMessages(TDBLoadOutcome& p_oOutcome, const TQVStringList& p_oMessages) {
+// One side's messages, kept for the caller to report.
+void KeepMessages(TDBLoadOutcome& p_oOutcome, const std::vector<TQVParseMessage>& p_aMessages) {
     p_oOutcome.m_bMessages = true;
-    p_oOutcome.m_aMessages.clear();
-    for (int i = 0; i < p_oMessages.Count(); ++i) {
-        const auto* pInfo = static_cast<const TQVMessageLogInfo*>(p_oMessages.Objects(i));
-        p_oOutcome.m_aMessages.push_back({p_oMessages.WideStrings(i), pInfo != nullptr ? pInfo->LineNumber() : 0,
-                                          pInfo != nullptr ? pInfo->Column() : 0,
-                                          pInfo != nullptr ? pInfo->Severity() : msError});
-    }
+    p_oOutcome.m_aMessages = p_aMessages;
 }
 
 void LoadSide(TDBStructure& p_oDB, const WideString& p_sFileName, TDBLoadOutcome& p_oOutcome,
@@ -195,11 +187,11 @@ void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, T
                        bool p_bFilterSystemTables, const TDBSideBySideWatch& p_oWatch) {
     // Each side keeps its own messages for the caller, who reports them in the order of a
     // reading of one side after the other.
-    const THandleErrorsProc pFirstHandler = [&](const TQVStringList& p_oMessages, const WideString&) {
-        KeepMessages(p_oFirstOutcome, p_oMessages);
+    const THandleErrorsProc pFirstHandler = [&](const std::vector<TQVParseMessage>& p_aMessages, const WideString&) {
+        KeepMessages(p_oFirstOutcome, p_aMessages);
     };
-    const THandleErrorsProc pSecondHandler = [&](const TQVStringList& p_oMessages, const WideString&) {
-        KeepMessages(p_oSecondOutcome, p_oMessages);
+    const THandleErrorsProc pSecondHandler = [&](const std::vector<TQVParseMessage>& p_aMessages, const WideString&) {
+        KeepMessages(p_oSecondOutcome, p_aMessages);
     };
     // The second side's progress is held back until the first side is done.
     std::atomic<bool> bSecondShown{false};

@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "QVKRV_CompareOptions.h"
+#include "QVKRV_ParseMessages.h"
 
 #include "QVText.h"
 
 namespace qv {
 
 class TDBStructure;
-class TQVStringList;
 
 // Progress callback bound to an object; an empty one is not called.
 using TSetIntProc = std::function<void(std::int32_t)>;
-// Receives the parse messages (each line's object a TQVMessageLogInfo) and the script's file
-// name. The list and its objects belong to the parser: a handler copies what it keeps.
-using THandleErrorsProc = std::function<void(const TQVStringList&, const WideString&)>;
+// Receives the parse messages, as records, and the script's file name. The list belongs to the
+// parser: a handler copies what it keeps.
+using THandleErrorsProc = std::function<void(const std::vector<TQVParseMessage>&, const WideString&)>;
 
 // One parser per script file, used once. LoadSQL calls, in this order:
 //   1. the factory, giving a fresh parser with no line reader of the caller's;
@@ -33,11 +33,11 @@ using THandleErrorsProc = std::function<void(const TQVStringList&, const WideStr
 //   4. ParseWholeScript(set-position, set-maximum, filter-system-tables): fills the
 //      structure; the maximum is not reported here (LoadSQL reported it before step 1);
 //   5. EndParse: closes the file and settles ContainsUnicodeChars;
-//   6. reads ContainsUnicodeChars, DisabledConstraintsFound and ExcludedObjects, hands Errors (after a line
+//   6. reads ContainsUnicodeChars, DisabledConstraintsFound and ExcludedObjects, hands Messages (after one
 //      saying how a file without a mark was read, when it was not plain ASCII) and the file name to the
 //      error handler, and frees the parser. Statements that gave no object at all then raise:
 //      such a side is no empty schema.
-// When a step raises, LoadSQL still hands Errors (what was logged so far) to the error
+// When a step raises, LoadSQL still hands Messages (what was logged so far) to the error
 // handler, then frees the parser and lets the exception go on.
 class TQVScriptParserIntf {
 public:
@@ -55,8 +55,8 @@ public:
 
     virtual bool ContainsUnicodeChars() const = 0;
     virtual bool DisabledConstraintsFound() const = 0;
-    // The message list, one line per message, in the order logged.
-    virtual const TQVStringList& Errors() const = 0;
+    // The messages, in the order logged.
+    virtual const std::vector<TQVParseMessage>& Messages() const = 0;
     // After BeginParse: how a file without a byte-order mark was read, in words; empty for
     // plain ASCII and for a file with a mark.
     virtual WideString EncodingDescription() const { return {}; }

@@ -36,7 +36,6 @@
 #include <vector>
 
 #include "QVKRV_CompareOptions.h"
-#include "QVKRV_ErrorLogging.h"
 #include "QVKRV_ParseMessages.h"
 #include "QVKRV_Parser.h"
 #include "QVText.h"
@@ -84,8 +83,8 @@ public:
 };
 
 // One parser per script file, used once: Create, BeginParse, SetDBStructure,
-// ParseWholeScript, EndParse, then read Errors, ContainsUnicodeChars,
-// DisabledConstraintsFound and ExcludedObjects before freeing it. Errors and its message objects die with it.
+// ParseWholeScript, EndParse, then read Messages, ContainsUnicodeChars,
+// DisabledConstraintsFound and ExcludedObjects before freeing it. Its messages die with it.
 class TDBSQLParser : public TQVParser {
 public:
     explicit TDBSQLParser(TQVCustomLineReaderWriter* p_oTextFile = nullptr);
@@ -137,11 +136,9 @@ public:
     void ParseSet();
 
     // ---- messages
-    // "<kind>: "<text>" (line: <n>)", its object a TQVMessageLogInfo with the same n, the
-    // severity, the column of the construct being read when that begins on line n, and the
-    // text.
-    void LogMessage(const WideString& p_sMessageType, const WideString& p_wsMessageText,
-                    TQVMessageSeverity p_kSeverity = msError);
+    // Keeps the message, at the line reached (or the one m_iMessageLine names) and the column
+    // of the construct being read when that begins on the same line.
+    void LogMessage(TQVParseMessage p_oMessage);
     // While one lives, the messages logged are about the construct (a statement, a statement
     // inside a guard or a string, a character) that begins at the place given, by default at
     // the token last read or peeked; the one before is in force again when it ends.
@@ -202,10 +199,12 @@ public:
             LogParse(p_kMessage, p_oArgs..., WideString(LastToken().Text()));
         return p_bExpected;
     }
-    void LogParseErrorsWide(const TQVStringList& p_oErrors);
+    // Messages made elsewhere (the model's), each at the line and column as LogMessage sets them.
+    void LogMessages(const std::vector<TQVParseMessage>& p_aMessages);
+    // The message p_iIndex as a line of the message log.
     WideString GetErrorText(int32_t p_iIndex) const;
-    const TQVStringList& Errors() const { return *m_oErrors; }
-    int32_t ErrorCount() const;
+    const std::vector<TQVParseMessage>& Messages() const { return m_aMessages; }
+    int32_t ErrorCount() const { return static_cast<int32_t>(m_aMessages.size()); }
     // The messages of error severity logged so far (warnings not counted): a reading is
     // successful when it logged none.
     int32_t ParseErrorCount() const { return m_iParseErrorCount; }
@@ -736,11 +735,7 @@ public:
     // ---- end of the statement families
 
     // One argument of the message formatting: a text or an integer.
-    struct TFormatArg {
-        bool m_bIsInt = false;
-        long long m_iValue = 0;
-        WideString m_wsValue;
-    };
+    using TFormatArg = TQVMessageArg;
     static TFormatArg FormatArg(const WideString& p_wsValue) { return {false, 0, p_wsValue}; }
     static TFormatArg FormatArg(const char16_t* p_wsValue) { return {false, 0, WideString(p_wsValue)}; }
     static TFormatArg FormatArg(long long p_iValue) { return {true, p_iValue, {}}; }
@@ -751,14 +746,16 @@ public:
     // %s takes the next argument's text, %d its number (a text argument prints as itself,
     // a number under %s prints in decimal), %% is one percent sign; a directive without an
     // argument stays as written.
-    static WideString FormatWide(const WideString& p_wsFormat, const std::vector<TFormatArg>& p_oArgs);
+    static WideString FormatWide(const WideString& p_wsFormat, const std::vector<TFormatArg>& p_oArgs) {
+        return FormatMessageText(p_wsFormat, p_oArgs);
+    }
     // LogParse's work: the text formatted, logged as its severity says.
     void LogCatalogued(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs);
     // The catalogue's text p_kId (a detail that other messages carry) with its %s and %d filled.
     static WideString ParseDetail(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs);
 
 private:
-    std::unique_ptr<TQVStringList> m_oErrors;
+    std::vector<TQVParseMessage> m_aMessages;
     std::unique_ptr<TQVSQLObjectName> m_oExistsSQLObjectName;
     TDBStructure* m_oDBStructure = nullptr;
     TQVCompareSettings m_oOptions = DefaultCompareSettings();

@@ -24,7 +24,7 @@ public:
     void EndParse() override { m_oParser->EndParse(); }
     bool ContainsUnicodeChars() const override { return m_oParser->ContainsUnicodeChars(); }
     bool DisabledConstraintsFound() const override { return m_oParser->DisabledConstraintsFound(); }
-    const TQVStringList& Errors() const override { return m_oParser->Errors(); }
+    const std::vector<TQVParseMessage>& Messages() const override { return m_oParser->Messages(); }
     WideString EncodingDescription() const override { return m_oParser->EncodingDescription(); }
     int StatementsRead() const override { return m_oParser->StatementsRead(); }
     bool StatementsGaveNoObject() const override { return m_oParser->StatementsGaveNoObject(); }

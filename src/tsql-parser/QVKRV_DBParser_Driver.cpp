@@ -11,7 +11,7 @@
 
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBParser_Keywords.h"
-#include "QVKRV_ErrorLogging.h"
+#include "QVKRV_ParseMessages.h"
 #include "QVTextFile.h"
 #include "QVWideStd.h"
 #include "QVWideStringList.h"
@@ -176,14 +176,9 @@ bool IsDataStatementWord(TQVKeyword p_kKeyword) {
 
 TDBSQLParser::TDBSQLParser(TQVCustomLineReaderWriter* p_oTextFile)
     : TQVParser(p_oTextFile),
-      m_oErrors(std::make_unique<TQVStringList>()),
       m_oSQLSetOptions(std::make_unique<TSQLSetOptions>()) {}
 
-TDBSQLParser::~TDBSQLParser() {
-    for (int i = 0; i < m_oErrors->Count(); ++i)
-        delete static_cast<TQVMessageLogInfo*>(m_oErrors->Objects(i));
-    m_oErrors->Clear();
-}
+TDBSQLParser::~TDBSQLParser() = default;
 
 void TDBSQLParser::BeginParse(const WideString& p_sFileName, const TSetIntProc& p_pSetPos,
                               const TSetIntProc& p_pSetMax, bool& p_bUnicode) {
@@ -899,56 +894,37 @@ void TDBSQLParser::WarnOfTableServerRefuses(const TQVSQLTable& p_oTable) {
                  wsTable, iColumns, iNotSparse);
 }
 
-void TDBSQLParser::LogMessage(const WideString& p_sMessageType, const WideString& p_wsMessageText,
-                              TQVMessageSeverity p_kSeverity) {
-    const int32_t iLine = m_iMessageLine != 0 ? m_iMessageLine : LineCount();
-    const WideString wsLine =
-        p_sMessageType + u": \"" + p_wsMessageText + u"\" (line: " + IntToWide(iLine) + u")";
-    if (p_kSeverity == msError)
+void TDBSQLParser::LogMessage(TQVParseMessage p_oMessage) {
+    p_oMessage.m_iLine = m_iMessageLine != 0 ? m_iMessageLine : LineCount();
+    p_oMessage.m_iColumn = ConstructColumnOn(p_oMessage.m_iLine);
+    if (p_oMessage.m_kSeverity == msError)
         ++m_iParseErrorCount;
-    auto oInfo = std::make_unique<TQVMessageLogInfo>(iLine, p_kSeverity, ConstructColumnOn(iLine), p_wsMessageText);
-    m_oErrors->AddObject(wsLine, oInfo.get());
-    oInfo.release();  // owned through the list; freed by the destructor
+    m_aMessages.push_back(std::move(p_oMessage));
 }
 
-void TDBSQLParser::LogParseErrorWide(const WideString& p_wsError) { LogMessage(u"Parse Error", p_wsError); }
+void TDBSQLParser::LogParseErrorWide(const WideString& p_wsError) {
+    LogMessage({pmNone, msError, 0, 0, p_wsError});
+}
 
 void TDBSQLParser::LogParseWarningWide(const WideString& p_wsWarning) {
-    LogMessage(u"Parse Warning", p_wsWarning, msWarning);
+    LogMessage({pmNone, msWarning, 0, 0, p_wsWarning});
 }
 
-void TDBSQLParser::LogParseErrorsWide(const TQVStringList& p_oErrors) {
-    for (int i = 0; i < p_oErrors.Count(); ++i)
-        LogParseErrorWide(p_oErrors.WideStrings(i));
+void TDBSQLParser::LogMessages(const std::vector<TQVParseMessage>& p_aMessages) {
+    for (const TQVParseMessage& oMessage : p_aMessages)
+        LogMessage(oMessage);
 }
 
-WideString TDBSQLParser::GetErrorText(int32_t p_iIndex) const { return m_oErrors->WideStrings(p_iIndex); }
+WideString TDBSQLParser::GetErrorText(int32_t p_iIndex) const {
+    return ParseMessageLine(m_aMessages.at(static_cast<size_t>(p_iIndex)));
+}
 
-int32_t TDBSQLParser::ErrorCount() const { return m_oErrors->Count(); }
+WideString TDBSQLParser::ParseDetail(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs) {
+    return FormatMessageText(ParseMessageEntry(p_kId).m_wsText, p_oArgs);
+}
 
-WideString TDBSQLParser::FormatWide(const WideString& p_wsFormat, const std::vector<TFormatArg>& p_oArgs) {
-    WideString wsResult;
-    wsResult.reserve(p_wsFormat.size() + 32);
-    size_t iArg = 0;
-    for (size_t i = 0; i < p_wsFormat.size(); ++i) {
-        const char16_t c = p_wsFormat[i];
-        if (c != u'%' || i + 1 >= p_wsFormat.size()) {
-            wsResult += c;
-            continue;
-        }
-        const char16_t d = p_wsFormat[i + 1];
-        if (d == u'%') {
-            wsResult += u'%';
-            ++i;
-        } else if ((d == u's' || d == u'd') && iArg < p_oArgs.size()) {
-            const TFormatArg& oArg = p_oArgs[iArg++];
-            wsResult += oArg.m_bIsInt ? IntToWide(oArg.m_iValue) : oArg.m_wsValue;
-            ++i;
-        } else {
-            wsResult += c;
-        }
-    }
-    return wsResult;
+void TDBSQLParser::LogCatalogued(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs) {
+    LogMessage(CataloguedMessage(p_kId, p_oArgs));
 }
 
 // ---- extended properties ------------------------------------------------------------------
@@ -978,9 +954,9 @@ void TDBSQLParser::AttachExtendedProperties() {
             m_oDBStructure->SetExtendedProperty(i, nullptr);
             continue;
         }
-        TQVStringList oComplaints;
-        TQVSQLObjectWithProperties* oTarget = m_oDBStructure->FetchPropertyTarget(*oProperty, oComplaints);
-        LogParseErrorsWide(oComplaints);
+        std::vector<TQVParseMessage> aComplaints;
+        TQVSQLObjectWithProperties* oTarget = m_oDBStructure->FetchPropertyTarget(*oProperty, aComplaints);
+        LogMessages(aComplaints);
         if (oTarget != nullptr)
             oTarget->PropertyList().push_back(m_oDBStructure->SetExtendedProperty(i, nullptr));
         else

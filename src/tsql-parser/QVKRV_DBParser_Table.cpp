@@ -7,7 +7,7 @@
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBConstraint.h"
 #include "QVKRV_DBObjects.h"
-#include "QVKRV_ErrorLogging.h"
+#include "QVKRV_ParseMessages.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVSQLUtil_Names.h"
 
@@ -219,11 +219,11 @@ void TDBSQLParser::AddTableItem(TQVSQLTable* p_oTable, std::unique_ptr<TQVSQLFie
 // read whole. Empty when none was logged.
 WideString TDBSQLParser::FirstErrorSince(int32_t p_iMessagesBefore, WideString& p_wsLine) const {
     for (int32_t i = p_iMessagesBefore; i < ErrorCount(); ++i) {
-        const auto* pInfo = static_cast<const TQVMessageLogInfo*>(Errors().Objects(i));
-        if (pInfo == nullptr || pInfo->Severity() != msError)
+        const TQVParseMessage& oMessage = Messages()[static_cast<size_t>(i)];
+        if (oMessage.m_kSeverity != msError)
             continue;
-        p_wsLine = IntToWide(pInfo->LineNumber());
-        return pInfo->Message().empty() ? GetErrorText(i) : pInfo->Message();
+        p_wsLine = IntToWide(oMessage.m_iLine);
+        return oMessage.m_wsText.empty() ? GetErrorText(i) : oMessage.m_wsText;
     }
     return WideString();
 }

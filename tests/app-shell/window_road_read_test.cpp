@@ -163,6 +163,14 @@ TEST_F(WindowRoadReadTest, TheOutcomeTellsEachSideApartOnBothRoads) {
         EXPECT_EQ(pSource->m_iColumn, 3);
         EXPECT_EQ(pTarget->m_iLine, 4);
         EXPECT_EQ(pTarget->m_iColumn, 0);
+        // The text travels without its kind and line; the error file writes both.
+        EXPECT_EQ(pSource->m_wsText.find(u"(line:"), WideString::npos) << WideToUtf8(pSource->m_wsText);
+        const std::string sTargetLine = WideToUtf8(MessageLine(*pTarget));
+        EXPECT_EQ(sTargetLine, "Parse Error: \"" + WideToUtf8(pTarget->m_wsText) + "\" (line: 4)");
+        if (bBatch) {
+            const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+            EXPECT_NE(sErrors.find(sTargetLine + "\r\n"), std::string::npos) << sErrors;
+        }
         EXPECT_EQ(oOutcome.m_kSourceVersion, TMSSQLVersion(svUnknown)) << "a script file has no server";
         if (bBatch)
             EXPECT_TRUE(aStatus.empty());

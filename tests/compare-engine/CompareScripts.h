@@ -32,8 +32,8 @@ inline std::unique_ptr<LoadedSide> LoadScript(const std::string& p_sFile) {
     LoadedSide* pSide = oSide.get();
     oSide->m_oStructure->LoadSQL(
         Utf8ToWide(p_sFile), {}, {},
-        [pSide](const TQVStringList& p_oErrors, const WideString&) {
-            for (int i = 0; i < p_oErrors.Count(); ++i) pSide->m_oMessages.push_back(p_oErrors.WideStrings(i));
+        [pSide](const std::vector<TQVParseMessage>& p_aMessages, const WideString&) {
+            for (const TQVParseMessage& oMessage : p_aMessages) pSide->m_oMessages.push_back(ParseMessageLine(oMessage));
         },
         false);
     return oSide;

@@ -262,13 +262,15 @@ TEST(DBStructureProperties, FetchPropertyTarget) {
     };
     for (Row& r : aRows) {
         SCOPED_TRACE(r.m_sWhy);
-        TQVStringList oErrors;
-        EXPECT_EQ(oDB.FetchPropertyTarget(*r.m_oProp, oErrors), r.m_oExpected);
+        std::vector<TQVParseMessage> aErrors;
+        EXPECT_EQ(oDB.FetchPropertyTarget(*r.m_oProp, aErrors), r.m_oExpected);
         if (r.m_wsMessage == nullptr) {
-            EXPECT_EQ(oErrors.Count(), 0);
+            EXPECT_TRUE(aErrors.empty());
         } else {
-            ASSERT_EQ(oErrors.Count(), 1);
-            EXPECT_EQ(oErrors.WideStrings(0), r.m_wsMessage);
+            ASSERT_EQ(aErrors.size(), 1u);
+            EXPECT_EQ(aErrors[0].m_wsText, r.m_wsMessage);
+            EXPECT_EQ(aErrors[0].m_kSeverity, msError);
+            EXPECT_NE(aErrors[0].m_kId, pmNone) << "a message of the catalogue";
         }
     }
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "QVKRV_Classes.h"
-#include "QVKRV_ErrorLogging.h"
+#include "QVKRV_ParseMessages.h"
 #include "QVTestSupport.h"
 
 namespace qv {
@@ -17,8 +17,9 @@ using TEvents = std::vector<std::string>;
 // Records every call; logs its messages in ParseWholeScript and may fail there.
 class TScriptedParser : public TQVScriptParserIntf {
 public:
-    TScriptedParser(TEvents& p_aEvents, std::vector<WideString> p_awsMessages, bool p_bFail)
-        : m_aEvents(p_aEvents), m_awsMessages(std::move(p_awsMessages)), m_bFail(p_bFail) {}
+    TScriptedParser(TEvents& p_aEvents, std::vector<TQVParseMessage> p_aMessages, bool p_bFail,
+                    WideString p_wsEncoding)
+        : m_aEvents(p_aEvents), m_aScripted(std::move(p_aMessages)), m_bFail(p_bFail), m_wsEncoding(std::move(p_wsEncoding)) {}
     ~TScriptedParser() override { m_aEvents.push_back("parser freed"); }
 
     void BeginParse(const WideString& p_sFileName, const TSetIntProc& p_pSetPos, const TSetIntProc&,
@@ -33,10 +34,7 @@ public:
     }
     void ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntProc&, bool p_bFilterSystemTables) override {
         m_aEvents.push_back(std::string("ParseWholeScript filter ") + (p_bFilterSystemTables ? "on" : "off"));
-        for (const WideString& ws : m_awsMessages) {
-            m_aInfos.push_back(std::make_unique<TQVMessageLogInfo>(static_cast<std::int32_t>(m_aInfos.size() + 1)));
-            m_oErrors.AddObject(ws, m_aInfos.back().get());
-        }
+        m_aMessages = m_aScripted;
         if (p_pSetPos)
             p_pSetPos(2);
         if (m_bFail)
@@ -45,23 +43,25 @@ public:
     void EndParse() override { m_aEvents.push_back("EndParse"); }
     bool ContainsUnicodeChars() const override { return true; }
     bool DisabledConstraintsFound() const override { return true; }
-    const TQVStringList& Errors() const override { return m_oErrors; }
+    const std::vector<TQVParseMessage>& Messages() const override { return m_aMessages; }
+    WideString EncodingDescription() const override { return m_wsEncoding; }
 
 private:
     TEvents& m_aEvents;
-    std::vector<WideString> m_awsMessages;
+    std::vector<TQVParseMessage> m_aScripted;
     bool m_bFail;
-    TQVStringList m_oErrors;
-    std::vector<std::unique_ptr<TQVMessageLogInfo>> m_aInfos;
+    WideString m_wsEncoding;
+    std::vector<TQVParseMessage> m_aMessages;
 };
 
 class LoadSQL : public testing::Test {
 protected:
     void TearDown() override { SetScriptParserFactory(nullptr); }
 
-    void InstallParser(std::vector<WideString> p_awsMessages = {}, bool p_bFail = false) {
-        SetScriptParserFactory([this, p_awsMessages, p_bFail] {
-            return std::make_unique<TScriptedParser>(m_aEvents, p_awsMessages, p_bFail);
+    void InstallParser(std::vector<TQVParseMessage> p_aMessages = {}, bool p_bFail = false,
+                       WideString p_wsEncoding = {}) {
+        SetScriptParserFactory([this, p_aMessages, p_bFail, p_wsEncoding] {
+            return std::make_unique<TScriptedParser>(m_aEvents, p_aMessages, p_bFail, p_wsEncoding);
         });
     }
     // A UTF-16LE script of three lines.
@@ -79,27 +79,29 @@ protected:
         m_oDB.LoadSQL(
             p_sFileName, [this](std::int32_t i) { m_aEvents.push_back("pos " + std::to_string(i)); },
             [this](std::int32_t i) { m_aEvents.push_back("max " + std::to_string(i)); },
-            [this](const TQVStringList& p_oErrors, const WideString& p_sFileName) {
+            [this](const std::vector<TQVParseMessage>& p_aMessages, const WideString& p_sFileName) {
                 std::string s = "errors";
-                for (int i = 0; i < p_oErrors.Count(); ++i)
-                    s += " " + WideToUtf8(p_oErrors.WideStrings(i)) + "@" +
-                         std::to_string(static_cast<TQVMessageLogInfo*>(p_oErrors.Objects(i))->LineNumber());
+                for (const TQVParseMessage& oMessage : p_aMessages)
+                    s += " " + WideToUtf8(ParseMessageLine(oMessage)) + "@" + std::to_string(oMessage.m_iLine) + ":" +
+                         std::to_string(oMessage.m_iColumn);
                 m_aEvents.push_back(s + (p_sFileName.empty() ? " no file" : ""));
+                m_aHandled = p_aMessages;
             },
             p_bFilter);
     }
 
     test::TempDir m_oDir;
     TEvents m_aEvents;
+    std::vector<TQVParseMessage> m_aHandled;
     TDBStructure m_oDB;
 };
 
 TEST_F(LoadSQL, CallsAndCallbacksInOrder) {
-    InstallParser({u"Parse Warning: \"w\" (line: 1)"});
+    InstallParser({{pmNone, msWarning, 1, 4, u"w"}});
     Load(WriteScript());
     EXPECT_EQ(m_aEvents, (TEvents{"max 3", "pos 0", "BeginParse x.sql", "pos 0", "SetDBStructure",
                                   "ParseWholeScript filter on", "pos 2", "EndParse",
-                                  "errors Parse Warning: \"w\" (line: 1)@1", "pos 3", "parser freed"}));
+                                  "errors Parse Warning: \"w\" (line: 1)@1:4", "pos 3", "parser freed"}));
     EXPECT_TRUE(m_oDB.Unicode());
     EXPECT_TRUE(m_oDB.ContainsUnicodeChars());
     EXPECT_TRUE(m_oDB.DisabledConstraintsFound());
@@ -128,7 +130,7 @@ TEST_F(LoadSQL, MdbFilesGetMaximumOneWithoutBeingRead) {
 // Regression: when parsing failed, the messages logged up to the failure were freed with the
 // parser without ever reaching the handler.
 TEST_F(LoadSQL, FailureHandsTheMessagesOnThenRaises) {
-    InstallParser({u"Parse Error: \"e\" (line: 1)"}, true);
+    InstallParser({{pmNone, msError, 1, 0, u"e"}}, true);
     try {
         Load(WriteScript());
         ADD_FAILURE() << "no exception";
@@ -136,16 +138,31 @@ TEST_F(LoadSQL, FailureHandsTheMessagesOnThenRaises) {
         EXPECT_STREQ(e.what(), "parse failed");
     }
     EXPECT_EQ(m_aEvents, (TEvents{"max 3", "pos 0", "BeginParse x.sql", "pos 0", "SetDBStructure",
-                                  "ParseWholeScript filter on", "pos 2", "errors Parse Error: \"e\" (line: 1)@1",
+                                  "ParseWholeScript filter on", "pos 2", "errors Parse Error: \"e\" (line: 1)@1:0",
                                   "parser freed"}));
     EXPECT_FALSE(m_oDB.ContainsUnicodeChars());
 }
 
 TEST_F(LoadSQL, EmptyCallbacksAreNotCalled) {
-    InstallParser({u"m"});
+    InstallParser({{pmNone, msError, 1, 0, u"m"}});
     m_oDB.LoadSQL(WriteScript(), nullptr, nullptr, nullptr, true);
     EXPECT_EQ(m_aEvents, (TEvents{"BeginParse x.sql", "SetDBStructure", "ParseWholeScript filter on", "EndParse",
                                   "parser freed"}));
+}
+
+// How a file without a byte-order mark was read comes first, as a warning of the whole file at
+// its first line; the parser's messages follow as they were logged.
+TEST_F(LoadSQL, TheEncodingReadComesBeforeTheParsersMessages) {
+    InstallParser({{pmNone, msError, 3, 7, u"e"}}, false, u"UTF-8");
+    Load(WriteScript());
+    ASSERT_EQ(m_aHandled.size(), 2u);
+    EXPECT_EQ(m_aHandled[0].m_kId, pmScriptReadAsEncoding);
+    EXPECT_EQ(m_aHandled[0].m_kSeverity, msWarning);
+    EXPECT_EQ(m_aHandled[0].m_iLine, 1);
+    EXPECT_EQ(WideToUtf8(ParseMessageLine(m_aHandled[0])), "Parse Warning: \"The script was read as UTF-8.\" (line: 1)");
+    EXPECT_EQ(m_aHandled[1].m_iLine, 3);
+    EXPECT_EQ(m_aHandled[1].m_iColumn, 7);
+    EXPECT_EQ(m_aHandled[1].m_wsText, u"e");
 }
 
 TEST_F(LoadSQL, WithoutAParserLoadingFails) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QVException.h"
-#include "QVKRV_ErrorLogging.h"
+#include "QVKRV_ParseMessages.h"
 #include "QVShellServiceDoubles.h"
 #include "QVWideStringList.h"
 
@@ -29,16 +29,12 @@ TEST(ShellServices, ErrorsHandlerKeepsCopies) {
     TRecordingErrorsHandler handler;
     THandleErrorsProc handle = handler.Handler();
     {
-        TQVStringList empty;
+        const std::vector<TQVParseMessage> empty;
         handle(empty, u"a.sql");
         EXPECT_EQ(handler.ShownCount(), 0) << "an empty list does nothing";
     }
     {
-        TQVStringList errors;
-        auto info1 = std::make_unique<TQVMessageLogInfo>(12);
-        auto info2 = std::make_unique<TQVMessageLogInfo>(40);
-        errors.AddObject(u"Parse Error: \"x\" (line: 12)", info1.get());
-        errors.AddObject(u"Parse Warning: \"y\" (line: 40)", info2.get());
+        std::vector<TQVParseMessage> errors = {{pmNone, msError, 12, 0, u"x"}, {pmNone, msWarning, 40, 3, u"y"}};
         handle(errors, u"b.sql");
     }
     ASSERT_EQ(handler.Entries().size(), 2u);

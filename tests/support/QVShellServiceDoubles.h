@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "QVException.h"
-#include "QVKRV_ErrorLogging.h"
+#include "QVKRV_ParseMessages.h"
 #include "QVKRV_ShellServices.h"
 #include "QVWideStringList.h"
 
@@ -46,9 +46,8 @@ private:
     std::vector<std::string> m_asCalls;
 };
 
-// Stands in for the message-log window: keeps copies of the texts and line numbers of a
-// non-empty list (the list and its objects die right after the call); an empty list does
-// nothing.
+// Stands in for the message-log window: keeps copies of the lines and line numbers of a
+// non-empty list (the list dies right after the call); an empty list does nothing.
 class TRecordingErrorsHandler {
 public:
     struct TEntry {
@@ -56,14 +55,12 @@ public:
         std::int32_t m_iLineNumber;
     };
     THandleErrorsProc Handler() {
-        return [this](const TQVStringList& p_oErrors, const WideString& p_sFileName) {
-            if (p_oErrors.Count() == 0) return;
+        return [this](const std::vector<TQVParseMessage>& p_aMessages, const WideString& p_sFileName) {
+            if (p_aMessages.empty()) return;
             m_wsFileName = p_sFileName;
             m_aoEntries.clear();
-            for (int i = 0; i < p_oErrors.Count(); ++i) {
-                auto* info = static_cast<const TQVMessageLogInfo*>(p_oErrors.Objects(i));
-                m_aoEntries.push_back({p_oErrors.WideStrings(i), info ? info->LineNumber() : 0});
-            }
+            for (const TQVParseMessage& oMessage : p_aMessages)
+                m_aoEntries.push_back({ParseMessageLine(oMessage), oMessage.m_iLine});
             ++m_iShown;
         };
     }

@@ -18,20 +18,10 @@
 
 namespace qv::test {
 
-// The text of a message line "<kind>: "<text>" (line: n)".
-inline std::string MessageText(const WideString& p_wsLine) {
-    std::string sLine = WideToUtf8(p_wsLine);
-    size_t iStart = sLine.find(": \"");
-    size_t iEnd = sLine.rfind("\" (line: ");
-    if (iStart == std::string::npos || iEnd == std::string::npos || iEnd < iStart + 3)
-        return sLine;
-    return sLine.substr(iStart + 3, iEnd - iStart - 3);
-}
-
 inline std::vector<std::string> MessageTexts(const TDBSQLParser& p_oParser) {
     std::vector<std::string> oTexts;
-    for (int i = 0; i < p_oParser.Errors().Count(); ++i)
-        oTexts.push_back(MessageText(p_oParser.Errors().WideStrings(i)));
+    for (const TQVParseMessage& oMessage : p_oParser.Messages())
+        oTexts.push_back(WideToUtf8(oMessage.m_wsText));
     return oTexts;
 }
 
@@ -112,8 +102,8 @@ inline ParsedScript ParseScriptFile(const std::string& p_sPath, bool p_bFilterSy
     oParser.ParseWholeScript(TSetIntProc(), TSetIntProc(), p_bFilterSystemTables);
     oParser.EndParse();
     oResult.m_oMessages = MessageTexts(oParser);
-    for (int i = 0; i < oParser.Errors().Count(); ++i)
-        oResult.m_oLines.push_back(WideToUtf8(oParser.Errors().WideStrings(i)));
+    for (const TQVParseMessage& oMessage : oParser.Messages())
+        oResult.m_oLines.push_back(WideToUtf8(ParseMessageLine(oMessage)));
     return oResult;
 }
 

@@ -10,7 +10,7 @@
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBParser.h"
 #include "QVKRV_DBParserFactory.h"
-#include "QVKRV_ErrorLogging.h"
+#include "QVKRV_ParseMessages.h"
 #include "QVTestSupport.h"
 #include "QVWideStringList.h"
 
@@ -24,10 +24,11 @@ std::vector<std::string> Lines(const std::vector<WideString>& p_aList) {
     return oLines;
 }
 
-std::vector<std::string> Lines(const TQVStringList& p_oList) {
+// The messages as the message log shows them.
+std::vector<std::string> Lines(const std::vector<TQVParseMessage>& p_aMessages) {
     std::vector<std::string> oLines;
-    for (int i = 0; i < p_oList.Count(); ++i)
-        oLines.push_back(WideToUtf8(p_oList.WideStrings(i)));
+    for (const TQVParseMessage& oMessage : p_aMessages)
+        oLines.push_back(WideToUtf8(ParseMessageLine(oMessage)));
     return oLines;
 }
 
@@ -61,7 +62,7 @@ protected:
         p.EndParse();
         return p;
     }
-    std::vector<std::string> Messages() const { return Lines(m_oParser->Errors()); }
+    std::vector<std::string> Messages() const { return Lines(m_oParser->Messages()); }
 
     test::TempDir m_oDir;
     int m_iFiles = 0;
@@ -81,9 +82,11 @@ TEST_F(DriverTest, MessageLinesCarryKindTextAndTheLinesReadSoFar) {
               "Parse Error: \"CREATE XML \"SCHEMA\" EXPECTED, \"x\" FOUND INSTEAD\" (line: 2)");
     EXPECT_EQ(WideToUtf8(p.GetErrorText(1)), "Parse Warning: \"%d%s at 7, 100% of \"q\" %x\" (line: 2)")
         << "an argument is never read as a format; an unknown directive stays";
-    const auto* oInfo = static_cast<const TQVMessageLogInfo*>(p.Errors().Objects(0));
-    ASSERT_NE(oInfo, nullptr);
-    EXPECT_EQ(oInfo->LineNumber(), 2);
+    const TQVParseMessage& oError = p.Messages()[0];
+    EXPECT_EQ(oError.m_iLine, 2);
+    EXPECT_EQ(oError.m_kSeverity, msError);
+    EXPECT_EQ(WideToUtf8(oError.m_wsText), "CREATE XML \"SCHEMA\" EXPECTED, \"x\" FOUND INSTEAD");
+    EXPECT_EQ(p.Messages()[1].m_kSeverity, msWarning);
 }
 
 TEST_F(DriverTest, ScriptsWithoutReadableStatementsGiveNothing) {
@@ -416,6 +419,7 @@ TEST_F(DriverTest, MessagesNameTheColumnWhereTheirConstructBegins) {
     } aCases[] = {
         {"CREATE XML THING x", 1, 1, "a statement at the start of its line"},
         {"GO\r\n   CREATE XML THING x", 2, 4, "an indented statement"},
+        {"GO\r\n\r\n    CREATE XML THING x", 3, 5, "after an empty line"},
         {"/* a note */ CREATE XML THING x", 1, 14, "the first token after a comment"},
         {"CREATE XML\r\nTHING x", 2, 0, "the statement began on the line before the message's"},
         {sGuard + "CREATE XML THING x", 1, static_cast<int>(sGuard.size()) + 1, "the CREATE a guard governs"},
@@ -427,10 +431,12 @@ TEST_F(DriverTest, MessagesNameTheColumnWhereTheirConstructBegins) {
         ASSERT_FALSE(Messages().empty());
         EXPECT_EQ(Messages()[0], "Parse Error: \"CREATE XML \"SCHEMA\" EXPECTED, \"THING\" FOUND INSTEAD\" (line: " +
                                      std::to_string(c.iLine) + ")");
-        const auto* oInfo = static_cast<const TQVMessageLogInfo*>(m_oParser->Errors().Objects(0));
-        ASSERT_NE(oInfo, nullptr);
-        EXPECT_EQ(oInfo->LineNumber(), c.iLine);
-        EXPECT_EQ(oInfo->Column(), c.iColumn);
+        // The record holds the catalogue's message, its line and column beside its text.
+        const TQVParseMessage& oMessage = m_oParser->Messages()[0];
+        EXPECT_EQ(oMessage.m_kId, pmCreateXmlSchemaExpectedFoundInstead);
+        EXPECT_EQ(oMessage.m_iLine, c.iLine);
+        EXPECT_EQ(oMessage.m_iColumn, c.iColumn);
+        EXPECT_EQ(WideToUtf8(oMessage.m_wsText), "CREATE XML \"SCHEMA\" EXPECTED, \"THING\" FOUND INSTEAD");
     }
 }
 
@@ -507,7 +513,7 @@ TEST_F(DriverTest, ALoadReadsTheSettingsItIsGivenNotTheOptions) {
             std::vector<std::string> oMessages;
             oDB.LoadSQL(
                 Utf8ToWide(sFile), {}, {},
-                [&](const TQVStringList& p_oList, const WideString&) { oMessages = Lines(p_oList); }, false);
+                [&](const std::vector<TQVParseMessage>& p_oList, const WideString&) { oMessages = Lines(p_oList); }, false);
             // A UTF-16 file is also said to be one, whatever the settings.
             std::erase_if(oMessages, [](const std::string& s) { return s.find("The script was read as") != std::string::npos; });
             EXPECT_EQ(!oMessages.empty(), bSetting == c.m_bWarnWhenSet) << ::testing::PrintToString(oMessages);
@@ -528,7 +534,7 @@ TEST_F(DriverTest, UnicodeWarningsDescribeFiftyLinesThenStop) {
               "\"PRINT N'(\xC4\x80=#256)\" (char, varchar and text columns hold it only where the database's "
               "code page has it)\" (line: 1)")
         << "the line as read so far, up to the character";
-    EXPECT_EQ(static_cast<const TQVMessageLogInfo*>(m_oParser->Errors().Objects(0))->Column(), 9)
+    EXPECT_EQ(m_oParser->Messages()[0].m_iColumn, 9)
         << "the character's own column";
     EXPECT_EQ(oMessages[49].rfind("Parse Warning: \"Unicode character encountered on line #50 ", 0), 0u);
     EXPECT_EQ(oMessages[50],
@@ -645,7 +651,7 @@ TEST_F(DriverTest, LoadingSaysHowAFileWasReadAndRefusesWhatGivesNoObject) {
         try {
             oStructure.LoadSQL(
                 Utf8ToWide(sFile), {}, {},
-                [&](const TQVStringList& p_oErrors, const WideString&) { oHandled = Lines(p_oErrors); },
+                [&](const std::vector<TQVParseMessage>& p_oErrors, const WideString&) { oHandled = Lines(p_oErrors); },
                 false);
         } catch (const EInOutError& e) {
             sError = e.what();
@@ -675,7 +681,7 @@ TEST_F(DriverTest, LoadSQLRunsTheInstalledParser) {
     int iHandlerCalls = 0;
     oStructure.LoadSQL(
         Utf8ToWide(sFile), [&](int32_t i) { oPositions.push_back(i); }, [](int32_t) {},
-        [&](const TQVStringList& p_oErrors, const WideString&) {
+        [&](const std::vector<TQVParseMessage>& p_oErrors, const WideString&) {
             ++iHandlerCalls;
             oHandled = Lines(p_oErrors);
         },

@@ -12,7 +12,7 @@
 #include "QVTestSettings.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBParser.h"
-#include "QVKRV_ErrorLogging.h"
+#include "QVKRV_ParseMessages.h"
 #include "QVTestSupport.h"
 #include "QVWideStringList.h"
 
@@ -97,9 +97,9 @@ TEST_P(ParserCorpusTest, ParsesToTheEndWithStatementsOnTheirLines) {
         if (o->OperationType() == soCreate && o->OperationTargetType() == sotUDT)
             oTypeStarts.push_back(o->StartLine());
     }
-    for (int i = 0; i < oParser.ErrorCount(); ++i) {
-        const auto* oInfo = static_cast<const TQVMessageLogInfo*>(oParser.Errors().Objects(i));
-        EXPECT_LE(oInfo->LineNumber(), iLastLine) << WideToUtf8(oParser.GetErrorText(i));
+    for (const TQVParseMessage& oMessage : oParser.Messages()) {
+        EXPECT_LE(oMessage.m_iLine, iLastLine) << WideToUtf8(ParseMessageLine(oMessage));
+        EXPECT_EQ(oMessage.m_wsText.find(u"(line: "), WideString::npos) << WideToUtf8(oMessage.m_wsText);
     }
 
     // Every CREATE TABLE at the start of a line (not a temporary table) is a statement of

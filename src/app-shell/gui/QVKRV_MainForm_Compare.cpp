@@ -296,7 +296,7 @@ void TfrmMain::ShowComparisonMessages(const TQVComparisonOutcome& p_oOutcome) {
         if (oGroup.m_aMessages.empty()) continue;
         m_pMessageLog->BeginScript(oGroup.m_wsSide, oGroup.m_wsFile);
         for (const TQVComparisonMessage* pMessage : oGroup.m_aMessages)
-            m_pMessageLog->AddErrorWide(pMessage->m_wsText, pMessage->m_iLine, pMessage->m_iColumn);
+            m_pMessageLog->AddErrorWide(MessageLine(*pMessage), pMessage->m_iLine, pMessage->m_iColumn);
     }
     m_pMessageLog->exec();
 }
