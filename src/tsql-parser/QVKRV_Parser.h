@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "QVCommonExceptions.h"
@@ -122,6 +123,29 @@ bool IsDelimitedNameToken(WideStringView p_wsToken);
 // doubled closing character made one: 'it''s' gives it's, [a]]b] gives a]b.
 WideString DelimitedTokenContent(WideStringView p_wsToken);
 
+// How ReadBalancedSpan reads a span: what the batch separator and a ")" the span did not
+// open do to it, and whether its tokens are peeked or taken one by one.
+struct TQVSpanRules {
+    enum TGo : std::uint8_t {
+        goEnds,         // GO ends the span wherever it stands
+        goEndsOutside,  // GO ends the span outside its own parentheses; inside them it is read on
+        goReadOn,       // GO is read as any other token: only the end ends the span
+    };
+    TGo m_kGo = goEnds;
+    // Each token is consumed before it is judged, as a run of plain gets reads it (a token
+    // capture holds each with the whitespace before it), so the token that ends the span is
+    // consumed as well. Otherwise each token is peeked first and the one that ends it is left.
+    bool m_bTakeEach = false;
+    // A ")" that no "(" of the span opened is read on, the depth falling below zero;
+    // otherwise it ends the span.
+    bool m_bReadOnPastClose = false;
+};
+
+// The stop of a balanced span that only its rules end.
+struct TQVNoSpanStop {
+    bool operator()(const TQVToken&) const { return false; }
+};
+
 enum TTokenCaptureOption { tcoIncludePrecedingWhitespace = 0,
                            tcoExcludePrecedingWhitespace = 1 };
 
@@ -180,33 +204,53 @@ public:
         return true;
     }
     // Reads tokens while counting the parentheses opened among them, up to the first token
-    // that is no part of the span (not consumed): the batch separator, the end, a ")" that
-    // no "(" of the span opened, or, outside the span's own parentheses, a token p_pStop
-    // accepts. Each token read is handed to p_pEach first, while the tokenizer still reports
-    // the whitespace before it. Gives the token that ended the span.
+    // that is no part of the span: the end, the batch separator (as p_oRules says), a ")"
+    // that no "(" of the span opened (unless the rules read on past it), or a token p_pStop
+    // accepts. p_pStop(token) is asked outside the span's own parentheses, p_pStop(token,
+    // depth) at every depth (0 outside them, below 0 past a ")" read on); neither is asked
+    // for a ")" and neither may read tokens itself. Each token of the span is handed to
+    // p_pEach while the tokenizer still reports the whitespace before it. Gives the token
+    // that ended the span, left unread unless the rules take each token.
     template <class TStop, class TEach>
-    const TQVToken& ReadBalancedSpan(TStop p_pStop, TEach p_pEach) {
+    const TQVToken& ReadBalancedSpan(const TQVSpanRules& p_oRules, TStop p_pStop, TEach p_pEach) {
         int32_t iDepth = 0;
         for (;;) {
-            const TQVToken& oToken = PeekNextToken();
-            if (oToken.EndsBatch())
+            const TQVToken& oToken = p_oRules.m_bTakeEach ? GetNextToken() : PeekNextToken();
+            if (oToken.IsEnd())
+                return oToken;
+            if (oToken.IsGo() && (p_oRules.m_kGo == TQVSpanRules::goEnds ||
+                                  (p_oRules.m_kGo == TQVSpanRules::goEndsOutside && iDepth <= 0)))
                 return oToken;
             if (oToken.IsOperator(u')')) {
-                if (iDepth == 0)
+                if (iDepth <= 0 && !p_oRules.m_bReadOnPastClose)
                     return oToken;
                 --iDepth;
-            } else if (oToken.IsOperator(u'(')) {
-                ++iDepth;
-            } else if (iDepth == 0 && p_pStop(oToken)) {
-                return oToken;
+            } else {
+                if constexpr (std::is_invocable_r_v<bool, TStop&, const TQVToken&, int32_t>) {
+                    if (p_pStop(oToken, iDepth))
+                        return oToken;
+                } else if (iDepth <= 0 && p_pStop(oToken)) {
+                    return oToken;
+                }
+                if (oToken.IsOperator(u'('))
+                    ++iDepth;
             }
             p_pEach(oToken);
-            GetNextToken();
+            if (!p_oRules.m_bTakeEach)
+                GetNextToken();
         }
+    }
+    template <class TStop, class TEach>
+    const TQVToken& ReadBalancedSpan(TStop p_pStop, TEach p_pEach) {
+        return ReadBalancedSpan(TQVSpanRules(), p_pStop, p_pEach);
+    }
+    template <class TStop>
+    const TQVToken& SkipBalancedSpan(const TQVSpanRules& p_oRules, TStop p_pStop) {
+        return ReadBalancedSpan(p_oRules, p_pStop, [](const TQVToken&) {});
     }
     template <class TStop>
     const TQVToken& SkipBalancedSpan(TStop p_pStop) {
-        return ReadBalancedSpan(p_pStop, [](const TQVToken&) {});
+        return SkipBalancedSpan(TQVSpanRules(), p_pStop);
     }
     // The next p_iTokens tokens joined (one blank where a blank or line break stood between
     // them), not consumed.
