@@ -831,8 +831,8 @@ bool TDBSQLParser::IgnoreParseComment() {
                     Text().Append(wsChar);
                 continue;
             }
-            if (GetRawWideToken().empty())
-                break;
+            if (GetRawToken().IsEnd())
+                break;  // a comment on the line is read whole, as one token
         }
         return true;
     }

@@ -60,8 +60,10 @@ enum TQVTokenKind : std::uint8_t {
     tkNString,           // N'...'
     tkOperator,          // any other single character: ( ) , . ; = < ...
     tkGo,                // the batch separator: GO alone on its line
+    tkComment,           // -- to the line break, or /* ... */: only a raw read hands one out
 };
-// Comments are no tokens: the tokenizer passes over them (they stay in the statement's text).
+// The ordinary reads pass over comments (they stay in the statement's text); the raw reads,
+// which skip none, hand a comment out whole as one token.
 
 // One token as the tokenizer handed it out: its kind, the keyword it is (kwNone but for
 // keywords and GO), its text as written and where it begins. The text stays valid until the
@@ -87,6 +89,7 @@ public:
     bool IsOperator(char16_t p_c) const { return m_kKind == tkOperator && m_wsText[0] == p_c; }
     bool IsEnd() const { return m_kKind == tkEnd; }
     bool IsGo() const { return m_kKind == tkGo; }
+    bool IsComment() const { return m_kKind == tkComment; }
     // The end or the batch separator: where a statement's tokens stop.
     bool EndsBatch() const { return m_kKind == tkEnd || m_kKind == tkGo; }
     // An identifier or a keyword: most keywords may name an object or a column.
@@ -255,9 +258,13 @@ public:
     // The next p_iTokens tokens joined (one blank where a blank or line break stood between
     // them), not consumed.
     WideString PeekNTokensWide(int32_t p_iTokens);
-    // One token without comment skipping.
-    WideString GetRawWideToken();
-    WideString PeekRawWideToken();
+    // One token without comment skipping: a comment that begins here is one token of the
+    // kind tkComment, its text as written (not the whitespace after it). Valid until the
+    // next raw read; the ordinary reads and LastToken are not touched.
+    const TQVToken& GetRawToken() { return ReadRawToken(false); }
+    const TQVToken& PeekRawToken() { return ReadRawToken(true); }
+    WideString GetRawWideToken() { return WideString(GetRawToken().Text()); }
+    WideString PeekRawWideToken() { return WideString(PeekRawToken().Text()); }
     // A literal constant: number, string or N'...' string. p_bProcessEmbeddedQuotes: a
     // doubled quote inside the string gives one quote; p_bPreserveOutsideQuotes false strips
     // the outer quotes (and the N).
@@ -389,7 +396,7 @@ private:
     void NoteTokenPlace() { m_oToken.m_oPlace = {CurrentLineNumber(), m_iIdx}; }
     // Sets the kind of m_oToken from its text, which is in place (the keyword of a word
     // other than GO is looked up when asked).
-    void ClassifyToken();
+    void ClassifyToken(TQVToken& p_oToken) const;
     bool IndexBeyondLine() const { return m_iIdx > m_iLineLen; }
     // Points m_pLine and m_iLineLen at the current line; called after every change of the
     // buffered lines or of the current line.
@@ -437,8 +444,10 @@ private:
     }
     // Consumes the two characters when they come next; otherwise nothing is consumed.
     bool SkipCharPair(char16_t p_cFirst, char16_t p_cSecond);
-    bool SkipLineComment(WideString& p_wsComment);
-    bool SkipBlockComment(WideString& p_wsComment);
+    // A comment that begins here, read into p_wsComment without the whitespace after it;
+    // false, with nothing consumed, when none begins here.
+    bool ReadLineComment(WideString& p_wsComment);
+    bool ReadBlockComment(WideString& p_wsComment);
     void ReadCommentTrailingWhitespace(WideString& p_wsComment);
     void ReadTokenChars(WideString& p_wsToken);
     void ReadTokenText(WideString& p_wsToken);
@@ -452,7 +461,7 @@ private:
     int32_t TokenEndOnLine(TQVTokenKind& p_kKind) const;
     void SetTokenKind(TQVTokenKind p_kKind);
     bool PeekedTokenIsNext() const;
-    WideString ReadRawToken(bool p_bPeek);
+    const TQVToken& ReadRawToken(bool p_bPeek);
     void AccumulateWide(WideStringView p_wsText) {
         if (m_bAccumulateText && !p_wsText.empty())
             m_oText->AppendText(p_wsText);
@@ -509,6 +518,9 @@ private:
     WideString m_wsScratchWhite;
     WideString m_wsScratchToken;
     WideString m_wsScratchComment;
+    // The token of the last raw read and its text.
+    TQVToken m_oRawToken;
+    WideString m_wsRawText;
 };
 
 }  // namespace qv

@@ -280,6 +280,49 @@ TEST_F(TokenizerTest, BalancedSpanHandsEachTokenWithItsWhitespace) {
     }
 }
 
+// A raw read skips no comment: a comment is one token of its own kind, its text as written
+// without the whitespace after it; anything else is the token an ordinary read gives.
+TEST_F(TokenizerTest, RawReadHandsOutACommentAsOneToken) {
+    struct TRaw {
+        TQVTokenKind kKind;
+        std::string sText;
+    };
+    struct {
+        std::string sText;
+        std::vector<TRaw> oExpected;
+        const char* sWhy;
+    } aCases[] = {
+        {"a -- note\r\nb", {{tkIdentifier, "a"}, {tkComment, "-- note"}, {tkIdentifier, "b"}}, "a line comment"},
+        {"a--b", {{tkIdentifier, "a"}, {tkComment, "--b"}}, "a line comment touching a word"},
+        {"/* x\r\n /* y */ z */ create", {{tkComment, "/* x\r\n /* y */ z */"}, {tkKeyword, "create"}}, "a nested block comment over two lines"},
+        {"a - - b / * c", {{tkIdentifier, "a"}, {tkOperator, "-"}, {tkOperator, "-"}, {tkIdentifier, "b"}, {tkOperator, "/"}, {tkOperator, "*"}, {tkIdentifier, "c"}}, "apart they are operators"},
+        {"'--x' [/*y*/]", {{tkString, "'--x'"}, {tkQuotedIdentifier, "[/*y*/]"}}, "no comment inside delimiters"},
+        {"/* open\r\nGO\r\nx", {{tkComment, "/* open\r\n"}, {tkGo, "GO"}, {tkIdentifier, "x"}}, "no comment reaches over a batch separator"},
+        {"-- last", {{tkComment, "-- last"}}, "a line comment at the end of the file"},
+    };
+    for (const auto& c : aCases) {
+        TTestParser& p = Open(c.sText);
+        p.SetAccumulateText(true);
+        for (const TRaw& e : c.oExpected) {
+            const WideString wsPeeked(p.PeekRawToken().Text());
+            const TQVToken& t = p.GetRawToken();
+            EXPECT_EQ(WideToUtf8(WideString(t.Text())), e.sText) << c.sWhy;
+            EXPECT_EQ(t.Kind(), e.kKind) << c.sWhy << ": " << e.sText;
+            EXPECT_EQ(wsPeeked, t.Text()) << "the peek reads what the get reads: " << c.sWhy;
+        }
+        EXPECT_TRUE(p.GetRawToken().IsEnd()) << c.sWhy;
+        EXPECT_EQ(p.AccumulatedText(), Utf8ToWide(c.sText) + u"\r\n") << "every character is consumed once: " << c.sWhy;
+    }
+    TTestParser& p = Open("x\r\n  /* c */ y");
+    p.GetRawToken();
+    const TQVToken& oComment = p.GetRawToken();
+    EXPECT_TRUE(oComment.IsComment());
+    EXPECT_EQ(oComment.Place().m_iLine, 2);
+    EXPECT_EQ(oComment.Place().m_iColumn, 3);
+    EXPECT_EQ(p.WhiteSpaceTextAsWideString(), u"\r\n  ");
+    EXPECT_EQ(p.GetWideToken(), u"y") << "the ordinary read goes on after the comment";
+}
+
 TEST_F(TokenizerTest, AccumulatedTextHoldsEveryConsumedCharacter) {
     struct {
         std::string sText;
