@@ -113,6 +113,15 @@ TEST_F(DriverTest, CommentsWrittenAsSeparateTokens) {
                           }));
 }
 
+// The rest of the line after "- -" is passed over token by token; a comment that begins on
+// it is one token, read whole however many lines it spans, so nothing inside it is read.
+TEST_F(DriverTest, ACommentAfterMinusSignsWrittenApartIsReadWhole) {
+    Parse("- - x /* a\r\nCREATE TABLE t (a int) */\r\nCREATE TABLE u (b int)\r\nGO\r\n");
+    ASSERT_EQ(m_oStructure->Tables().size(), 1u);
+    EXPECT_EQ(WideToUtf8(m_oStructure->Tables()[0]->Name()->ObjectNameAsWideString()), "u");
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+}
+
 TEST_F(DriverTest, OnlySetQuotedIdentifierChangesTheQuotedIdentifierState) {
     struct {
         std::string sScript;
