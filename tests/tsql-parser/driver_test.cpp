@@ -251,6 +251,7 @@ TEST_F(DriverTest, WhatTheModelDoesNotHoldIsNamedAndPassedOver) {
          "ALTER TABLE \"dbo.T\" ENABLE CHANGE_TRACKING", ""},
         // Permissions: once passed over without a word.
         {"GRANT SELECT ON [dbo].[T] TO [public]", "GRANT \"SELECT ON [dbo].[T] TO [public]\"", ""},
+        {"/* x /* nested */ y */ -- z\r\nGRANT SELECT ON dbo.T TO u", "GRANT \"SELECT ON dbo.T TO u\"", ""},
         {"deny update (b) on dbo.T to [Clerk]\r\n  CASCADE", "DENY \"update (b) on dbo.T to [Clerk]\"", ""},
         {"REVOKE INSERT ON OBJECT::dbo.T FROM [Clerk]", "REVOKE \"INSERT ON OBJECT::dbo.T FROM [Clerk]\"", ""},
         // EXECUTE AS of a function or trigger, as the server scripts a CLR module: once a
