@@ -574,8 +574,9 @@ public:
     // statement it holds when that is a CREATE, else passed over; false, with nothing read,
     // when no such literal comes next.
     bool ReadCreateInLiteral(bool p_bUnicodeOnly);
-    // Consumes tokens up to and with the ")" that brings the open parentheses, p_iDepth at
-    // first, to none; stops before GO and at the end.
+    // Consumes tokens up to and with the ")" that closes the last of p_iDepth open
+    // parentheses (with none open: the next token, or the whole group it opens); stops
+    // before GO and at the end.
     void SkipToClosingParenthesis(int p_iDepth);
     void ParseExecSPFullTextDatabase();
     void ParseExecSPDropRole();

@@ -170,44 +170,31 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField) {
     WideString wsText;
     WideString wsNext = PeekWideToken();
     WideString wsWhite = WhiteSpaceTextAsWideString();
+    // Names and literals are tokens of their own, kept as written; GO is read on.
+    auto Append = [&](const TQVToken& p_oToken) {
+        wsText += WhiteSpaceTextAsWideString();
+        wsText += p_oToken.Text();
+    };
     if (wsNext == u"("sv) {
-        int iDepth = 0;
-        bool bFirst = true;
-        for (;;) {
-            WideString wsToken = GetWideToken();
-            if (wsToken.empty())
-                break;
-            wsText += bFirst ? wsWhite : WhiteSpaceTextAsWideString();
-            wsText += wsToken;
-            bFirst = false;
-            if (wsToken == u"("sv)
-                ++iDepth;
-            else if (wsToken == u")"sv && --iDepth == 0)
-                break;
-        }
+        wsText += wsWhite;
+        wsText += GetToken();
+        const TQVToken& oEnd =
+            ReadBalancedSpan({.m_kGo = TQVSpanRules::goReadOn, .m_bTakeEach = true}, TQVNoSpanStop(), Append);
+        if (oEnd.IsOperator(u')'))
+            Append(oEnd);
     } else if (!wsNext.empty()) {
-        int iDepth = 0;
-        for (;;) {
-            // Names and literals are tokens of their own, kept as written.
-            wsText += wsWhite;
-            wsText += GetWideToken();
-            wsNext = PeekWideToken();
+        wsText += wsWhite;
+        wsText += GetToken();
+        auto EndsExpression = [](const TQVToken& p_oToken) {
+            return p_oToken.IsOperator(u',') || p_oToken.Is(kwPERSISTED) || p_oToken.Is(kwNOT);
+        };
+        // A NOT that does not begin NOT PERSISTED is part of the expression.
+        while (ReadBalancedSpan({.m_kGo = TQVSpanRules::goReadOn}, EndsExpression, Append).Is(kwNOT)) {
             wsWhite = WhiteSpaceTextAsWideString();
-            if (wsNext.empty())
+            if (SameText(PeekNTokensWide(2), u"NOT PERSISTED"sv))
                 break;
-            {
-                if (wsNext == u"("sv) {
-                    ++iDepth;
-                } else if (wsNext == u")"sv) {
-                    if (iDepth == 0)
-                        break;
-                    --iDepth;
-                } else if (iDepth == 0 && (wsNext == u","sv || IsKeyword(wsNext, kwPERSISTED) ||
-                                           (IsKeyword(wsNext, kwNOT) &&
-                                            SameText(PeekNTokensWide(2), u"NOT PERSISTED"sv)))) {
-                    break;
-                }
-            }
+            wsText += wsWhite;
+            wsText += GetToken();
         }
     }
     TQVFieldPersistType kPersisted = fptNone;
@@ -283,19 +270,21 @@ void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause) {
 
 WideString TDBSQLParser::ReadParenthesisedText() {
     WideString wsText;
-    int iDepth = 0;
-    for (WideStringView ws = PeekToken(); !ws.empty() && !IsBatchSeparator(ws); ws = PeekToken()) {
-        const bool bBlank = !wsText.empty() && !WhiteSpaceTextAsWideString().empty() && ws != u","sv;
-        const bool bOpen = ws == u"("sv;
-        const bool bClose = ws == u")"sv;
-        if (bBlank)
+    auto Append = [&](const TQVToken& p_oToken) {
+        if (!wsText.empty() && !WhiteSpaceTextAsWideString().empty() && !p_oToken.IsOperator(u','))
             wsText += u' ';
-        wsText += ws;
+        wsText += p_oToken.Text();
+    };
+    // The "(" that opens the text and the ")" that closes it are part of it.
+    const TQVToken& oOpen = PeekNextToken();
+    if (oOpen.IsOperator(u'(')) {
+        Append(oOpen);
         SkipWideToken();
-        if (bOpen)
-            ++iDepth;
-        else if (bClose && --iDepth <= 0)
-            break;
+    }
+    const TQVToken& oClose = ReadBalancedSpan(TQVNoSpanStop(), Append);
+    if (oClose.IsOperator(u')')) {
+        Append(oClose);
+        SkipWideToken();
     }
     return wsText;
 }
@@ -737,20 +726,13 @@ void TDBSQLParser::ParseCheckConstraint(TQVSQLConstraint* p_oConstraint, bool p_
         LogParse(pmConstraintCheckExpectedFoundInstead, wsToken);
         return;
     }
+    // Up to and with the closing ")" or GO, neither of them part of the text.
     WideString wsText;
-    int iDepth = 1;
-    while (!EndOfFile()) {
-        WideString wsNext = GetWideToken();
-        if (wsNext.empty() || IsBatchSeparator(wsNext))
-            break;
-        if (wsNext == u"("sv)
-            ++iDepth;
-        else if (wsNext == u")"sv && --iDepth == 0)
-            break;
+    ReadBalancedSpan({.m_bTakeEach = true}, TQVNoSpanStop(), [&](const TQVToken& p_oToken) {
         if (!wsText.empty() && WhiteSpaceBeforeToken())
             wsText += u' ';
-        wsText += wsNext;
-    }
+        wsText += p_oToken.Text();
+    });
     p_oConstraint->SetDefTextAsWideString(wsText);
     WideString wsNext = PeekWideToken();
     if (!wsNext.empty() && !EndOfFile() && !EndsConstraintClause(wsNext, p_bInFieldDefinition))
@@ -996,32 +978,18 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
 // parentheses are removed: DEFAULT ((0)) gives 0, DEFAULT (getdate()) gives getdate().
 void TDBSQLParser::ParseDefaultWideValue(WideString& p_wsDefaultValue) {
     WideString wsValue;
-    int iDepth = 0;
     bool bFirst = true;
-    for (;;) {
-        // Appended before the skip, while the peeked text is still valid.
-        const WideStringView wsToken = PeekToken();
-        if (wsToken.empty())
-            break;
-        bool bWhiteBefore = WhiteSpaceBeforeToken();
-        if (bWhiteBefore && iDepth == 0 && !bFirst)
-            break;
-        if (wsToken == u"("sv) {
-            ++iDepth;
-        } else if (wsToken == u")"sv) {
-            if (iDepth == 0)
-                break;
-            --iDepth;
-        } else if (wsToken == u","sv && iDepth == 0) {
-            break;
-        }
-        if (bWhiteBefore && !bFirst)
-            wsValue += u' ';
-        // A literal is one token: its blanks stay exactly as written.
-        wsValue += wsToken;
-        SkipWideToken();
-        bFirst = false;
-    }
+    // GO is read on: on its own line, whitespace stands before it.
+    ReadBalancedSpan(
+        {.m_kGo = TQVSpanRules::goReadOn},
+        [&](const TQVToken& p_oToken) { return (!bFirst && WhiteSpaceBeforeToken()) || p_oToken.IsOperator(u','); },
+        [&](const TQVToken& p_oToken) {
+            if (!bFirst && WhiteSpaceBeforeToken())
+                wsValue += u' ';
+            // A literal is one token: its blanks stay exactly as written.
+            wsValue += p_oToken.Text();
+            bFirst = false;
+        });
     StripOuterParentheses(wsValue);
     p_wsDefaultValue = wsValue;
 }

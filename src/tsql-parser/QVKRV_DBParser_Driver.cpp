@@ -358,9 +358,22 @@ WideString WithoutLeadingComments(const WideString& p_wsText) {
         } else if (p_wsText.compare(i, 2, u"--") == 0) {
             while (i < n && p_wsText[i] != u'\n') ++i;
         } else if (p_wsText.compare(i, 2, u"/*") == 0) {
-            const std::size_t iEnd = p_wsText.find(u"*/", i + 2);
-            if (iEnd == WideString::npos) break;
-            i = iEnd + 2;
+            // Block comments nest, as the tokenizer reads them.
+            std::size_t j = i + 2;
+            int iDepth = 1;
+            while (iDepth > 0 && j < n) {
+                if (p_wsText.compare(j, 2, u"*/") == 0) {
+                    --iDepth;
+                    j += 2;
+                } else if (p_wsText.compare(j, 2, u"/*") == 0) {
+                    ++iDepth;
+                    j += 2;
+                } else {
+                    ++j;
+                }
+            }
+            if (iDepth > 0) break;  // never closed
+            i = j;
         } else {
             break;
         }
@@ -826,8 +839,8 @@ bool TDBSQLParser::IgnoreParseComment() {
                     Text().Append(wsChar);
                 continue;
             }
-            if (GetRawWideToken().empty())
-                break;
+            if (GetRawToken().IsEnd())
+                break;  // a comment on the line is read whole, as one token
         }
         return true;
     }

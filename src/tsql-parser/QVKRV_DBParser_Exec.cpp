@@ -372,17 +372,21 @@ bool TDBSQLParser::ReadCreateInLiteral(bool p_bUnicodeOnly) {
 }
 
 void TDBSQLParser::SkipToClosingParenthesis(int p_iDepth) {
-    while (!EndOfFile()) {
-        const WideStringView wsToken = PeekToken();
-        if (wsToken.empty() || IsBatchSeparator(wsToken))
+    if (p_iDepth <= 0) {
+        // None open yet: one token, or the whole group when it opens one.
+        const TQVToken& oFirst = PeekNextToken();
+        if (oFirst.EndsBatch())
             return;
-        if (wsToken == u"("sv)
-            ++p_iDepth;
-        else if (wsToken == u")"sv)
-            --p_iDepth;
+        const bool bOpens = oFirst.IsOperator(u'(');
         SkipWideToken();
-        if (p_iDepth <= 0)
+        if (!bOpens)
             return;
+        p_iDepth = 1;
+    }
+    for (; p_iDepth > 0; --p_iDepth) {
+        if (!SkipBalancedSpan(TQVNoSpanStop()).IsOperator(u')'))
+            return;
+        SkipWideToken();
     }
 }
 

@@ -834,17 +834,7 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
     const WideString wsTable = oTables->Names().size() == 1 ? oTables->Names()[0] : WideString(u"<MULTIPLE>");
     if (PeekNextToken().Is(kwJOIN) || PeekNextToken().Is(kwINNER)) {
         // The joined sources only narrow the query; they are read up to WHERE and dropped.
-        int iDepth = 0;
-        while (!EndOfFile()) {
-            const WideString wsToken = PeekWideToken();
-            if (wsToken.empty() || IsBatchSeparator(wsToken) || (iDepth == 0 && (IsKeyword(wsToken, kwWHERE) || wsToken == u")"sv)))
-                break;
-            SkipWideToken();
-            if (wsToken == u"("sv)
-                ++iDepth;
-            else if (wsToken == u")"sv)
-                --iDepth;
-        }
+        SkipBalancedSpan([](const TQVToken& p_oToken) { return p_oToken.Is(kwWHERE); });
     }
     if (PeekNextToken().Is(kwWHERE)) {
         SkipWideToken();

@@ -117,23 +117,20 @@ void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOper
                     // WHERE ([Code] IS NOT NULL): a filtered index. The filter is kept as
                     // written, read to its end so that the options after it are read.
                     SkipWideToken();
+                    // A ";" ends it at any depth; a ")" it did not open is read on.
                     WideString wsFilter;
-                    int iDepth = 0;
-                    for (;;) {
-                        const WideString wsPart = PeekWideToken();
-                        if (wsPart.empty() || IsBatchSeparator(wsPart) || wsPart == u";"sv ||
-                            (iDepth == 0 && (IsKeyword(wsPart, kwWITH) || IsKeyword(wsPart, kwON) ||
-                                             IsStatementKeyword(wsPart))))
-                            break;
-                        if (wsPart == u"("sv)
-                            ++iDepth;
-                        else if (wsPart == u")"sv)
-                            --iDepth;
-                        if (!wsFilter.empty())
-                            wsFilter += WhiteSpaceTextAsWideString();  // the filter as written
-                        wsFilter += wsPart;
-                        SkipWideToken();
-                    }
+                    ReadBalancedSpan(
+                        {.m_bReadOnPastClose = true},
+                        [](const TQVToken& p_oToken, int32_t p_iDepth) {
+                            return p_oToken.IsOperator(u';') ||
+                                   (p_iDepth == 0 && (p_oToken.Is(kwWITH) || p_oToken.Is(kwON) ||
+                                                      IsStatementKeyword(p_oToken.Keyword())));
+                        },
+                        [&](const TQVToken& p_oToken) {
+                            if (!wsFilter.empty())
+                                wsFilter += WhiteSpaceTextAsWideString();  // the filter as written
+                            wsFilter += p_oToken.Text();
+                        });
                     oIndex->SetFilterText(wsFilter);
                 } else {
                     break;

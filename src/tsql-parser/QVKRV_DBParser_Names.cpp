@@ -395,13 +395,15 @@ void TDBSQLParser::ParseWideColObjectName(TQVSQLColumnName* p_oColumnName, WideS
     }
     wsFunction += u"[-col-]";
     AssignColumnParts(p_oColumnName, wsFirst, *this, ReadPart);
-    while (iDepth >= 1 && !AtEndOfLastLine()) {
-        WideString wsToken = GetWideToken();
-        if (wsToken.empty())
+    // The rest of each call up to and with its ")", the parentheses of its other arguments
+    // counted (they close no call); each token read as the view's text capture reads it.
+    for (; iDepth >= 1; --iDepth) {
+        const TQVToken& oClose =
+            ReadBalancedSpan({.m_kGo = TQVSpanRules::goReadOn, .m_bTakeEach = true}, TQVNoSpanStop(),
+                             [&](const TQVToken& p_oToken) { wsFunction += p_oToken.Text(); });
+        if (!oClose.IsOperator(u')'))
             break;
-        wsFunction += wsToken;
-        if (wsToken == u")"sv)
-            --iDepth;
+        wsFunction += oClose.Text();
     }
     p_wsColFunction = wsFunction;
 }

@@ -201,21 +201,14 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
 // the type are still read.
 void TDBSQLParser::ParseOtherTypeArguments(TQVSQLType* p_oType) {
     SkipWideToken();  // "("
+    // Each "," outside inner parentheses begins the next argument; GO is read on, and the
+    // closing ")" is consumed.
     std::vector<WideString> oArgs(1);
-    int iDepth = 1;
-    for (;;) {
-        WideString wsToken = GetWideToken();
-        if (wsToken.empty())
-            break;
-        if (wsToken == u"("sv)
-            ++iDepth;
-        else if (wsToken == u")"sv && --iDepth == 0)
-            break;
-        if (iDepth == 1 && wsToken == u","sv)
-            oArgs.emplace_back();
-        else
-            oArgs.back() += wsToken;
-    }
+    const TQVSpanRules oRules{.m_kGo = TQVSpanRules::goReadOn, .m_bTakeEach = true};
+    auto IsComma = [](const TQVToken& p_oToken) { return p_oToken.IsOperator(u','); };
+    auto Append = [&](const TQVToken& p_oToken) { oArgs.back() += p_oToken.Text(); };
+    while (ReadBalancedSpan(oRules, IsComma, Append).IsOperator(u','))
+        oArgs.emplace_back();
     if (oArgs.size() == 1) {
         if (IsKeyword(oArgs[0], kwMAX) || oArgs[0] == u"-1"sv) {
             p_oType->SetSize(-1);
@@ -598,19 +591,9 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc) {
 }
 
 // Consumes tokens up to the AS that begins a routine's body (outside parentheses), GO or the
-// end; the AS is not consumed.
+// end; the AS is not consumed. The ")" of a parameter list it began inside is read on.
 void TDBSQLParser::SkipToRoutineAs() {
-    int iDepth = 0;
-    while (!EndOfFile()) {
-        const WideStringView wsToken = PeekToken();
-        if (wsToken.empty() || IsBatchSeparator(wsToken) || (iDepth <= 0 && IsKeyword(wsToken, kwAS)))
-            return;
-        if (wsToken == u"("sv)
-            ++iDepth;
-        else if (wsToken == u")"sv)
-            --iDepth;
-        SkipWideToken();
-    }
+    SkipBalancedSpan({.m_bReadOnPastClose = true}, [](const TQVToken& p_oToken) { return p_oToken.Is(kwAS); });
 }
 
 // WITH option [, option ...] of a procedure; returns the token read after the last option.

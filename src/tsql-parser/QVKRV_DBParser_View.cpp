@@ -41,20 +41,6 @@ bool IsComparisonOperator(const WideString& p_wsToken) {
 
 bool IsDigit(char16_t p_c) { return p_c >= u'0' && p_c <= u'9'; }
 
-// The parentheses open so far in a walk over a clause. Literals and delimited names are
-// tokens of their own, so a parenthesis inside them never counts.
-struct TQVClauseScan {
-    int m_iDepth = 0;
-
-    bool Outside() const { return true; }
-    void Take(const WideString& p_wsToken) {
-        if (p_wsToken == u"("sv)
-            ++m_iDepth;
-        else if (p_wsToken == u")"sv)
-            --m_iDepth;
-    }
-};
-
 }  // namespace
 
 // ---- small tests
@@ -213,27 +199,15 @@ void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable) {
 
 // Ends before FROM or "," at depth 0 (step FROM check), before GO, and before a ")" that
 // closes the enclosing query (a derived table or a common table expression).
+// Literals and delimited names are tokens of their own: a parenthesis inside them never counts.
 void TDBSQLParser::ParseSelectList(TViewQueryStep& p_kStep) {
-    TQVClauseScan oScan;
-    while (!EndOfFile()) {
-        WideString wsToken = PeekWideToken();
-        if (wsToken.empty())
-            return;
-        if (oScan.Outside() && oScan.m_iDepth == 0) {
-            if (IsBatchSeparator(wsToken))
-                return;
-            if (IsKeyword(wsToken, kwFROM) || wsToken == u","sv) {
-                p_kStep = vqsFromCheck;
-                return;
-            }
-            if (wsToken == u")"sv) {
-                p_kStep = vqsClauseDispatch;
-                return;
-            }
-        }
-        SkipWideToken();
-        oScan.Take(wsToken);
-    }
+    const TQVToken& oEnd = SkipBalancedSpan({.m_kGo = TQVSpanRules::goEndsOutside}, [](const TQVToken& p_oToken) {
+        return p_oToken.Is(kwFROM) || p_oToken.IsOperator(u',');
+    });
+    if (oEnd.Is(kwFROM) || oEnd.IsOperator(u','))
+        p_kStep = vqsFromCheck;
+    else if (oEnd.IsOperator(u')'))
+        p_kStep = vqsClauseDispatch;
 }
 
 void TDBSQLParser::ParseTableSources(TViewQueryStep& p_kStep, TQVSQLView* p_oView, bool& p_bRefsSysTable) {
@@ -505,18 +479,9 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
 // Up to the next clause word at depth 0 (ORDER, GROUP, UNION, WITH, GO) or up to the ")"
 // that closes the enclosing query, which is left for the clause dispatch.
 void TDBSQLParser::SkipViewClauseBody(TViewQueryStep& p_kStep) {
-    TQVClauseScan oScan;
-    while (!EndOfFile()) {
-        WideString wsToken = PeekWideToken();
-        if (wsToken.empty())
-            break;
-        if (oScan.Outside() && oScan.m_iDepth == 0 &&
-            (IsKeyword(wsToken, kwORDER) || IsBatchSeparator(wsToken) || IsKeyword(wsToken, kwGROUP) ||
-             IsKeyword(wsToken, kwUNION) || IsKeyword(wsToken, kwWITH) || wsToken == u")"sv))
-            break;
-        SkipWideToken();
-        oScan.Take(wsToken);
-    }
+    SkipBalancedSpan({.m_kGo = TQVSpanRules::goEndsOutside}, [](const TQVToken& p_oToken) {
+        return p_oToken.Is(kwORDER) || p_oToken.Is(kwGROUP) || p_oToken.Is(kwUNION) || p_oToken.Is(kwWITH);
+    });
     p_kStep = vqsClauseDispatch;
 }
 
@@ -650,17 +615,12 @@ WideString TDBSQLParser::ReadFunctionCallText() {
         return wsText;
     }
     wsText += GetWideToken();
-    int iDepth = 1;
-    while (!EndOfFile()) {
-        wsToken = GetWideToken();
-        if (wsToken.empty())
-            break;
-        wsText += wsToken;
-        if (wsToken == u"("sv)
-            ++iDepth;
-        else if (wsToken == u")"sv && --iDepth == 0)
-            break;
-    }
+    // Up to and with the closing ")", each token read as the view's text capture reads it;
+    // GO is read on.
+    const TQVToken& oClose = ReadBalancedSpan({.m_kGo = TQVSpanRules::goReadOn, .m_bTakeEach = true}, TQVNoSpanStop(),
+                                              [&](const TQVToken& p_oToken) { wsText += p_oToken.Text(); });
+    if (oClose.IsOperator(u')'))
+        wsText += oClose.Text();
     return wsText;
 }
 

@@ -459,7 +459,7 @@ bool TQVParser::SkipCharPair(char16_t p_cFirst, char16_t p_cSecond) {
 
 // We are at "-". A second "-" makes a line comment, which runs to the line break (not
 // included) or the end of the input; otherwise nothing is consumed.
-bool TQVParser::SkipLineComment(WideString& p_wsComment) {
+bool TQVParser::ReadLineComment(WideString& p_wsComment) {
     if (!SkipCharPair(u'-', u'-'))
         return false;
     p_wsComment = u"--";
@@ -473,14 +473,13 @@ bool TQVParser::SkipLineComment(WideString& p_wsComment) {
         AppendCode(p_wsComment, c);
         SkipCode();
     }
-    ReadCommentTrailingWhitespace(p_wsComment);
     return true;
 }
 
 // We are at "/". A following "*" opens a block comment, which ends with the "*/" that
 // closes it: comments nest, each "/*" inside needing a "*/" of its own. An unterminated
 // comment ends before a line that separates batches, or at the end of the input.
-bool TQVParser::SkipBlockComment(WideString& p_wsComment) {
+bool TQVParser::ReadBlockComment(WideString& p_wsComment) {
     if (!SkipCharPair(u'/', u'*'))
         return false;
     p_wsComment = u"/*";
@@ -505,7 +504,6 @@ bool TQVParser::SkipBlockComment(WideString& p_wsComment) {
             ++iDepth;
         }
     }
-    ReadCommentTrailingWhitespace(p_wsComment);
     return true;
 }
 
@@ -526,7 +524,8 @@ void TQVParser::ReadTokenText(WideString& p_wsToken) {
 void TQVParser::SkipComments() {
     WideString& wsComment = m_wsScratchComment;
     wsComment.clear();
-    while (SkipBlockComment(wsComment) || SkipLineComment(wsComment)) {
+    while (ReadBlockComment(wsComment) || ReadLineComment(wsComment)) {
+        ReadCommentTrailingWhitespace(wsComment);
         // While an outer position is saved the text will be read again; it is accumulated
         // only once, when no position is saved.
         if (m_oMarkedIndexes.empty())
@@ -730,42 +729,42 @@ inline int32_t TQVParser::TokenEndOnLine(TQVTokenKind& p_kKind) const {
 // What the token in m_oToken is, from its text: its first character tells all but a word's
 // keyword, which the keyword table tells when asked. GO is the batch separator alone on its
 // line, and the token's line is the current one. (No unit but these four folds to G or O.)
-inline void TQVParser::ClassifyToken() {
-    const WideStringView ws = m_oToken.m_wsText;
-    m_oToken.m_kKeyword = kwNone;
+inline void TQVParser::ClassifyToken(TQVToken& p_oToken) const {
+    const WideStringView ws = p_oToken.m_wsText;
+    p_oToken.m_kKeyword = kwNone;
     if (ws.empty()) {
-        m_oToken.m_kKind = tkEnd;
+        p_oToken.m_kKind = tkEnd;
         return;
     }
     const char16_t c = ws[0];
     const uint8_t iClass = c >= 256 ? static_cast<uint8_t>(kUnitWord) : c_aUnitClasses[c];
     if (iClass != kUnitWord) {
-        m_oToken.m_kKind = iClass != kUnitDelimiter ? tkOperator : c == u'\'' ? tkString
+        p_oToken.m_kKind = iClass != kUnitDelimiter ? tkOperator : c == u'\'' ? tkString
                                                                               : tkQuotedIdentifier;
         return;
     }
     if (c >= u'0' && c <= u'9') {
-        m_oToken.m_kKind = tkNumber;
+        p_oToken.m_kKind = tkNumber;
         return;
     }
     if (c == u'N' && ws.size() >= 2 && ws[1] == u'\'') {
-        m_oToken.m_kKind = tkNString;
+        p_oToken.m_kKind = tkNString;
         return;
     }
     // GO is told now: whether it stands alone depends on the line it is read from.
     if (ws.size() == 2 && (c == u'G' || c == u'g') && (ws[1] == u'O' || ws[1] == u'o')) {
-        m_oToken.m_kKeyword = kwGO;
-        m_oToken.m_kKind = IsBatchSeparatorLine(CurrentRow().m_wsText) ? tkGo : tkKeyword;
+        p_oToken.m_kKeyword = kwGO;
+        p_oToken.m_kKind = IsBatchSeparatorLine(CurrentRow().m_wsText) ? tkGo : tkKeyword;
         return;
     }
-    m_oToken.m_kKind = TQVToken::tkWordNotLookedUp;
+    p_oToken.m_kKind = TQVToken::tkWordNotLookedUp;
 }
 
 // The kind TokenEndOnLine told (tkEnd: none, or a word of two units, which may be GO), else
 // the kind from the text.
 inline void TQVParser::SetTokenKind(TQVTokenKind p_kKind) {
     if (p_kKind == tkEnd) {
-        ClassifyToken();
+        ClassifyToken(m_oToken);
         return;
     }
     m_oToken.m_kKind = p_kKind;
@@ -907,23 +906,30 @@ WideString TQVParser::PeekNTokensWide(int32_t p_iTokens) {
     return ReadTokens(p_iTokens, true);
 }
 
-WideString TQVParser::ReadRawToken(bool p_bPeek) {
+const TQVToken& TQVParser::ReadRawToken(bool p_bPeek) {
     ClearWhitespace();
     TakeWhiteSpace(m_oWhitespaceText);
     AccumulateWide(m_oWhitespaceText);
     if (p_bPeek)
         MarkIndex();
-    WideString wsToken;
-    ReadTokenChars(wsToken);
+    m_oRawToken.m_oPlace = {CurrentLineNumber(), m_iIdx};
+    m_wsRawText.clear();
+    const bool bComment = MayStartComment() && (ReadBlockComment(m_wsRawText) || ReadLineComment(m_wsRawText));
+    if (!bComment)
+        ReadTokenChars(m_wsRawText);
+    m_oRawToken.m_wsText = m_wsRawText;
+    if (bComment) {
+        m_oRawToken.m_kKind = tkComment;
+        m_oRawToken.m_kKeyword = kwNone;
+    } else {
+        ClassifyToken(m_oRawToken);
+    }
     if (p_bPeek)
         RecallIndex();
     else
-        AccumulateWide(wsToken);
-    return wsToken;
+        AccumulateWide(m_wsRawText);
+    return m_oRawToken;
 }
-
-WideString TQVParser::GetRawWideToken() { return ReadRawToken(false); }
-WideString TQVParser::PeekRawWideToken() { return ReadRawToken(true); }
 
 // ---- constants ---------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "QVCommonExceptions.h"
@@ -59,8 +60,10 @@ enum TQVTokenKind : std::uint8_t {
     tkNString,           // N'...'
     tkOperator,          // any other single character: ( ) , . ; = < ...
     tkGo,                // the batch separator: GO alone on its line
+    tkComment,           // -- to the line break, or /* ... */: only a raw read hands one out
 };
-// Comments are no tokens: the tokenizer passes over them (they stay in the statement's text).
+// The ordinary reads pass over comments (they stay in the statement's text); the raw reads,
+// which skip none, hand a comment out whole as one token.
 
 // One token as the tokenizer handed it out: its kind, the keyword it is (kwNone but for
 // keywords and GO), its text as written and where it begins. The text stays valid until the
@@ -86,6 +89,7 @@ public:
     bool IsOperator(char16_t p_c) const { return m_kKind == tkOperator && m_wsText[0] == p_c; }
     bool IsEnd() const { return m_kKind == tkEnd; }
     bool IsGo() const { return m_kKind == tkGo; }
+    bool IsComment() const { return m_kKind == tkComment; }
     // The end or the batch separator: where a statement's tokens stop.
     bool EndsBatch() const { return m_kKind == tkEnd || m_kKind == tkGo; }
     // An identifier or a keyword: most keywords may name an object or a column.
@@ -121,6 +125,29 @@ bool IsDelimitedNameToken(WideStringView p_wsToken);
 // The content of a delimited token, its delimiters (and an N prefix) removed and each
 // doubled closing character made one: 'it''s' gives it's, [a]]b] gives a]b.
 WideString DelimitedTokenContent(WideStringView p_wsToken);
+
+// How ReadBalancedSpan reads a span: what the batch separator and a ")" the span did not
+// open do to it, and whether its tokens are peeked or taken one by one.
+struct TQVSpanRules {
+    enum TGo : std::uint8_t {
+        goEnds,         // GO ends the span wherever it stands
+        goEndsOutside,  // GO ends the span outside its own parentheses; inside them it is read on
+        goReadOn,       // GO is read as any other token: only the end ends the span
+    };
+    TGo m_kGo = goEnds;
+    // Each token is consumed before it is judged, as a run of plain gets reads it (a token
+    // capture holds each with the whitespace before it), so the token that ends the span is
+    // consumed as well. Otherwise each token is peeked first and the one that ends it is left.
+    bool m_bTakeEach = false;
+    // A ")" that no "(" of the span opened is read on, the depth falling below zero;
+    // otherwise it ends the span.
+    bool m_bReadOnPastClose = false;
+};
+
+// The stop of a balanced span that only its rules end.
+struct TQVNoSpanStop {
+    bool operator()(const TQVToken&) const { return false; }
+};
 
 enum TTokenCaptureOption { tcoIncludePrecedingWhitespace = 0,
                            tcoExcludePrecedingWhitespace = 1 };
@@ -180,40 +207,64 @@ public:
         return true;
     }
     // Reads tokens while counting the parentheses opened among them, up to the first token
-    // that is no part of the span (not consumed): the batch separator, the end, a ")" that
-    // no "(" of the span opened, or, outside the span's own parentheses, a token p_pStop
-    // accepts. Each token read is handed to p_pEach first, while the tokenizer still reports
-    // the whitespace before it. Gives the token that ended the span.
+    // that is no part of the span: the end, the batch separator (as p_oRules says), a ")"
+    // that no "(" of the span opened (unless the rules read on past it), or a token p_pStop
+    // accepts. p_pStop(token) is asked outside the span's own parentheses, p_pStop(token,
+    // depth) at every depth (0 outside them, below 0 past a ")" read on); neither is asked
+    // for a ")" and neither may read tokens itself. Each token of the span is handed to
+    // p_pEach while the tokenizer still reports the whitespace before it. Gives the token
+    // that ended the span, left unread unless the rules take each token.
     template <class TStop, class TEach>
-    const TQVToken& ReadBalancedSpan(TStop p_pStop, TEach p_pEach) {
+    const TQVToken& ReadBalancedSpan(const TQVSpanRules& p_oRules, TStop p_pStop, TEach p_pEach) {
         int32_t iDepth = 0;
         for (;;) {
-            const TQVToken& oToken = PeekNextToken();
-            if (oToken.EndsBatch())
+            const TQVToken& oToken = p_oRules.m_bTakeEach ? GetNextToken() : PeekNextToken();
+            if (oToken.IsEnd())
+                return oToken;
+            if (oToken.IsGo() && (p_oRules.m_kGo == TQVSpanRules::goEnds ||
+                                  (p_oRules.m_kGo == TQVSpanRules::goEndsOutside && iDepth <= 0)))
                 return oToken;
             if (oToken.IsOperator(u')')) {
-                if (iDepth == 0)
+                if (iDepth <= 0 && !p_oRules.m_bReadOnPastClose)
                     return oToken;
                 --iDepth;
-            } else if (oToken.IsOperator(u'(')) {
-                ++iDepth;
-            } else if (iDepth == 0 && p_pStop(oToken)) {
-                return oToken;
+            } else {
+                if constexpr (std::is_invocable_r_v<bool, TStop&, const TQVToken&, int32_t>) {
+                    if (p_pStop(oToken, iDepth))
+                        return oToken;
+                } else if (iDepth <= 0 && p_pStop(oToken)) {
+                    return oToken;
+                }
+                if (oToken.IsOperator(u'('))
+                    ++iDepth;
             }
             p_pEach(oToken);
-            GetNextToken();
+            if (!p_oRules.m_bTakeEach)
+                GetNextToken();
         }
+    }
+    template <class TStop, class TEach>
+    const TQVToken& ReadBalancedSpan(TStop p_pStop, TEach p_pEach) {
+        return ReadBalancedSpan(TQVSpanRules(), p_pStop, p_pEach);
+    }
+    template <class TStop>
+    const TQVToken& SkipBalancedSpan(const TQVSpanRules& p_oRules, TStop p_pStop) {
+        return ReadBalancedSpan(p_oRules, p_pStop, [](const TQVToken&) {});
     }
     template <class TStop>
     const TQVToken& SkipBalancedSpan(TStop p_pStop) {
-        return ReadBalancedSpan(p_pStop, [](const TQVToken&) {});
+        return SkipBalancedSpan(TQVSpanRules(), p_pStop);
     }
     // The next p_iTokens tokens joined (one blank where a blank or line break stood between
     // them), not consumed.
     WideString PeekNTokensWide(int32_t p_iTokens);
-    // One token without comment skipping.
-    WideString GetRawWideToken();
-    WideString PeekRawWideToken();
+    // One token without comment skipping: a comment that begins here is one token of the
+    // kind tkComment, its text as written (not the whitespace after it). Valid until the
+    // next raw read; the ordinary reads and LastToken are not touched.
+    const TQVToken& GetRawToken() { return ReadRawToken(false); }
+    const TQVToken& PeekRawToken() { return ReadRawToken(true); }
+    WideString GetRawWideToken() { return WideString(GetRawToken().Text()); }
+    WideString PeekRawWideToken() { return WideString(PeekRawToken().Text()); }
     // A literal constant: number, string or N'...' string. p_bProcessEmbeddedQuotes: a
     // doubled quote inside the string gives one quote; p_bPreserveOutsideQuotes false strips
     // the outer quotes (and the N).
@@ -345,7 +396,7 @@ private:
     void NoteTokenPlace() { m_oToken.m_oPlace = {CurrentLineNumber(), m_iIdx}; }
     // Sets the kind of m_oToken from its text, which is in place (the keyword of a word
     // other than GO is looked up when asked).
-    void ClassifyToken();
+    void ClassifyToken(TQVToken& p_oToken) const;
     bool IndexBeyondLine() const { return m_iIdx > m_iLineLen; }
     // Points m_pLine and m_iLineLen at the current line; called after every change of the
     // buffered lines or of the current line.
@@ -393,8 +444,10 @@ private:
     }
     // Consumes the two characters when they come next; otherwise nothing is consumed.
     bool SkipCharPair(char16_t p_cFirst, char16_t p_cSecond);
-    bool SkipLineComment(WideString& p_wsComment);
-    bool SkipBlockComment(WideString& p_wsComment);
+    // A comment that begins here, read into p_wsComment without the whitespace after it;
+    // false, with nothing consumed, when none begins here.
+    bool ReadLineComment(WideString& p_wsComment);
+    bool ReadBlockComment(WideString& p_wsComment);
     void ReadCommentTrailingWhitespace(WideString& p_wsComment);
     void ReadTokenChars(WideString& p_wsToken);
     void ReadTokenText(WideString& p_wsToken);
@@ -408,7 +461,7 @@ private:
     int32_t TokenEndOnLine(TQVTokenKind& p_kKind) const;
     void SetTokenKind(TQVTokenKind p_kKind);
     bool PeekedTokenIsNext() const;
-    WideString ReadRawToken(bool p_bPeek);
+    const TQVToken& ReadRawToken(bool p_bPeek);
     void AccumulateWide(WideStringView p_wsText) {
         if (m_bAccumulateText && !p_wsText.empty())
             m_oText->AppendText(p_wsText);
@@ -465,6 +518,9 @@ private:
     WideString m_wsScratchWhite;
     WideString m_wsScratchToken;
     WideString m_wsScratchComment;
+    // The token of the last raw read and its text.
+    TQVToken m_oRawToken;
+    WideString m_wsRawText;
 };
 
 }  // namespace qv

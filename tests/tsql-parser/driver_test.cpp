@@ -116,6 +116,15 @@ TEST_F(DriverTest, CommentsWrittenAsSeparateTokens) {
                           }));
 }
 
+// The rest of the line after "- -" is passed over token by token; a comment that begins on
+// it is one token, read whole however many lines it spans, so nothing inside it is read.
+TEST_F(DriverTest, ACommentAfterMinusSignsWrittenApartIsReadWhole) {
+    Parse("- - x /* a\r\nCREATE TABLE t (a int) */\r\nCREATE TABLE u (b int)\r\nGO\r\n");
+    ASSERT_EQ(m_oStructure->Tables().size(), 1u);
+    EXPECT_EQ(WideToUtf8(m_oStructure->Tables()[0]->Name()->ObjectNameAsWideString()), "u");
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+}
+
 TEST_F(DriverTest, OnlySetQuotedIdentifierChangesTheQuotedIdentifierState) {
     struct {
         std::string sScript;
@@ -245,6 +254,7 @@ TEST_F(DriverTest, WhatTheModelDoesNotHoldIsNamedAndPassedOver) {
          "ALTER TABLE \"dbo.T\" ENABLE CHANGE_TRACKING", ""},
         // Permissions: once passed over without a word.
         {"GRANT SELECT ON [dbo].[T] TO [public]", "GRANT \"SELECT ON [dbo].[T] TO [public]\"", ""},
+        {"/* x /* nested */ y */ -- z\r\nGRANT SELECT ON dbo.T TO u", "GRANT \"SELECT ON dbo.T TO u\"", ""},
         {"deny update (b) on dbo.T to [Clerk]\r\n  CASCADE", "DENY \"update (b) on dbo.T to [Clerk]\"", ""},
         {"REVOKE INSERT ON OBJECT::dbo.T FROM [Clerk]", "REVOKE \"INSERT ON OBJECT::dbo.T FROM [Clerk]\"", ""},
         // EXECUTE AS of a function or trigger, as the server scripts a CLR module: once a

@@ -222,6 +222,7 @@ TEST(ParseWideColObjectName, ColumnReferencesAndFunctionCalls) {
         {"ISNULL(t.c, 0) AS x", "", "", "t", "c", "ISNULL([-col-],0)"},
         {"UPPER(LOWER([my col])) AS x", "", "", "", "my col", "UPPER(LOWER([-col-]))"},
         {"COUNT(*) AS x", "", "", "", "*", "COUNT([-col-])"},
+        {"ISNULL(t.c, COALESCE(t.d, (0))) AS x", "", "", "t", "c", "ISNULL([-col-],COALESCE(t.d,(0)))"},
         {"db.o.t.c AS x", "db", "o", "t", "c", ""},
         {"o.t.c AS x", "", "o", "t", "c", ""},
         {"\"Order Details\".Quantity AS x", "", "", "Order Details", "Quantity", ""},

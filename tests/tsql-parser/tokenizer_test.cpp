@@ -208,6 +208,121 @@ TEST_F(TokenizerTest, BalancedSpanStopsOutsideItsOwnParentheses) {
     }
 }
 
+// The rules of a span: where GO ends it, whether a ")" it did not open ends it or is read
+// on, and whether each token is taken before it is judged, so that the token that ends the
+// span is consumed too. The stop is a "," outside the span's own parentheses.
+TEST_F(TokenizerTest, BalancedSpanEndsAsItsRulesSay) {
+    using R = TQVSpanRules;
+    struct {
+        std::string sText;
+        TQVSpanRules oRules;
+        std::string sRead;
+        std::string sEnd;
+        std::string sNext;  // the token read after the span
+        const char* sWhy;
+    } aCases[] = {
+        {"a (b\r\nGO\r\nc), d", {}, "a(b", "GO", "GO", "GO ends the span inside parentheses"},
+        {"a (b\r\nGO\r\nc), d", {.m_kGo = R::goEndsOutside}, "a(bGOc)", ",", ",", "inside them GO is read on"},
+        {"a b\r\nGO\r\nc, d", {.m_kGo = R::goEndsOutside}, "ab", "GO", "GO", "outside them GO ends the span"},
+        {"a\r\nGO\r\n(c, d), e", {.m_kGo = R::goReadOn}, "aGO(c,d)", ",", ",", "GO read on everywhere"},
+        {"(a, (b", {.m_kGo = R::goReadOn}, "(a,(b", "", "", "the end inside open parentheses"},
+        {") a", {}, "", ")", ")", "a \")\" first ends an empty span"},
+        {"a) b (c)) d, e", {.m_bReadOnPastClose = true}, "a)b(c))d", ",", ",", "\")\" not opened read on; outside parentheses the stop still counts below depth 0"},
+        {"a) (b, c), d", {.m_bReadOnPastClose = true}, "a)(b", ",", ",", "past a \")\" read on, the \"(\" after it is back at the span's own level"},
+        {"f(a, g(b)) ) x", {.m_bTakeEach = true}, "f(a,g(b))", ")", "x", "the \")\" that ends it is consumed"},
+        {"a, b", {.m_bTakeEach = true}, "a", ",", "b", "the stop is consumed"},
+        {"a\r\nGO\r\nb", {.m_bTakeEach = true}, "a", "GO", "b", "GO that ends it is consumed"},
+        {"(a\r\nGO\r\nb) c", {.m_kGo = R::goReadOn, .m_bTakeEach = true}, "(aGOb)c", "", "", "taken and read on"},
+    };
+    for (const auto& c : aCases) {
+        TTestParser& p = Open(c.sText);
+        std::string sRead;
+        const TQVToken& oEnd = p.ReadBalancedSpan(
+            c.oRules, [](const TQVToken& t) { return t.IsOperator(u','); },
+            [&](const TQVToken& t) { sRead += WideToUtf8(WideString(t.Text())); });
+        EXPECT_EQ(sRead, c.sRead) << c.sWhy;
+        EXPECT_EQ(WideToUtf8(WideString(oEnd.Text())), c.sEnd) << c.sWhy;
+        EXPECT_EQ(WideToUtf8(p.GetWideToken()), c.sNext) << c.sWhy;
+    }
+}
+
+// A stop that is given the depth is asked at every depth: 0 outside the span's own
+// parentheses, below 0 past a ")" read on; never for a ")".
+TEST_F(TokenizerTest, BalancedSpanStopGivenTheDepthIsAskedAtEveryDepth) {
+    TTestParser& p = Open("a (b (c) ) ) d; e");
+    std::vector<std::pair<std::string, int32_t>> oAsked;
+    const TQVToken& oEnd = p.ReadBalancedSpan(
+        {.m_bReadOnPastClose = true},
+        [&](const TQVToken& t, int32_t iDepth) {
+            oAsked.emplace_back(WideToUtf8(WideString(t.Text())), iDepth);
+            return t.IsOperator(u';');
+        },
+        [](const TQVToken&) {});
+    EXPECT_EQ(WideToUtf8(WideString(oEnd.Text())), ";");
+    const std::vector<std::pair<std::string, int32_t>> oExpected = {{"a", 0}, {"(", 0}, {"b", 1}, {"(", 1}, {"c", 2}, {"d", -1}, {";", -1}};
+    EXPECT_EQ(oAsked, oExpected);
+}
+
+// The callback sees each token with the whitespace before it, whether the span peeks its
+// tokens or takes them; a span of taken tokens captures each with its whitespace, as gets do.
+TEST_F(TokenizerTest, BalancedSpanHandsEachTokenWithItsWhitespace) {
+    for (const bool bTake : {false, true}) {
+        TTestParser& p = Open(" x( a  ,\r\n b ) ) y");
+        p.StartTokenCapture(tcoExcludePrecedingWhitespace);
+        std::string sRead;
+        p.ReadBalancedSpan({.m_bTakeEach = bTake}, TQVNoSpanStop(), [&](const TQVToken& t) {
+            sRead += WideToUtf8(p.WhiteSpaceTextAsWideString()) + "|" + WideToUtf8(WideString(t.Text()));
+        });
+        EXPECT_EQ(sRead, " |x|( |a  |,\r\n |b |)") << (bTake ? "taken" : "peeked");
+        if (bTake) {
+            EXPECT_EQ(p.TokenCaptureTextAsWideString(), u"x( a  ,\r\n b ) )");
+        }
+    }
+}
+
+// A raw read skips no comment: a comment is one token of its own kind, its text as written
+// without the whitespace after it; anything else is the token an ordinary read gives.
+TEST_F(TokenizerTest, RawReadHandsOutACommentAsOneToken) {
+    struct TRaw {
+        TQVTokenKind kKind;
+        std::string sText;
+    };
+    struct {
+        std::string sText;
+        std::vector<TRaw> oExpected;
+        const char* sWhy;
+    } aCases[] = {
+        {"a -- note\r\nb", {{tkIdentifier, "a"}, {tkComment, "-- note"}, {tkIdentifier, "b"}}, "a line comment"},
+        {"a--b", {{tkIdentifier, "a"}, {tkComment, "--b"}}, "a line comment touching a word"},
+        {"/* x\r\n /* y */ z */ create", {{tkComment, "/* x\r\n /* y */ z */"}, {tkKeyword, "create"}}, "a nested block comment over two lines"},
+        {"a - - b / * c", {{tkIdentifier, "a"}, {tkOperator, "-"}, {tkOperator, "-"}, {tkIdentifier, "b"}, {tkOperator, "/"}, {tkOperator, "*"}, {tkIdentifier, "c"}}, "apart they are operators"},
+        {"'--x' [/*y*/]", {{tkString, "'--x'"}, {tkQuotedIdentifier, "[/*y*/]"}}, "no comment inside delimiters"},
+        {"/* open\r\nGO\r\nx", {{tkComment, "/* open\r\n"}, {tkGo, "GO"}, {tkIdentifier, "x"}}, "no comment reaches over a batch separator"},
+        {"-- last", {{tkComment, "-- last"}}, "a line comment at the end of the file"},
+    };
+    for (const auto& c : aCases) {
+        TTestParser& p = Open(c.sText);
+        p.SetAccumulateText(true);
+        for (const TRaw& e : c.oExpected) {
+            const WideString wsPeeked(p.PeekRawToken().Text());
+            const TQVToken& t = p.GetRawToken();
+            EXPECT_EQ(WideToUtf8(WideString(t.Text())), e.sText) << c.sWhy;
+            EXPECT_EQ(t.Kind(), e.kKind) << c.sWhy << ": " << e.sText;
+            EXPECT_EQ(wsPeeked, t.Text()) << "the peek reads what the get reads: " << c.sWhy;
+        }
+        EXPECT_TRUE(p.GetRawToken().IsEnd()) << c.sWhy;
+        EXPECT_EQ(p.AccumulatedText(), Utf8ToWide(c.sText) + u"\r\n") << "every character is consumed once: " << c.sWhy;
+    }
+    TTestParser& p = Open("x\r\n  /* c */ y");
+    p.GetRawToken();
+    const TQVToken& oComment = p.GetRawToken();
+    EXPECT_TRUE(oComment.IsComment());
+    EXPECT_EQ(oComment.Place().m_iLine, 2);
+    EXPECT_EQ(oComment.Place().m_iColumn, 3);
+    EXPECT_EQ(p.WhiteSpaceTextAsWideString(), u"\r\n  ");
+    EXPECT_EQ(p.GetWideToken(), u"y") << "the ordinary read goes on after the comment";
+}
+
 TEST_F(TokenizerTest, AccumulatedTextHoldsEveryConsumedCharacter) {
     struct {
         std::string sText;

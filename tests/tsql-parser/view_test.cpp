@@ -62,6 +62,9 @@ TEST(CreateView, TableReferences) {
         {"SELECT a FROM t WHERE a > 1 UNION SELECT b FROM u", "t; u"},
         {"SELECT * FROM T a JOIN U b ON (a.id = b.id OR a.k <> b.k) AND a.x >= b.x", "T a; U b"},
         {"SELECT * FROM T a JOIN U b ON a.name = 'abc' AND a.n = 12 AND a.m = -1 AND a.z = N'q'", "T a; U b"},
+        // A call around a column whose other arguments hold parentheses ends with its own ")".
+        {"SELECT * FROM T a JOIN U b ON a.id = ISNULL(b.id, COALESCE(b.k, (0))) JOIN W c ON c.id = a.id",
+         "T a; U b; W c"},
         // A delimited name may hold "(": it is a table, not a function call.
         {"SELECT x FROM [dbo].[t(1)]", "dbo.t(1)"},
         {"SELECT a.x FROM [dbo].[t(1)] a JOIN \"u(2)\" AS b ON a.id = b.id", "dbo.t(1) a; u(2) b"},
