@@ -555,19 +555,21 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
             if (oReader.TakeWord(ws)) return true;
         return false;
     };
+    // The parts are read in place and the key written at once, without a string per part.
     auto TakeName = [&](std::vector<WideString>& p_aInto) {
-        std::vector<WideString> aParts;
         char16_t c = 0;
-        if (!oReader.Next(aParts, c)) return false;
+        if (!oReader.ReadNext(c)) return false;
+        const std::size_t n = oReader.PartCount();
+        const WideString* pParts = oReader.Parts();
         // A temporary table (#qv_session, #qv_permissions) is the session's, no object of
         // the database any statement orders by.
-        if (!aParts.empty() && !aParts.back().empty() && aParts.back()[0] == u'#') return true;
-        p_aInto.push_back(KeyOfParts(aParts));
+        if (n > 0 && !pParts[n - 1].empty() && pParts[n - 1][0] == u'#') return true;
+        SetReferenceKey(p_aInto.emplace_back(), n >= 2 ? WideStringView(pParts[n - 2]) : WideStringView(),
+                        n >= 1 ? WideStringView(pParts[n - 1]) : WideStringView());
         return true;
     };
     // A guarded statement (IF condition statement): the statement after the condition.
     while (oReader.TakeWord(u"IF")) {
-        std::vector<WideString> aParts;
         char16_t c = 0;
         int iDepth = 0;
         bool bFound = false;
@@ -581,7 +583,7 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
                     break;
                 }
             }
-            if (!oReader.Next(aParts, c)) {
+            if (!oReader.ReadNext(c)) {
                 if (c == u'(') ++iDepth;
                 if (c == u')' && iDepth > 0) --iDepth;
             }
@@ -620,10 +622,9 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
         }
         if (TakeTypeOrCollection(p_oEffects.m_aCreates)) return;
         // CREATE [UNIQUE] [CLUSTERED | NONCLUSTERED] [FULLTEXT | XML | ...] INDEX name ON table
-        std::vector<WideString> aParts;
         char16_t c = 0;
-        while (!oReader.AtEnd() && oReader.Next(aParts, c) && aParts.size() == 1)
-            if (SameText(aParts[0], u"ON")) {
+        while (!oReader.AtEnd() && oReader.ReadNext(c) && oReader.PartCount() == 1)
+            if (SameText(oReader.Parts()[0], u"ON")) {
                 TakeName(p_oEffects.m_aUses);
                 return;
             }
@@ -699,8 +700,8 @@ WideString NamesForComment(const std::vector<WideString>& p_aKeys) {
 }
 
 struct TGroup {
-    std::int32_t m_iFirst = 0, m_iLast = -1;  // statements
-    std::vector<std::int32_t> m_aBatchEnds;   // the last statement of each batch
+    std::int32_t m_iFirst = 0, m_iLast = -1;        // statements
+    std::int32_t m_iFirstBatch = 0, m_iBatches = 0;  // the script's batches it spans
     TQVStatementEffects m_oEffects;
     std::unique_ptr<TQVSQLStatements> m_oExtra;  // a group added here (its statements)
     // A group added here that must stand before the drops of these objects, or after their
@@ -958,7 +959,8 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
         auto oExtra = std::make_unique<TQVSQLStatements>();
         bool bDone = false;
         std::int32_t i = oRebuild.m_iFirst;
-        for (std::int32_t iEnd : oRebuild.m_aBatchEnds) {
+        for (std::int32_t b = oRebuild.m_iFirstBatch; b < oRebuild.m_iFirstBatch + oRebuild.m_iBatches; ++b) {
+            const std::int32_t iEnd = p_oSQL.GetBatch(b).LastStatementIndex();
             bool bDropsTable = false;
             for (std::int32_t j = i; j <= iEnd && !bDone; ++j) {
                 TQVStatementEffects oOne;
@@ -1032,12 +1034,17 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     {
         std::int32_t b = 0;
         const std::int32_t iBatches = p_oSQL.BatchCount();
+        std::vector<std::int32_t> aEnds;  // its storage used again from group to group
         for (std::int32_t g = 0; g < iGroups; ++g) {
             TGroup oGroup;
             oGroup.m_iFirst = p_oSQL.GetBatchGroup(g).FirstStatementIndex();
             oGroup.m_iLast = p_oSQL.GetBatchGroup(g).LastStatementIndex();
+            oGroup.m_iFirstBatch = b;
+            // The last statement of each of its batches: a group splits only where one ends.
+            aEnds.clear();
             while (b < iBatches && p_oSQL.GetBatch(b).LastStatementIndex() <= oGroup.m_iLast)
-                oGroup.m_aBatchEnds.push_back(p_oSQL.GetBatch(b++).LastStatementIndex());
+                aEnds.push_back(p_oSQL.GetBatch(b++).LastStatementIndex());
+            oGroup.m_iBatches = b - oGroup.m_iFirstBatch;
             // A module dropped and created again in one group (a changed view, procedure or
             // function) becomes two: what stands on the module's old version may need it
             // gone, and its new version may need what the script creates later.
@@ -1054,11 +1061,12 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                     iSplit = i;
                 for (auto pList : {&TQVStatementEffects::m_aDrops, &TQVStatementEffects::m_aCreates,
                                    &TQVStatementEffects::m_aUses, &TQVStatementEffects::m_aAlters})
-                    (oGroup.m_oEffects.*pList).insert((oGroup.m_oEffects.*pList).end(), (oOne.*pList).begin(), (oOne.*pList).end());
+                    (oGroup.m_oEffects.*pList)
+                        .insert((oGroup.m_oEffects.*pList).end(), std::make_move_iterator((oOne.*pList).begin()),
+                                std::make_move_iterator((oOne.*pList).end()));
             }
-            const bool bSplit = iSplit > oGroup.m_iFirst && !bWhole &&
-                                std::find(oGroup.m_aBatchEnds.begin(), oGroup.m_aBatchEnds.end(), iSplit - 1) !=
-                                    oGroup.m_aBatchEnds.end();
+            const auto itSplitEnd = std::find(aEnds.begin(), aEnds.end(), iSplit - 1);
+            const bool bSplit = iSplit > oGroup.m_iFirst && !bWhole && itSplitEnd != aEnds.end();
             if (!bSplit) {
                 aGroups.push_back(std::move(oGroup));
                 continue;
@@ -1070,9 +1078,10 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             oCreate.m_oEffects.m_aUses = std::move(oGroup.m_oEffects.m_aUses);
             oGroup.m_oEffects.m_aCreates.clear();
             oGroup.m_oEffects.m_aUses.clear();
-            for (std::int32_t iEnd : oGroup.m_aBatchEnds)
-                if (iEnd >= iSplit) oCreate.m_aBatchEnds.push_back(iEnd);
-            std::erase_if(oGroup.m_aBatchEnds, [&](std::int32_t iEnd) { return iEnd >= iSplit; });
+            const auto iKept = static_cast<std::int32_t>(itSplitEnd - aEnds.begin()) + 1;
+            oCreate.m_iFirstBatch = oGroup.m_iFirstBatch + iKept;
+            oCreate.m_iBatches = oGroup.m_iBatches - iKept;
+            oGroup.m_iBatches = iKept;
             oGroup.m_iLast = iSplit - 1;
             aGroups.push_back(std::move(oGroup));
             aGroups.push_back(std::move(oCreate));
@@ -1329,12 +1338,12 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         }
         // Each pair where it belongs: the drops right before the first function's drop, the
         // additions right after the last one's creation.
-        std::vector<std::vector<TGroup>> aBefore(aGroups.size() + 1), aAfter(aGroups.size() + 1);
-        for (TPlaced& oPlaced : aPlaced) {
-            aBefore[oPlaced.m_iBefore].push_back(std::move(oPlaced.m_oUnbind));
-            aAfter[oPlaced.m_iAfter].push_back(std::move(oPlaced.m_oRebind));
-        }
         if (!aPlaced.empty()) {
+            std::vector<std::vector<TGroup>> aBefore(aGroups.size() + 1), aAfter(aGroups.size() + 1);
+            for (TPlaced& oPlaced : aPlaced) {
+                aBefore[oPlaced.m_iBefore].push_back(std::move(oPlaced.m_oUnbind));
+                aAfter[oPlaced.m_iAfter].push_back(std::move(oPlaced.m_oRebind));
+            }
             PlaceAround(aGroups, aBefore, aAfter);
             Reindex();
         }
@@ -1412,6 +1421,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     std::unordered_map<std::size_t, const std::vector<std::size_t>*> oCycleAt;
     for (const auto& aCycle : aCycles) oCycleAt[aCycle.front()] = &aCycle;
     TQVSQLStatements oResult;
+    oResult.Reserve(p_oSQL.Count());
     for (std::size_t g : aOrder) {
         if (const auto it = oCycleAt.find(g); it != oCycleAt.end()) {
             std::vector<WideString> aNames;
@@ -1430,7 +1440,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             oResult.AddStatements(*oGroup.m_oExtra);
         } else {
             std::int32_t i = oGroup.m_iFirst;
-            for (std::int32_t iEnd : oGroup.m_aBatchEnds) {
+            for (std::int32_t b = oGroup.m_iFirstBatch; b < oGroup.m_iFirstBatch + oGroup.m_iBatches; ++b) {
+                const std::int32_t iEnd = p_oSQL.GetBatch(b).LastStatementIndex();
                 oResult.NewBatch();
                 for (; i <= iEnd; ++i) oResult.AddStatementOf(p_oSQL, i);
                 oResult.NewBatch();
