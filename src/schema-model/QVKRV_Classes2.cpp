@@ -35,6 +35,20 @@ void AppendFormatted(WideString& p_wsOut, WideStringView p_wsTemplate,
 const TQVSQLStatementTypes c_kDropStatementTypes{sstDrop, sstDropConstraints, sstInstructions,
                                                  sstComments};
 
+// The statements a script repeats in front of every module it creates (the SET options the
+// module is read under): one text for all their lines, so that such a line costs no
+// allocation. Shared as any copied line is; one that is changed gets a copy of its own.
+const std::shared_ptr<WideString>* CommonText(WideStringView p_wsSQL) {
+    if (p_wsSQL.size() < 17 || p_wsSQL.size() > 25 || p_wsSQL[0] != u'S') return nullptr;
+    static const std::shared_ptr<WideString> c_aCommon[] = {
+        std::make_shared<WideString>(u"SET ANSI_NULLS ON"), std::make_shared<WideString>(u"SET ANSI_NULLS OFF"),
+        std::make_shared<WideString>(u"SET QUOTED_IDENTIFIER ON"),
+        std::make_shared<WideString>(u"SET QUOTED_IDENTIFIER OFF")};
+    for (const std::shared_ptr<WideString>& pText : c_aCommon)
+        if (*pText == p_wsSQL) return &pText;
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- TQVSQLSimpleStatements --------------------------------------------------------------
@@ -46,7 +60,8 @@ void TQVSQLSimpleStatements::CheckIndex(std::int32_t p_iIdx) const {
 
 void TQVSQLSimpleStatements::InsertLine(std::int32_t p_iPos, WideStringView p_wsSQL,
                                         TQVSQLStatementType p_kStatementType) {
-    TLine line{std::make_shared<WideString>(p_wsSQL), TQVSQLSimpleStatementInfo(p_kStatementType)};
+    const std::shared_ptr<WideString>* pCommon = CommonText(p_wsSQL);
+    TLine line{pCommon ? *pCommon : std::make_shared<WideString>(p_wsSQL), TQVSQLSimpleStatementInfo(p_kStatementType)};
     if (p_iPos == Count())
         m_oLines.push_back(std::move(line));
     else
