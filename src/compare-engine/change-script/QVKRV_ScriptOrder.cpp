@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <array>
 #include <optional>
+#include <span>
 #include <tuple>
 
 #include "QVKRV_DBObjects.h"
@@ -699,10 +701,61 @@ WideString NamesForComment(const std::vector<WideString>& p_aKeys) {
     return ws;
 }
 
+// What a group drops, creates, uses and alters: the keys of all four in one list, kind after
+// kind, so that a group holds one list however many kinds it has.
+class TGroupEffects {
+public:
+    using TKeys = std::span<const WideString>;
+    TKeys Drops() const { return Of(c_iDrops); }
+    TKeys Creates() const { return Of(c_iCreates); }
+    TKeys Uses() const { return Of(c_iUses); }
+    TKeys Alters() const { return Of(c_iAlters); }
+    void AddDrop(WideString p_wsKey) { Add(c_iDrops, std::move(p_wsKey)); }
+    void AddCreate(WideString p_wsKey) { Add(c_iCreates, std::move(p_wsKey)); }
+    void AddUse(WideString p_wsKey) { Add(c_iUses, std::move(p_wsKey)); }
+    // The drops, creations, uses and alterations of one statement after those already held.
+    void Append(TQVStatementEffects&& p_oOne) {
+        const std::array<std::vector<WideString>*, c_iKinds> aFrom{&p_oOne.m_aDrops, &p_oOne.m_aCreates,
+                                                                   &p_oOne.m_aUses, &p_oOne.m_aAlters};
+        for (std::size_t k = 0; k < c_iKinds; ++k)
+            for (WideString& ws : *aFrom[k]) Add(k, std::move(ws));
+    }
+    // The creations and uses go to the group returned; the drops and alterations stay.
+    TGroupEffects TakeCreatesAndUses() {
+        TGroupEffects oTaken;
+        for (std::size_t k : {c_iCreates, c_iUses})
+            for (const WideString& ws : Of(k)) oTaken.Add(k, ws);
+        TGroupEffects oKept;
+        for (std::size_t k : {c_iDrops, c_iAlters})
+            for (const WideString& ws : Of(k)) oKept.Add(k, ws);
+        *this = std::move(oKept);
+        return oTaken;
+    }
+    void Clear() { *this = TGroupEffects(); }
+
+private:
+    static constexpr std::size_t c_iDrops = 0, c_iCreates = 1, c_iUses = 2, c_iAlters = 3, c_iKinds = 4;
+    TKeys Of(std::size_t p_iKind) const {
+        const std::size_t iStart = p_iKind == 0 ? 0 : m_aEnd[p_iKind - 1];
+        return TKeys(m_aKeys.data() + iStart, m_aEnd[p_iKind] - iStart);
+    }
+    void Add(std::size_t p_iKind, WideString p_wsKey) {
+        m_aKeys.insert(m_aKeys.begin() + static_cast<std::ptrdiff_t>(m_aEnd[p_iKind]), std::move(p_wsKey));
+        for (std::size_t k = p_iKind; k < c_iKinds; ++k) ++m_aEnd[k];
+    }
+
+    std::vector<WideString> m_aKeys;
+    std::array<std::uint32_t, c_iKinds> m_aEnd{};  // where each kind's keys end
+};
+
+bool Holds(TGroupEffects::TKeys p_aKeys, const WideString& p_wsKey) {
+    return std::find(p_aKeys.begin(), p_aKeys.end(), p_wsKey) != p_aKeys.end();
+}
+
 struct TGroup {
     std::int32_t m_iFirst = 0, m_iLast = -1;        // statements
     std::int32_t m_iFirstBatch = 0, m_iBatches = 0;  // the script's batches it spans
-    TQVStatementEffects m_oEffects;
+    TGroupEffects m_oEffects;
     std::unique_ptr<TQVSQLStatements> m_oExtra;  // a group added here (its statements)
     // A group added here that must stand before the drops of these objects, or after their
     // creations.
@@ -915,20 +968,20 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
                            const std::unordered_map<WideString, WideString>& p_oInRebuildOf,
                            const TQVObjectReferences& p_oSourceRefs, const TQVObjectReferences& p_oTargetRefs,
                            TSQLScripter* p_pScripter, const TSourceTargetName& p_oNames) {
-    auto Mine = [&](const std::vector<WideString>& p_aKeys) {
+    auto Mine = [&](TGroupEffects::TKeys p_aKeys) {
         return std::all_of(p_aKeys.begin(), p_aKeys.end(), [&](const WideString& ws) { return p_oInRebuildOf.count(ws) > 0; });
     };
     // So do the statements of their own scripts on them alone (an indexed view's index): the
     // creation after the rebuild makes them with the module, never before it.
     for (TGroup& oGroup : p_aGroups) {
-        const TQVStatementEffects& e = oGroup.m_oEffects;
-        const bool bUsesOnly = e.m_aDrops.empty() && e.m_aCreates.empty() && e.m_aAlters.empty() &&
-                               !e.m_aUses.empty() && Mine(e.m_aUses);
-        if (!bUsesOnly && ((e.m_aDrops.empty() && e.m_aCreates.empty() && e.m_aAlters.empty()) ||
-                           !Mine(e.m_aDrops) || !Mine(e.m_aCreates) || !Mine(e.m_aAlters)))
+        const TGroupEffects& e = oGroup.m_oEffects;
+        const bool bUsesOnly = e.Drops().empty() && e.Creates().empty() && e.Alters().empty() &&
+                               !e.Uses().empty() && Mine(e.Uses());
+        if (!bUsesOnly && ((e.Drops().empty() && e.Creates().empty() && e.Alters().empty()) ||
+                           !Mine(e.Drops()) || !Mine(e.Creates()) || !Mine(e.Alters())))
             continue;
         oGroup.m_oExtra = std::make_unique<TQVSQLStatements>();
-        oGroup.m_oEffects = TQVStatementEffects();
+        oGroup.m_oEffects.Clear();
     }
     auto Kind = [](const TQVSQLBaseObject* p_pModule) {
         return dynamic_cast<const TQVSQLView*>(p_pModule)       ? u"VIEW "
@@ -937,9 +990,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
     };
     for (const auto& [wsTable, aModules] : p_oDroppedInRebuild) {
         const auto itRebuild = std::find_if(p_aGroups.begin(), p_aGroups.end(), [&](const TGroup& o) {
-            const auto& e = o.m_oEffects;
-            return !o.m_oExtra && std::find(e.m_aDrops.begin(), e.m_aDrops.end(), wsTable) != e.m_aDrops.end() &&
-                   std::find(e.m_aCreates.begin(), e.m_aCreates.end(), wsTable) != e.m_aCreates.end();
+            return !o.m_oExtra && Holds(o.m_oEffects.Drops(), wsTable) && Holds(o.m_oEffects.Creates(), wsTable);
         });
         if (itRebuild == p_aGroups.end()) continue;
         // Dropped so that none goes while a module over it stands.
@@ -991,7 +1042,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
         if (!bDone) continue;
         oExtra->MakeOneBatchGroup();
         oRebuild.m_oExtra = std::move(oExtra);
-        for (const WideString& wsModule : aDrops) oRebuild.m_oEffects.m_aDrops.push_back(wsModule);
+        for (const WideString& wsModule : aDrops) oRebuild.m_oEffects.AddDrop(wsModule);
 
         // Created again, each statement run from the one batch that asks whether the module is
         // there: after a rebuild rolled back it is, as it was.
@@ -1018,7 +1069,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
             TGroup oGroup;
             oGroup.m_oExtra = std::make_unique<TQVSQLStatements>();
             oGroup.m_oExtra->AddStatementAsBatch(wsText, sstCreate);
-            oGroup.m_oEffects.m_aCreates.push_back(wsModule);
+            oGroup.m_oEffects.AddCreate(wsModule);
             p_aGroups.push_back(std::move(oGroup));
         }
     }
@@ -1056,14 +1107,11 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 TQVStatementEffects oOne;
                 GetStatementEffects(p_oSQL.GetItems(i), oOne);
                 bWhole = bWhole || oOne.m_bTableDropped || p_oSQL.GetItems(i) == u"BEGIN TRANSACTION";
-                if (iSplit < 0 && !oOne.m_aCreates.empty() && !oGroup.m_oEffects.m_aDrops.empty() &&
-                    oGroup.m_oEffects.m_aCreates.empty() && oGroup.m_oEffects.m_aDrops == oOne.m_aCreates)
+                const TGroupEffects& e = oGroup.m_oEffects;
+                if (iSplit < 0 && !oOne.m_aCreates.empty() && !e.Drops().empty() && e.Creates().empty() &&
+                    std::ranges::equal(e.Drops(), oOne.m_aCreates))
                     iSplit = i;
-                for (auto pList : {&TQVStatementEffects::m_aDrops, &TQVStatementEffects::m_aCreates,
-                                   &TQVStatementEffects::m_aUses, &TQVStatementEffects::m_aAlters})
-                    (oGroup.m_oEffects.*pList)
-                        .insert((oGroup.m_oEffects.*pList).end(), std::make_move_iterator((oOne.*pList).begin()),
-                                std::make_move_iterator((oOne.*pList).end()));
+                oGroup.m_oEffects.Append(std::move(oOne));
             }
             const auto itSplitEnd = std::find(aEnds.begin(), aEnds.end(), iSplit - 1);
             const bool bSplit = iSplit > oGroup.m_iFirst && !bWhole && itSplitEnd != aEnds.end();
@@ -1074,10 +1122,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             TGroup oCreate;
             oCreate.m_iFirst = iSplit;
             oCreate.m_iLast = oGroup.m_iLast;
-            oCreate.m_oEffects.m_aCreates = std::move(oGroup.m_oEffects.m_aCreates);
-            oCreate.m_oEffects.m_aUses = std::move(oGroup.m_oEffects.m_aUses);
-            oGroup.m_oEffects.m_aCreates.clear();
-            oGroup.m_oEffects.m_aUses.clear();
+            oCreate.m_oEffects = oGroup.m_oEffects.TakeCreatesAndUses();
             const auto iKept = static_cast<std::int32_t>(itSplitEnd - aEnds.begin()) + 1;
             oCreate.m_iFirstBatch = oGroup.m_iFirstBatch + iKept;
             oCreate.m_iBatches = oGroup.m_iBatches - iKept;
@@ -1100,9 +1145,9 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             for (const WideString& wsKey : p_fList(aGroups[g].m_oEffects)) oIndex[wsKey].push_back(g);
         return oIndex;
     };
-    auto Drops = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aDrops; };
-    auto Creates = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aCreates; };
-    auto Alters = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aAlters; };
+    auto Drops = [](const TGroupEffects& e) { return e.Drops(); };
+    auto Creates = [](const TGroupEffects& e) { return e.Creates(); };
+    auto Alters = [](const TGroupEffects& e) { return e.Alters(); };
     // The groups that drop, create and alter each key; made again only after a step below
     // changed the groups.
     std::unordered_map<WideString, std::vector<std::size_t>> oDroppers, oCreators, oAlterers;
@@ -1127,9 +1172,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         for (const auto& oTable : p_oTarget.Tables())
             if (oTable->MemoryOptimized()) oMemoryOptimized.insert(KeyOf(oTable->Name()));
         for (const TGroup& oGroup : aGroups)
-            for (const WideString& wsKey : oGroup.m_oEffects.m_aDrops)
-                if (std::find(oGroup.m_oEffects.m_aCreates.begin(), oGroup.m_oEffects.m_aCreates.end(), wsKey) !=
-                        oGroup.m_oEffects.m_aCreates.end() &&
+            for (const WideString& wsKey : oGroup.m_oEffects.Drops())
+                if (Holds(oGroup.m_oEffects.Creates(), wsKey) &&
                     !oMemoryOptimized.count(wsKey) &&
                     !IsTypeOrXmlCollectionKey(wsKey))
                     oRebuilt.insert(wsKey);
@@ -1181,12 +1225,12 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 if (itAlter != oAlterers.end())
                     for (std::size_t g : itAlter->second) {
                         aGroups[g].m_oExtra = std::make_unique<TQVSQLStatements>();
-                        aGroups[g].m_oEffects = TQVStatementEffects();
+                        aGroups[g].m_oEffects.Clear();
                     }
                 TGroup oDrop;
                 oDrop.m_oExtra = std::make_unique<TQVSQLStatements>();
                 ModuleSQL(oTargetRefs.Module(wsModule), false, p_pScripter, p_oNames, *oDrop.m_oExtra);
-                oDrop.m_oEffects.m_aDrops.push_back(wsModule);
+                oDrop.m_oEffects.AddDrop(wsModule);
                 aGroups.insert(aGroups.begin(), std::move(oDrop));
                 // The indexes of the groups moved by one.
                 for (auto& [wsKey, aOf] : oAlterers)
@@ -1195,7 +1239,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 TGroup oCreate;
                 oCreate.m_oExtra = std::make_unique<TQVSQLStatements>();
                 ModuleSQL(oSourceRefs.Module(wsModule), true, p_pScripter, p_oNames, *oCreate.m_oExtra);
-                oCreate.m_oEffects.m_aCreates.push_back(wsModule);
+                oCreate.m_oEffects.AddCreate(wsModule);
                 aGroups.push_back(std::move(oCreate));
             }
         }
@@ -1266,7 +1310,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             if (oUntype.m_oExtra->Count() == 0) continue;
             // Not where the script drops the table for good: its rows go with it.
             if (oDroppers.count(wsTable) && !oCreators.count(wsTable)) continue;
-            for (TGroup* pGroup : {&oUntype, &oRetype}) pGroup->m_oEffects.m_aUses.push_back(wsTable);
+            for (TGroup* pGroup : {&oUntype, &oRetype}) pGroup->m_oEffects.AddUse(wsTable);
             oRetype.m_aAfterCreateOf.push_back(wsTable);
             aPlaced.emplace_back(iBefore, std::max(iAfter, iBefore), std::move(oUntype), std::move(oRetype));
         }
@@ -1288,9 +1332,9 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     {
         std::unordered_set<WideString> oAltered;
         for (const TGroup& oGroup : aGroups)
-            if (!oGroup.m_oEffects.m_aUses.empty() && oGroup.m_oEffects.m_aDrops.empty() &&
-                oGroup.m_oEffects.m_aCreates.empty())
-                oAltered.insert(oGroup.m_oEffects.m_aUses.front());
+            if (!oGroup.m_oEffects.Uses().empty() && oGroup.m_oEffects.Drops().empty() &&
+                oGroup.m_oEffects.Creates().empty())
+                oAltered.insert(oGroup.m_oEffects.Uses().front());
         struct TPlaced {
             std::size_t m_iBefore, m_iAfter;
             TGroup m_oUnbind, m_oRebind;
@@ -1333,7 +1377,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             if (const auto pSourceRefs = oSourceRefs.ReferencesOf(wsKey))
                 oPlaced.m_oRebind.m_aAfterCreateOf.insert(oPlaced.m_oRebind.m_aAfterCreateOf.end(), pSourceRefs->begin(),
                                                           pSourceRefs->end());
-            for (TGroup* pGroup : {&oPlaced.m_oUnbind, &oPlaced.m_oRebind}) pGroup->m_oEffects.m_aUses.push_back(wsKey);
+            for (TGroup* pGroup : {&oPlaced.m_oUnbind, &oPlaced.m_oRebind}) pGroup->m_oEffects.AddUse(wsKey);
             aPlaced.push_back(std::move(oPlaced));
         }
         // Each pair where it belongs: the drops right before the first function's drop, the
@@ -1362,8 +1406,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             for (std::size_t g : it->second) p_f(g);
     };
     for (std::size_t g = 0; g < n; ++g) {
-        const TQVStatementEffects& e = aGroups[g].m_oEffects;
-        for (const WideString& wsKey : e.m_aCreates) {
+        const TGroupEffects& e = aGroups[g].m_oEffects;
+        for (const WideString& wsKey : e.Creates()) {
             // What it references exists first; its own drop (a changed object) comes before.
             if (const auto pRefs = oSourceRefs.ReferencesOf(wsKey))
                 for (const WideString& wsRef : *pRefs) Each(oCreators, wsRef, [&](std::size_t f) { Edge(f, g); });
@@ -1371,22 +1415,18 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 if (d < g) Edge(d, g);
             });
         }
-        for (const WideString& wsKey : e.m_aDrops)
+        for (const WideString& wsKey : e.Drops())
             if (const auto pRefs = oTargetRefs.ReferencesOf(wsKey))
                 for (const WideString& wsRef : *pRefs)
                     Each(oDroppers, wsRef, [&](std::size_t d) {
                         // Two tables rebuilt (a temporal table and its history table): the one
                         // referenced is made first, as for their creation.
-                        const auto& aCreates = e.m_aCreates;
-                        const auto& aRefCreates = aGroups[d].m_oEffects.m_aCreates;
-                        if (std::find(aCreates.begin(), aCreates.end(), wsKey) != aCreates.end() &&
-                            std::find(aRefCreates.begin(), aRefCreates.end(), wsRef) != aRefCreates.end())
-                            return;
+                        if (Holds(e.Creates(), wsKey) && Holds(aGroups[d].m_oEffects.Creates(), wsRef)) return;
                         Edge(g, d);
                     });
         // A module altered: after what its new text references is created. (A schema-bound
         // module over what the script drops is dropped first and created again, above.)
-        for (const WideString& wsKey : e.m_aAlters)
+        for (const WideString& wsKey : e.Alters())
             if (const auto pRefs = oSourceRefs.ReferencesOf(wsKey))
                 for (const WideString& wsRef : *pRefs) Each(oCreators, wsRef, [&](std::size_t f) { Edge(f, g); });
         for (const WideString& wsKey : aGroups[g].m_aBeforeDropOf) {
@@ -1397,7 +1437,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             Each(oCreators, wsKey, [&](std::size_t f) { Edge(f, g); });
             Each(oAlterers, wsKey, [&](std::size_t a) { Edge(a, g); });
         }
-        for (const WideString& wsKey : e.m_aUses) {
+        for (const WideString& wsKey : e.Uses()) {
             // A key, an index, a binding: after the object it names is created, before it
             // is dropped, as the script had it.
             Each(oCreators, wsKey, [&](std::size_t f) {
@@ -1426,8 +1466,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         if (const auto it = oCycleAt.find(g); it != oCycleAt.end()) {
             std::vector<WideString> aNames;
             for (std::size_t m : *it->second)
-                for (const auto* pList : {&aGroups[m].m_oEffects.m_aDrops, &aGroups[m].m_oEffects.m_aCreates})
-                    for (const WideString& ws : *pList)
+                for (const TGroupEffects::TKeys aKeys : {aGroups[m].m_oEffects.Drops(), aGroups[m].m_oEffects.Creates()})
+                    for (const WideString& ws : aKeys)
                         if (std::find(aNames.begin(), aNames.end(), ws) == aNames.end()) aNames.push_back(ws);
             oResult.NewBatchGroup();
             oResult.AddStatementAsBatch(u"-- " + NamesForComment(aNames) +
