@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <array>
 #include <optional>
 #include <span>
@@ -20,10 +21,17 @@ namespace qv {
 
 namespace {
 
-bool IsWordChar(char16_t c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-           c == u'@' || c == u'#' || c == u'$' || c > 127;
-}
+// Letters, digits, _ @ # $ and every character above 127, by a table for the plain ones:
+// the readers below ask it for each character of every text they read.
+constexpr std::array<bool, 128> c_aWordChars = [] {
+    std::array<bool, 128> a{};
+    for (char16_t c = 0; c < 128; ++c)
+        a[c] = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+               c == u'@' || c == u'#' || c == u'$';
+    return a;
+}();
+
+bool IsWordChar(char16_t c) { return c > 127 || c_aWordChars[c]; }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'; }
 
@@ -47,9 +55,10 @@ public:
     }
 
     // As Next, the parts left in the reader (Parts, PartCount) until the next token is read:
-    // their strings are used again, so a text is read without building one for each name.
+    // views into the text, so a text is read without building a string for each name.
     bool ReadNext(char16_t& p_c) {
         m_iParts = 0;
+        m_iOwned = 0;
         SkipBlanksAndComments();
         if (m_i >= m_ws.size()) {
             p_c = 0;
@@ -71,7 +80,7 @@ public:
             ++m_i;
             SkipBlanksAndComments();
             if (m_i < m_ws.size() && m_ws[m_i] == u'.') {  // db..name: an empty owner
-                NewPart().clear();
+                NewPart() = WideStringView();
                 continue;
             }
             if (!ReadPart(NewPart())) {
@@ -81,7 +90,7 @@ public:
         }
         return true;
     }
-    const WideString* Parts() const { return m_aParts.data(); }
+    const WideStringView* Parts() const { return m_aParts.data(); }
     std::size_t PartCount() const { return m_iParts; }
 
     // The next token is this character (after blanks and comments); it is read.
@@ -180,8 +189,9 @@ private:
     }
 
     // One name part: [delimited]]name], "delimited", or a word that does not start with a
-    // digit. A literal N'...' is not a name.
-    bool ReadPart(WideString& p_ws) {
+    // digit. A literal N'...' is not a name. The part is a view into the text, or into a
+    // string of the reader's own where a doubled closing character is read as one.
+    bool ReadPart(WideStringView& p_ws) {
         if (m_i >= m_ws.size()) return false;
         const char16_t c = m_ws[m_i];
         if (c == u'[' || c == u'"') {
@@ -190,23 +200,26 @@ private:
             // Most names hold no doubled closing character: taken at once.
             const std::size_t iClose = m_ws.find(cClose, i);
             if (iClose != WideStringView::npos && (iClose + 1 >= m_ws.size() || m_ws[iClose + 1] != cClose)) {
-                p_ws.assign(m_ws.substr(i, iClose - i));
+                p_ws = m_ws.substr(i, iClose - i);
                 m_i = iClose + 1;
                 m_bLastDelimited = true;
                 return true;
             }
-            p_ws.clear();
+            if (m_iOwned == m_aOwned.size()) m_aOwned.push_back(std::make_unique<WideString>());
+            WideString& wsOwn = *m_aOwned[m_iOwned++];
+            wsOwn.clear();
             while (i < m_ws.size()) {
                 if (m_ws[i] == cClose) {
                     if (i + 1 < m_ws.size() && m_ws[i + 1] == cClose) {
-                        p_ws += cClose;
+                        wsOwn += cClose;
                         i += 2;
                         continue;
                     }
                     break;
                 }
-                p_ws += m_ws[i++];
+                wsOwn += m_ws[i++];
             }
+            p_ws = wsOwn;
             m_i = std::min(i + 1, m_ws.size());
             m_bLastDelimited = true;
             return true;
@@ -218,13 +231,13 @@ private:
         }
         std::size_t i = m_i;
         while (i < m_ws.size() && IsWordChar(m_ws[i])) ++i;
-        p_ws.assign(m_ws.substr(m_i, i - m_i));
+        p_ws = m_ws.substr(m_i, i - m_i);
         m_i = i;
         m_bLastDelimited = false;
         return true;
     }
 
-    WideString& NewPart() {
+    WideStringView& NewPart() {
         if (m_iParts == m_aParts.size()) m_aParts.emplace_back();
         return m_aParts[m_iParts++];
     }
@@ -232,8 +245,12 @@ private:
     WideStringView m_ws;
     std::size_t m_i = 0;
     bool m_bLastDelimited = false;
-    std::vector<WideString> m_aParts;  // the last name's parts: the first m_iParts
+    std::vector<WideStringView> m_aParts;  // the last name's parts: the first m_iParts
     std::size_t m_iParts = 0;
+    // The parts of the last name that differ from its text (a doubled closing character
+    // read as one): the first m_iOwned, each at an address of its own.
+    std::vector<std::unique_ptr<WideString>> m_aOwned;
+    std::size_t m_iOwned = 0;
 };
 
 // The key of a name of one to four parts (server and database are left out).
@@ -275,11 +292,11 @@ void ForEachNameInText(WideStringView p_wsText, F p_f) {
     char16_t c = 0;
     while (!oReader.AtEnd()) {
         if (!oReader.ReadNext(c)) continue;
-        const WideString* pParts = oReader.Parts();
+        const WideStringView* pParts = oReader.Parts();
         const std::size_t n = oReader.PartCount();
-        const WideString& wsName = pParts[n - 1];
+        const WideStringView wsName = pParts[n - 1];
         if (wsName.empty() || wsName[0] == u'@' || wsName[0] == u'#') continue;
-        p_f(n >= 2 ? WideStringView(pParts[n - 2]) : WideStringView(), WideStringView(wsName));
+        p_f(n >= 2 ? pParts[n - 2] : WideStringView(), wsName);
     }
 }
 
@@ -562,12 +579,12 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
         char16_t c = 0;
         if (!oReader.ReadNext(c)) return false;
         const std::size_t n = oReader.PartCount();
-        const WideString* pParts = oReader.Parts();
+        const WideStringView* pParts = oReader.Parts();
         // A temporary table (#qv_session, #qv_permissions) is the session's, no object of
         // the database any statement orders by.
         if (n > 0 && !pParts[n - 1].empty() && pParts[n - 1][0] == u'#') return true;
-        SetReferenceKey(p_aInto.emplace_back(), n >= 2 ? WideStringView(pParts[n - 2]) : WideStringView(),
-                        n >= 1 ? WideStringView(pParts[n - 1]) : WideStringView());
+        SetReferenceKey(p_aInto.emplace_back(), n >= 2 ? pParts[n - 2] : WideStringView(),
+                        n >= 1 ? pParts[n - 1] : WideStringView());
         return true;
     };
     // A guarded statement (IF condition statement): the statement after the condition.
