@@ -345,18 +345,63 @@ WideString ModuleText(const T& p_oModule) {
 
 namespace {
 
+char16_t KeyChar(char16_t c) {
+    return c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : UpperCaseChar(c);
+}
+
 // ObjectReferenceKey into p_wsKey, whose storage is used again.
 void SetReferenceKey(WideString& p_wsKey, WideStringView p_wsOwner, WideStringView p_wsName) {
     const WideStringView wsOwner = p_wsOwner.empty() ? WideStringView(u"dbo") : p_wsOwner;
     p_wsKey.resize(wsOwner.size() + 1 + p_wsName.size());
     char16_t* p = p_wsKey.data();
-    auto Upper = [](char16_t c) {
-        return c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : UpperCaseChar(c);
-    };
-    for (char16_t c : wsOwner) *p++ = Upper(c);
+    for (char16_t c : wsOwner) *p++ = KeyChar(c);
     *p++ = u'.';
-    for (char16_t c : p_wsName) *p++ = Upper(c);
+    for (char16_t c : p_wsName) *p++ = KeyChar(c);
 }
+
+// A quick hash of a key's characters (FNV-1a), the same whether the key is written out or
+// read from its owner and name as SetReferenceKey writes them.
+class TKeyFilterHash {
+public:
+    void Add(char16_t c) { m_iHash = (m_iHash ^ c) * 0x100000001b3ULL; }
+    std::uint64_t Value() const { return m_iHash; }
+
+private:
+    std::uint64_t m_iHash = 0xcbf29ce484222325ULL;
+};
+
+// The keys of a side as bits of their quick hashes: a name whose bit is clear is no key of
+// the side, and is passed over without its key being written and looked up.
+class TKeyFilter {
+public:
+    explicit TKeyFilter(const std::vector<WideString>& p_aKeys) {
+        std::size_t iBits = 1024;
+        while (iBits < 16 * p_aKeys.size()) iBits *= 2;
+        m_aBits.assign(iBits / 64, 0);
+        m_iMask = iBits - 1;
+        for (const WideString& wsKey : p_aKeys) {
+            TKeyFilterHash oHash;
+            for (char16_t c : wsKey) oHash.Add(c);
+            Set(oHash.Value());
+        }
+    }
+    bool MayHold(WideStringView p_wsOwner, WideStringView p_wsName) const {
+        TKeyFilterHash oHash;
+        for (char16_t c : p_wsOwner.empty() ? WideStringView(u"dbo") : p_wsOwner) oHash.Add(KeyChar(c));
+        oHash.Add(u'.');
+        for (char16_t c : p_wsName) oHash.Add(KeyChar(c));
+        const std::uint64_t i = oHash.Value() & m_iMask;
+        return (m_aBits[i / 64] >> (i % 64)) & 1U;
+    }
+
+private:
+    void Set(std::uint64_t p_iHash) {
+        const std::uint64_t i = p_iHash & m_iMask;
+        m_aBits[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+    std::vector<std::uint64_t> m_aBits;
+    std::uint64_t m_iMask = 0;
+};
 
 }  // namespace
 
@@ -409,6 +454,11 @@ std::int32_t TQVObjectReferences::Insert(WideString&& p_wsKey) {
 TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
     // The number of each table, view, function, procedure and trigger, in the side's order.
     std::vector<std::int32_t> aTableIds, aViewIds, aFunctionIds, aProcIds, aTriggerIds;
+    const std::size_t iObjects = p_oDB.Tables().size() + p_oDB.Views().size() + p_oDB.Functions().size() +
+                                 p_oDB.StoredProcs().size() + p_oDB.Triggers().size() + p_oDB.UDDTs().size() +
+                                 p_oDB.XmlSchemaCollections().size();
+    m_aKeys.reserve(iObjects);
+    m_aHashes.reserve(iObjects);
     auto InsertAll = [&](const auto& p_aObjects, std::vector<std::int32_t>& p_aIds) {
         p_aIds.reserve(p_aObjects.size());
         for (const auto& o : p_aObjects) p_aIds.push_back(Insert(KeyOf(o->Name())));
@@ -434,8 +484,10 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
         return Find(wsKey);
     };
     auto AddKey = [&](std::int32_t p_iKey, const TQVSQLObjectName* p_pRef) { Add(p_iKey, IdOf(p_pRef)); };
+    const TKeyFilter oFilter(m_aKeys);
     auto AddText = [&](std::int32_t p_iKey, WideStringView p_wsText) {
         ForEachNameInText(p_wsText, [&](WideStringView p_wsOwner, WideStringView p_wsName) {
+            if (!oFilter.MayHold(p_wsOwner, p_wsName)) return;
             SetReferenceKey(wsKey, p_wsOwner, p_wsName);
             Add(p_iKey, Find(wsKey));
         });
