@@ -35,6 +35,11 @@ bool IsWordChar(char16_t c) { return c > 127 || c_aWordChars[c]; }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'; }
 
+// A character as keys hold it: upper case, the plain ones without a call.
+char16_t KeyChar(char16_t c) {
+    return c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : UpperCaseChar(c);
+}
+
 // Reads T-SQL text word by word: names (one to four parts, delimiters removed), other
 // characters one at a time; comments and string literals are passed over.
 class TNameReader {
@@ -108,7 +113,7 @@ public:
         const std::size_t iSave = m_i;
         // A token that begins with another plain character than the word is not read at all.
         SkipBlanksAndComments();
-        if (!p_ws.empty() && (m_i >= m_ws.size() || (m_ws[m_i] < 0x80 && UpperCaseChar(m_ws[m_i]) != UpperCaseChar(p_ws[0])))) {
+        if (!p_ws.empty() && (m_i >= m_ws.size() || (m_ws[m_i] < 0x80 && KeyChar(m_ws[m_i]) != KeyChar(p_ws[0])))) {
             m_i = iSave;
             return false;
         }
@@ -344,10 +349,6 @@ WideString ModuleText(const T& p_oModule) {
 }  // namespace
 
 namespace {
-
-char16_t KeyChar(char16_t c) {
-    return c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : UpperCaseChar(c);
-}
 
 // ObjectReferenceKey into p_wsKey, whose storage is used again.
 void SetReferenceKey(WideString& p_wsKey, WideStringView p_wsOwner, WideStringView p_wsName) {
