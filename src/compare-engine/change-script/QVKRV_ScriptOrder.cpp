@@ -828,8 +828,21 @@ struct TGroup {
     TGroupEffects m_oEffects;
     std::unique_ptr<TQVSQLStatements> m_oExtra;  // a group added here (its statements)
     // A group added here that must stand before the drops of these objects, or after their
-    // creations.
-    std::vector<WideString> m_aBeforeDropOf, m_aAfterCreateOf;
+    // creations: held apart, as few groups have any.
+    struct TPlacement {
+        std::vector<WideString> m_aBeforeDropOf, m_aAfterCreateOf;
+    };
+    std::unique_ptr<TPlacement> m_pPlacement;
+    TPlacement& Placement() {
+        if (!m_pPlacement) m_pPlacement = std::make_unique<TPlacement>();
+        return *m_pPlacement;
+    }
+    TGroupEffects::TKeys BeforeDropOf() const {
+        return m_pPlacement ? TGroupEffects::TKeys(m_pPlacement->m_aBeforeDropOf) : TGroupEffects::TKeys();
+    }
+    TGroupEffects::TKeys AfterCreateOf() const {
+        return m_pPlacement ? TGroupEffects::TKeys(m_pPlacement->m_aAfterCreateOf) : TGroupEffects::TKeys();
+    }
 };
 
 // The groups, each with the groups placed before and after it (by its index).
@@ -1356,14 +1369,14 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                         u"))\r\n    ALTER TABLE " + wsName + u" ALTER COLUMN " + wsColumn + u" xml " +
                         NullTypeToString(oField->NullType()),
                     sstDropConstraints);
-                oUntype.m_aBeforeDropOf.push_back(wsCollection);
+                oUntype.Placement().m_aBeforeDropOf.push_back(wsCollection);
                 iBefore = std::min(iBefore, itDrop->second.front());
                 const TQVSQLField* pTyped = pSource->GetFieldByNameWide(oField->NameAsWideString());
                 if (!pTyped || pTyped->FieldType() != dbftXml || pTyped->XmlSchemaCollection().empty()) continue;
                 const WideString wsNewCollection = XmlCollectionKey(KeyOfText(pTyped->XmlSchemaCollection()));
                 if (const auto itCreate = oCreators.find(wsNewCollection); itCreate != oCreators.end()) {
                     iAfter = std::max(iAfter, itCreate->second.back());
-                    oRetype.m_aAfterCreateOf.push_back(wsNewCollection);
+                    oRetype.Placement().m_aAfterCreateOf.push_back(wsNewCollection);
                 }
                 if (const auto itTable = oCreators.find(wsTable); itTable != oCreators.end())
                     iAfter = std::max(iAfter, itTable->second.back());
@@ -1381,7 +1394,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             // Not where the script drops the table for good: its rows go with it.
             if (oDroppers.count(wsTable) && !oCreators.count(wsTable)) continue;
             for (TGroup* pGroup : {&oUntype, &oRetype}) pGroup->m_oEffects.AddUse(wsTable);
-            oRetype.m_aAfterCreateOf.push_back(wsTable);
+            oRetype.Placement().m_aAfterCreateOf.push_back(wsTable);
             aPlaced.emplace_back(iBefore, std::max(iAfter, iBefore), std::move(oUntype), std::move(oRetype));
         }
         if (!aPlaced.empty()) {
@@ -1441,11 +1454,11 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                                      *oPlaced.m_oRebind.m_oExtra);
             if (oPlaced.m_oUnbind.m_oExtra->Count() == 0) continue;
             for (const auto& [wsFunction, wsName] : oFunctions) {
-                oPlaced.m_oUnbind.m_aBeforeDropOf.push_back(wsFunction);
-                oPlaced.m_oRebind.m_aAfterCreateOf.push_back(wsFunction);
+                oPlaced.m_oUnbind.Placement().m_aBeforeDropOf.push_back(wsFunction);
+                oPlaced.m_oRebind.Placement().m_aAfterCreateOf.push_back(wsFunction);
             }
             if (const auto pSourceRefs = oSourceRefs.ReferencesOf(wsKey))
-                oPlaced.m_oRebind.m_aAfterCreateOf.insert(oPlaced.m_oRebind.m_aAfterCreateOf.end(), pSourceRefs->begin(),
+                oPlaced.m_oRebind.Placement().m_aAfterCreateOf.insert(oPlaced.m_oRebind.Placement().m_aAfterCreateOf.end(), pSourceRefs->begin(),
                                                           pSourceRefs->end());
             for (TGroup* pGroup : {&oPlaced.m_oUnbind, &oPlaced.m_oRebind}) pGroup->m_oEffects.AddUse(wsKey);
             aPlaced.push_back(std::move(oPlaced));
@@ -1499,11 +1512,11 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         for (const WideString& wsKey : e.Alters())
             if (const auto pRefs = oSourceRefs.ReferencesOf(wsKey))
                 for (const WideString& wsRef : *pRefs) Each(oCreators, wsRef, [&](std::size_t f) { Edge(f, g); });
-        for (const WideString& wsKey : aGroups[g].m_aBeforeDropOf) {
+        for (const WideString& wsKey : aGroups[g].BeforeDropOf()) {
             Each(oDroppers, wsKey, [&](std::size_t d) { Edge(g, d); });
             Each(oAlterers, wsKey, [&](std::size_t a) { Edge(g, a); });
         }
-        for (const WideString& wsKey : aGroups[g].m_aAfterCreateOf) {
+        for (const WideString& wsKey : aGroups[g].AfterCreateOf()) {
             Each(oCreators, wsKey, [&](std::size_t f) { Edge(f, g); });
             Each(oAlterers, wsKey, [&](std::size_t a) { Edge(a, g); });
         }
