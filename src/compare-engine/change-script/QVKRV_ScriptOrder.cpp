@@ -55,7 +55,7 @@ public:
     // p_c). A string literal is passed over as one character "'".
     bool Next(std::vector<WideString>& p_aParts, char16_t& p_c) {
         const bool bName = ReadNext(p_c);
-        p_aParts.assign(m_aParts.begin(), m_aParts.begin() + static_cast<std::ptrdiff_t>(m_iParts));
+        p_aParts.assign(Parts(), Parts() + m_iParts);
         return bName;
     }
 
@@ -95,7 +95,7 @@ public:
         }
         return true;
     }
-    const WideStringView* Parts() const { return m_aParts.data(); }
+    const WideStringView* Parts() const { return m_aMoreParts.empty() ? m_aParts.data() : m_aMoreParts.data(); }
     std::size_t PartCount() const { return m_iParts; }
 
     // The next token is this character (after blanks and comments); it is read.
@@ -118,7 +118,7 @@ public:
             return false;
         }
         char16_t c = 0;
-        if (ReadNext(c) && m_iParts == 1 && !m_bLastDelimited && SameText(m_aParts[0], p_ws)) return true;
+        if (ReadNext(c) && m_iParts == 1 && !m_bLastDelimited && SameText(Parts()[0], p_ws)) return true;
         m_i = iSave;
         return false;
     }
@@ -242,15 +242,22 @@ private:
         return true;
     }
 
+    // The parts of a name of up to four are held in the reader itself: a statement is read
+    // without an allocation for them.
     WideStringView& NewPart() {
-        if (m_iParts == m_aParts.size()) m_aParts.emplace_back();
-        return m_aParts[m_iParts++];
+        if (m_aMoreParts.empty() && m_iParts < m_aParts.size()) return m_aParts[m_iParts++];
+        if (m_aMoreParts.empty()) m_aMoreParts.assign(m_aParts.begin(), m_aParts.end());
+        if (m_iParts == m_aMoreParts.size()) m_aMoreParts.emplace_back();
+        return m_aMoreParts[m_iParts++];
     }
 
     WideStringView m_ws;
     std::size_t m_i = 0;
     bool m_bLastDelimited = false;
-    std::vector<WideStringView> m_aParts;  // the last name's parts: the first m_iParts
+    // The last name's parts: the first m_iParts of m_aParts, or of m_aMoreParts once a name
+    // of more parts was read.
+    std::array<WideStringView, 4> m_aParts;
+    std::vector<WideStringView> m_aMoreParts;
     std::size_t m_iParts = 0;
     // The parts of the last name that differ from its text (a doubled closing character
     // read as one): the first m_iOwned, each at an address of its own.
