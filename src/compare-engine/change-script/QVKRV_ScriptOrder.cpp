@@ -394,9 +394,12 @@ public:
         }
     }
     bool MayHold(WideStringView p_wsOwner, WideStringView p_wsName) const {
-        TKeyFilterHash oHash;
-        for (char16_t c : p_wsOwner.empty() ? WideStringView(u"dbo") : p_wsOwner) oHash.Add(KeyChar(c));
-        oHash.Add(u'.');
+        TKeyFilterHash oHash = m_oDbo;  // most names have no owner: dbo
+        if (!p_wsOwner.empty()) {
+            oHash = TKeyFilterHash();
+            for (char16_t c : p_wsOwner) oHash.Add(KeyChar(c));
+            oHash.Add(u'.');
+        }
         for (char16_t c : p_wsName) oHash.Add(KeyChar(c));
         const std::uint64_t i = oHash.Value() & m_iMask;
         return (m_aBits[i / 64] >> (i % 64)) & 1U;
@@ -409,6 +412,11 @@ private:
     }
     std::vector<std::uint64_t> m_aBits;
     std::uint64_t m_iMask = 0;
+    TKeyFilterHash m_oDbo = [] {
+        TKeyFilterHash o;
+        for (char16_t c : WideStringView(u"DBO.")) o.Add(c);
+        return o;
+    }();
 };
 
 }  // namespace
@@ -830,7 +838,7 @@ bool Holds(TGroupEffects::TKeys p_aKeys, const WideString& p_wsKey) {
 }
 
 struct TGroup {
-    std::int32_t m_iFirst = 0, m_iLast = -1;        // statements
+    std::int32_t m_iFirst = 0, m_iLast = -1;         // statements
     std::int32_t m_iFirstBatch = 0, m_iBatches = 0;  // the script's batches it spans
     TGroupEffects m_oEffects;
     std::unique_ptr<TQVSQLStatements> m_oExtra;  // a group added here (its statements)
@@ -1230,7 +1238,9 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
 
     auto Index = [&](auto p_fList) {
         std::unordered_map<WideString, std::vector<std::size_t>> oIndex;
-        oIndex.reserve(aGroups.size());
+        std::size_t iKeys = 0;  // room for as many keys as the groups hold of this kind
+        for (const TGroup& oGroup : aGroups) iKeys += p_fList(oGroup.m_oEffects).size();
+        oIndex.reserve(iKeys);
         for (std::size_t g = 0; g < aGroups.size(); ++g)
             for (const WideString& wsKey : p_fList(aGroups[g].m_oEffects)) oIndex[wsKey].push_back(g);
         return oIndex;
@@ -1466,7 +1476,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             }
             if (const auto pSourceRefs = oSourceRefs.ReferencesOf(wsKey))
                 oPlaced.m_oRebind.Placement().m_aAfterCreateOf.insert(oPlaced.m_oRebind.Placement().m_aAfterCreateOf.end(), pSourceRefs->begin(),
-                                                          pSourceRefs->end());
+                                                                      pSourceRefs->end());
             for (TGroup* pGroup : {&oPlaced.m_oUnbind, &oPlaced.m_oRebind}) pGroup->m_oEffects.AddUse(wsKey);
             aPlaced.push_back(std::move(oPlaced));
         }
