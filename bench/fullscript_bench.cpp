@@ -4,7 +4,8 @@
 // copy in which every hundredth table and view differs ("changed"), and against an empty
 // script ("new": everything is created). Each case runs in a child process of its own; the
 // time per MB of the script phase should stay flat from one size to the next. Run it by
-// hand; it asserts nothing. Arguments: optional sizes in MB. Two builds in turn:
+// hand; it asserts nothing. Arguments: optional sizes in MB, and optionally "new" or "changed"
+// for that shape alone. Two builds in turn:
 //   bench/alternate_runs.py -n 4 old=OLD/bench/qv_fullscript_bench new=NEW/bench/qv_fullscript_bench -- 10 20 40
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,12 +106,20 @@ void RunCase(const std::filesystem::path& p_oDir, const char* p_sShape, int p_iM
 
 int main(int argc, char** argv) {
     std::vector<int> aiSizes;
-    for (int i = 1; i < argc; ++i) aiSizes.push_back(std::atoi(argv[i]));
+    std::vector<const char*> asShapes;
+    for (int i = 1; i < argc; ++i) {
+        const std::string sArg = argv[i];
+        if (sArg == "new" || sArg == "changed")
+            asShapes.push_back(sArg == "new" ? "new" : "changed");
+        else
+            aiSizes.push_back(std::atoi(argv[i]));
+    }
+    if (asShapes.empty()) asShapes = {"changed", "new"};
     if (aiSizes.empty()) aiSizes = {10, 20, 40};
     const std::filesystem::path oDir =
         std::filesystem::temp_directory_path() / ("qv_fullscript_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(oDir);
-    for (const char* sShape : {"changed", "new"}) {
+    for (const char* sShape : asShapes) {
         for (int iMb : aiSizes) {
             const pid_t iChild = fork();
             if (iChild == 0) {

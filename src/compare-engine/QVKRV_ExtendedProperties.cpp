@@ -23,12 +23,13 @@ void AddPropertyStatements(const TQVSQLObjectWithProperties* p_oObject, TQVSQLSt
                             sstAlter);
     }
     if (!p_bWithChildren) return;
+    // Columns and parameters have no children of their own.
     if (auto* pTable = dynamic_cast<const TQVSQLTable*>(p_oObject)) {
         for (const auto& oField : pTable->Fields())
-            AddPropertyStatements(oField.get(), p_oSQL, p_oSQLScripter, true, p_kKind);
+            AddPropertyStatements(oField.get(), p_oSQL, p_oSQLScripter, false, p_kKind);
     } else if (auto* pProc = dynamic_cast<const TQVSQLStoredProc*>(p_oObject)) {
         for (const auto& oParam : pProc->Params())
-            AddPropertyStatements(oParam.get(), p_oSQL, p_oSQLScripter, true, p_kKind);
+            AddPropertyStatements(oParam.get(), p_oSQL, p_oSQLScripter, false, p_kKind);
     }
 }
 

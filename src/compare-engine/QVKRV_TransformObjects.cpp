@@ -97,8 +97,6 @@ WideString VerbatimText(const TQVSQLBaseObject* p_oObject) {
 
 // ---- modules: settings, ALTER, and drop and create as one unit -----------------------------
 
-WideString OnOff(bool p_bValue) { return p_bValue ? u"ON" : u"OFF"; }
-
 const TQVModuleTexts* ModuleOf(const TQVSQLBaseObject* p_oObject) {
     if (auto* pProc = dynamic_cast<const TQVSQLProcBase*>(p_oObject)) return pProc;
     if (auto* pView = dynamic_cast<const TQVSQLView*>(p_oObject)) return pView;
@@ -115,37 +113,45 @@ bool ModuleSettingsOn(const TQVModuleTexts& p_oModule) {
 // QUOTED_IDENTIFIER acts while its batch is read, so they stand in the batch before it. They
 // join the statements' current batch group, so that whatever orders the script by its
 // groups keeps them in front of the module.
-void AddModuleSettings(const TQVSQLBaseObject* p_oModule, TQVSQLStatements& p_oSQL) {
-    const TQVModuleTexts* pModule = ModuleOf(p_oModule);
-    if (pModule == nullptr) return;
-    p_oSQL.AddStatement(u"SET ANSI_NULLS " + OnOff(pModule->AnsiNulls().value_or(true)), sstInstructions);
-    p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER " + OnOff(pModule->QuotedIdentifier().value_or(true)),
+void AddSettingsOf(const TQVModuleTexts& p_oModule, TQVSQLStatements& p_oSQL) {
+    p_oSQL.AddStatement(p_oModule.AnsiNulls().value_or(true) ? u"SET ANSI_NULLS ON" : u"SET ANSI_NULLS OFF",
                         sstInstructions);
+    p_oSQL.AddStatement(
+        p_oModule.QuotedIdentifier().value_or(true) ? u"SET QUOTED_IDENTIFIER ON" : u"SET QUOTED_IDENTIFIER OFF",
+        sstInstructions);
 }
 
-void AddModuleSettingsBatch(const TQVSQLBaseObject* p_oModule, TQVSQLStatements& p_oSQL) {
-    if (ModuleOf(p_oModule) == nullptr) return;
+void AddModuleSettings(const TQVSQLBaseObject* p_oModule, TQVSQLStatements& p_oSQL) {
+    if (const TQVModuleTexts* pModule = ModuleOf(p_oModule)) AddSettingsOf(*pModule, p_oSQL);
+}
+
+void AddSettingsBatchOf(const TQVModuleTexts* p_pModule, TQVSQLStatements& p_oSQL) {
+    if (p_pModule == nullptr) return;
     p_oSQL.NewBatch();
-    AddModuleSettings(p_oModule, p_oSQL);
+    AddSettingsOf(*p_pModule, p_oSQL);
     p_oSQL.NewBatch();
 }
 
 // After a module created under a setting OFF, both are ON again, as the rest of the script
 // is written for.
-void AddSettingsBackBatch(const TQVSQLBaseObject* p_oModule, TQVSQLStatements& p_oSQL) {
-    const TQVModuleTexts* pModule = ModuleOf(p_oModule);
-    if (pModule == nullptr || ModuleSettingsOn(*pModule)) return;
+void AddSettingsBackBatchOf(const TQVModuleTexts* p_pModule, TQVSQLStatements& p_oSQL) {
+    if (p_pModule == nullptr || ModuleSettingsOn(*p_pModule)) return;
     p_oSQL.NewBatch();
     p_oSQL.AddStatement(u"SET ANSI_NULLS ON", sstInstructions);
     p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER ON", sstInstructions);
     p_oSQL.NewBatch();
 }
 
+void AddSettingsBackBatch(const TQVSQLBaseObject* p_oModule, TQVSQLStatements& p_oSQL) {
+    AddSettingsBackBatchOf(ModuleOf(p_oModule), p_oSQL);
+}
+
 // A module's CREATE (or CREATE OR ALTER) as the source wrote it, its settings before it.
 void AddModuleCreate(const TQVSQLBaseObject* p_oModule, const WideString& p_wsText, TQVSQLStatements& p_oSQL) {
-    AddModuleSettingsBatch(p_oModule, p_oSQL);
+    const TQVModuleTexts* pModule = ModuleOf(p_oModule);
+    AddSettingsBatchOf(pModule, p_oSQL);
     p_oSQL.AddStatementAsBatch(p_wsText, sstCreate);
-    AddSettingsBackBatch(p_oModule, p_oSQL);
+    AddSettingsBackBatchOf(pModule, p_oSQL);
 }
 
 // The position just after the first word of a text from p_iFrom, blanks and comments before

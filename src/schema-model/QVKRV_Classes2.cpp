@@ -35,6 +35,20 @@ void AppendFormatted(WideString& p_wsOut, WideStringView p_wsTemplate,
 const TQVSQLStatementTypes c_kDropStatementTypes{sstDrop, sstDropConstraints, sstInstructions,
                                                  sstComments};
 
+// The statements a script repeats in front of every module it creates (the SET options the
+// module is read under): one text for all their lines, so that such a line costs no
+// allocation. Shared as any copied line is; one that is changed gets a copy of its own.
+const std::shared_ptr<WideString>* CommonText(WideStringView p_wsSQL) {
+    if (p_wsSQL.size() < 17 || p_wsSQL.size() > 25 || p_wsSQL[0] != u'S') return nullptr;
+    static const std::shared_ptr<WideString> c_aCommon[] = {
+        std::make_shared<WideString>(u"SET ANSI_NULLS ON"), std::make_shared<WideString>(u"SET ANSI_NULLS OFF"),
+        std::make_shared<WideString>(u"SET QUOTED_IDENTIFIER ON"),
+        std::make_shared<WideString>(u"SET QUOTED_IDENTIFIER OFF")};
+    for (const std::shared_ptr<WideString>& pText : c_aCommon)
+        if (*pText == p_wsSQL) return &pText;
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- TQVSQLSimpleStatements --------------------------------------------------------------
@@ -46,19 +60,23 @@ void TQVSQLSimpleStatements::CheckIndex(std::int32_t p_iIdx) const {
 
 void TQVSQLSimpleStatements::InsertLine(std::int32_t p_iPos, WideStringView p_wsSQL,
                                         TQVSQLStatementType p_kStatementType) {
-    TLine line{std::make_shared<WideString>(p_wsSQL), TQVSQLSimpleStatementInfo(p_kStatementType)};
+    const std::shared_ptr<WideString>* pCommon = CommonText(p_wsSQL);
+    TLine line{pCommon ? *pCommon : std::make_shared<WideString>(p_wsSQL), TQVSQLSimpleStatementInfo(p_kStatementType)};
     if (p_iPos == Count())
         m_oLines.push_back(std::move(line));
     else
         m_oLines.insert(m_oLines.begin() + p_iPos, std::move(line));
 }
 
+// In place: a list that takes many lists in front of it (a whole script put together) grows
+// its storage now and then, never once for each.
 void TQVSQLSimpleStatements::InsertLinesFirst(const TQVSQLSimpleStatements& p_oFrom) {
-    std::vector<TLine> lines;
-    lines.reserve(p_oFrom.m_oLines.size() + m_oLines.size());
-    lines.insert(lines.end(), p_oFrom.m_oLines.begin(), p_oFrom.m_oLines.end());
-    lines.insert(lines.end(), std::make_move_iterator(m_oLines.begin()), std::make_move_iterator(m_oLines.end()));
-    m_oLines = std::move(lines);
+    if (&p_oFrom == this) {
+        const std::vector<TLine> lines = m_oLines;
+        m_oLines.insert(m_oLines.begin(), lines.begin(), lines.end());
+        return;
+    }
+    m_oLines.insert(m_oLines.begin(), p_oFrom.m_oLines.begin(), p_oFrom.m_oLines.end());
 }
 
 void TQVSQLSimpleStatements::Assign(const TQVSQLSimpleStatements& p_oSQL) {
@@ -291,6 +309,28 @@ void TQVSQLStatements::CopyBatched(const TQVSQLStatements& p_oSource,
                                    const TQVSQLStatementTypes* p_pkFilter) {
     const std::int32_t groupCount = p_oSource.BatchGroupCount();
     const std::int32_t batchCount = p_oSource.BatchCount();
+    if (!p_pkFilter) {
+        // Everything copied: the walk below would give the source's groups and batches as
+        // they are, moved up by the statements in front, so they are copied at once.
+        NewBatchGroup();  // an open, empty group and batch at the end
+        const std::int32_t added = Count();
+        m_oBatchGroups.pop_back();
+        m_oBatches.pop_back();
+        auto Append = [&](auto& p_aOwn, const auto& p_aSource, std::int32_t p_iCount) {
+            for (std::int32_t i = 0; i < p_iCount; ++i) {
+                const auto& one = p_aSource[static_cast<std::size_t>(i)];
+                p_aOwn.emplace_back(one.FirstStatementIndex() + added, one.LastStatementIndex() + added);
+            }
+        };
+        Append(m_oBatchGroups, p_oSource.m_oBatchGroups, groupCount);
+        Append(m_oBatches, p_oSource.m_oBatches, batchCount);
+        for (std::int32_t i = 0; i < p_oSource.Count(); ++i) AddLine(p_oSource.Line(i));
+        m_oBatchGroups.emplace_back(Count());
+        m_oBatches.emplace_back(Count());
+        m_bGroupOpen = true;
+        m_bBatchOpen = true;
+        return;
+    }
     std::int32_t b = 0;
     for (std::int32_t g = 0; g < groupCount; ++g) {
         const std::int32_t groupLast = p_oSource.m_oBatchGroups[static_cast<std::size_t>(g)].LastStatementIndex();
@@ -366,16 +406,13 @@ void TQVSQLStatements::InsertBatchedFirst(const TQVSQLStatements& p_oSource) {
     const auto batchCount = static_cast<std::size_t>(p_oSource.BatchCount());
     const std::int32_t added = p_oSource.Count();
     UpdateCurrentBatchAndGroup();
+    // In place, as the statements are.
     auto Shifted = [&](auto& p_aOwn, const auto& p_aSource, std::size_t p_iCount) {
-        std::remove_cvref_t<decltype(p_aOwn)> all;
-        all.reserve(p_iCount + p_aOwn.size());
-        all.insert(all.end(), p_aSource.begin(), p_aSource.begin() + static_cast<std::ptrdiff_t>(p_iCount));
         for (auto& one : p_aOwn) {
-            all.push_back(one);
-            all.back().SetFirstStatementIndex(one.FirstStatementIndex() + added);
-            all.back().SetLastStatementIndex(one.LastStatementIndex() + added);
+            one.SetFirstStatementIndex(one.FirstStatementIndex() + added);
+            one.SetLastStatementIndex(one.LastStatementIndex() + added);
         }
-        p_aOwn = std::move(all);
+        p_aOwn.insert(p_aOwn.begin(), p_aSource.begin(), p_aSource.begin() + static_cast<std::ptrdiff_t>(p_iCount));
     };
     Shifted(m_oBatchGroups, p_oSource.m_oBatchGroups, groupCount);
     Shifted(m_oBatches, p_oSource.m_oBatches, batchCount);

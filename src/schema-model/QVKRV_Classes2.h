@@ -4,6 +4,7 @@
 // the batch delimiter when rendered) and batch groups (copied, inserted first and filtered
 // as units). Which type a statement gets is the change-script engine's choice.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,13 +30,13 @@ enum TQVSQLStatementType : std::uint8_t {
 };
 using TQVSQLStatementTypes = TQVEnumSet<TQVSQLStatementType, sstComments + 1>;
 
-// What a list keeps about one statement besides its text.
+// What a list keeps about one statement besides its text: a plain value (no virtual
+// functions), so that a statement's line costs no more than its text's pointer and its type.
 class TQVSQLSimpleStatementInfo {
 public:
     explicit TQVSQLSimpleStatementInfo(TQVSQLStatementType p_kStatementType = sstCreate)
         : m_kStatementType(p_kStatementType) {}
-    virtual ~TQVSQLSimpleStatementInfo() = default;
-    virtual void Assign(const TQVSQLSimpleStatementInfo& p_oItemInfo) {
+    void Assign(const TQVSQLSimpleStatementInfo& p_oItemInfo) {
         m_kStatementType = p_oItemInfo.m_kStatementType;
     }
 
@@ -73,6 +74,9 @@ public:
     // True when any statement holds a character above 255.
     virtual bool ContainsWideChars() const;
     virtual void Clear();
+    // Room for this many statements in all, so that a list filled to a known size grows
+    // once.
+    void Reserve(std::int32_t p_iStatements) { m_oLines.reserve(static_cast<std::size_t>(std::max(p_iStatements, 0))); }
     // Replaces the content by the pieces of p_wsText cut at p_wsDelimiter: n delimiters
     // give n + 1 statements (empty pieces kept); the empty text gives no statement. The
     // delimiter must not be empty (EQVInvalidParameterValue).
@@ -128,7 +132,8 @@ private:
     std::vector<TLine> m_oLines;
 };
 
-// A run of statements, both indices inclusive; empty when first > last.
+// A run of statements, both indices inclusive; empty when first > last. A plain value of
+// two numbers: a list holds one per batch and one per group.
 class TQVSQLBatch {
 public:
     TQVSQLBatch() : m_iFirstStatementIndex(-1), m_iLastStatementIndex(-1) {}
@@ -136,7 +141,6 @@ public:
         : m_iFirstStatementIndex(p_iIndex), m_iLastStatementIndex(p_iIndex) {}
     TQVSQLBatch(std::int32_t p_iFirst, std::int32_t p_iLast)
         : m_iFirstStatementIndex(p_iFirst), m_iLastStatementIndex(p_iLast) {}
-    virtual ~TQVSQLBatch() = default;
     void Assign(const TQVSQLBatch& p_oSQLBatch) {
         m_iFirstStatementIndex = p_oSQLBatch.m_iFirstStatementIndex;
         m_iLastStatementIndex = p_oSQLBatch.m_iLastStatementIndex;

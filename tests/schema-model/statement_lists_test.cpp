@@ -90,6 +90,11 @@ TEST(SQLStatements, AddingPlainAndBatchedLists) {
     copy.AddStatements(sql);
     EXPECT_EQ(Render(copy), "ZXAXP1YP2XBX");
     EXPECT_EQ(Shape(copy), "0-0 1-1 2-3 4-4 | 0-0 1-1 2-3 4-4");
+    TQVSQLStatements after;
+    after.AddStatements(sql);
+    after.AddStatement(u"C", sstCreate);
+    EXPECT_EQ(Shape(after), "0-0 1-2 3-3 4-4 | 0-0 1-2 3-3 4-4")
+        << "what follows a batched list starts a batch and a group of its own";
 
     copy.Assign(copy);
     EXPECT_EQ(Render(copy), "ZXAXP1YP2XBX") << "assigning a list to itself keeps it";
@@ -274,6 +279,24 @@ TEST(SQLStatements, CopiesKeepTheirOwnTexts) {
     moved = std::move(first);
     EXPECT_EQ(Render(moved), "firstXBXFX");
     EXPECT_EQ(Shape(moved), "0-0 1-1 2-2 | 0-1 2-2");
+}
+
+// The settings written in front of every module are the same few texts in every list: a
+// change to one list's statement must reach no other list.
+TEST(SQLStatements, RepeatedSettingsStayEachListsOwn) {
+    for (const char16_t* ws : {u"SET ANSI_NULLS ON", u"SET ANSI_NULLS OFF", u"SET QUOTED_IDENTIFIER ON",
+                               u"SET QUOTED_IDENTIFIER OFF"}) {
+        TQVSQLStatements appended, set, untouched;
+        for (TQVSQLStatements* pList : {&appended, &set, &untouched}) pList->AddStatement(ws, sstInstructions);
+        appended.AppendToLast(u" -- appended");
+        set.SetItems(0, u"changed");
+        TQVSQLStatements later;
+        later.AddStatement(ws, sstInstructions);
+        EXPECT_EQ(appended.GetItems(0), WideString(ws) + u" -- appended");
+        EXPECT_EQ(set.GetItems(0), u"changed");
+        EXPECT_EQ(untouched.GetItems(0), ws);
+        EXPECT_EQ(later.GetItems(0), ws);
+    }
 }
 
 TEST(SQLStatements, MakeOneBatchGroupKeepsTheBatches) {

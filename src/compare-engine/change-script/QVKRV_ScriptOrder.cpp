@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <array>
 #include <optional>
+#include <span>
 #include <tuple>
 
 #include "QVKRV_DBObjects.h"
@@ -18,12 +21,24 @@ namespace qv {
 
 namespace {
 
-bool IsWordChar(char16_t c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-           c == u'@' || c == u'#' || c == u'$' || c > 127;
-}
+// Letters, digits, _ @ # $ and every character above 127, by a table for the plain ones:
+// the readers below ask it for each character of every text they read.
+constexpr std::array<bool, 128> c_aWordChars = [] {
+    std::array<bool, 128> a{};
+    for (char16_t c = 0; c < 128; ++c)
+        a[c] = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+               c == u'@' || c == u'#' || c == u'$';
+    return a;
+}();
+
+bool IsWordChar(char16_t c) { return c > 127 || c_aWordChars[c]; }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'; }
+
+// A character as keys hold it: upper case, the plain ones without a call.
+char16_t KeyChar(char16_t c) {
+    return c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : UpperCaseChar(c);
+}
 
 // Reads T-SQL text word by word: names (one to four parts, delimiters removed), other
 // characters one at a time; comments and string literals are passed over.
@@ -40,14 +55,15 @@ public:
     // p_c). A string literal is passed over as one character "'".
     bool Next(std::vector<WideString>& p_aParts, char16_t& p_c) {
         const bool bName = ReadNext(p_c);
-        p_aParts.assign(m_aParts.begin(), m_aParts.begin() + static_cast<std::ptrdiff_t>(m_iParts));
+        p_aParts.assign(Parts(), Parts() + m_iParts);
         return bName;
     }
 
     // As Next, the parts left in the reader (Parts, PartCount) until the next token is read:
-    // their strings are used again, so a text is read without building one for each name.
+    // views into the text, so a text is read without building a string for each name.
     bool ReadNext(char16_t& p_c) {
         m_iParts = 0;
+        m_iOwned = 0;
         SkipBlanksAndComments();
         if (m_i >= m_ws.size()) {
             p_c = 0;
@@ -69,7 +85,7 @@ public:
             ++m_i;
             SkipBlanksAndComments();
             if (m_i < m_ws.size() && m_ws[m_i] == u'.') {  // db..name: an empty owner
-                NewPart().clear();
+                NewPart() = WideStringView();
                 continue;
             }
             if (!ReadPart(NewPart())) {
@@ -79,7 +95,7 @@ public:
         }
         return true;
     }
-    const WideString* Parts() const { return m_aParts.data(); }
+    const WideStringView* Parts() const { return m_aMoreParts.empty() ? m_aParts.data() : m_aMoreParts.data(); }
     std::size_t PartCount() const { return m_iParts; }
 
     // The next token is this character (after blanks and comments); it is read.
@@ -97,12 +113,12 @@ public:
         const std::size_t iSave = m_i;
         // A token that begins with another plain character than the word is not read at all.
         SkipBlanksAndComments();
-        if (!p_ws.empty() && (m_i >= m_ws.size() || (m_ws[m_i] < 0x80 && UpperCaseChar(m_ws[m_i]) != UpperCaseChar(p_ws[0])))) {
+        if (!p_ws.empty() && (m_i >= m_ws.size() || (m_ws[m_i] < 0x80 && KeyChar(m_ws[m_i]) != KeyChar(p_ws[0])))) {
             m_i = iSave;
             return false;
         }
         char16_t c = 0;
-        if (ReadNext(c) && m_iParts == 1 && !m_bLastDelimited && SameText(m_aParts[0], p_ws)) return true;
+        if (ReadNext(c) && m_iParts == 1 && !m_bLastDelimited && SameText(Parts()[0], p_ws)) return true;
         m_i = iSave;
         return false;
     }
@@ -178,8 +194,9 @@ private:
     }
 
     // One name part: [delimited]]name], "delimited", or a word that does not start with a
-    // digit. A literal N'...' is not a name.
-    bool ReadPart(WideString& p_ws) {
+    // digit. A literal N'...' is not a name. The part is a view into the text, or into a
+    // string of the reader's own where a doubled closing character is read as one.
+    bool ReadPart(WideStringView& p_ws) {
         if (m_i >= m_ws.size()) return false;
         const char16_t c = m_ws[m_i];
         if (c == u'[' || c == u'"') {
@@ -188,23 +205,26 @@ private:
             // Most names hold no doubled closing character: taken at once.
             const std::size_t iClose = m_ws.find(cClose, i);
             if (iClose != WideStringView::npos && (iClose + 1 >= m_ws.size() || m_ws[iClose + 1] != cClose)) {
-                p_ws.assign(m_ws.substr(i, iClose - i));
+                p_ws = m_ws.substr(i, iClose - i);
                 m_i = iClose + 1;
                 m_bLastDelimited = true;
                 return true;
             }
-            p_ws.clear();
+            if (m_iOwned == m_aOwned.size()) m_aOwned.push_back(std::make_unique<WideString>());
+            WideString& wsOwn = *m_aOwned[m_iOwned++];
+            wsOwn.clear();
             while (i < m_ws.size()) {
                 if (m_ws[i] == cClose) {
                     if (i + 1 < m_ws.size() && m_ws[i + 1] == cClose) {
-                        p_ws += cClose;
+                        wsOwn += cClose;
                         i += 2;
                         continue;
                     }
                     break;
                 }
-                p_ws += m_ws[i++];
+                wsOwn += m_ws[i++];
             }
+            p_ws = wsOwn;
             m_i = std::min(i + 1, m_ws.size());
             m_bLastDelimited = true;
             return true;
@@ -216,22 +236,33 @@ private:
         }
         std::size_t i = m_i;
         while (i < m_ws.size() && IsWordChar(m_ws[i])) ++i;
-        p_ws.assign(m_ws.substr(m_i, i - m_i));
+        p_ws = m_ws.substr(m_i, i - m_i);
         m_i = i;
         m_bLastDelimited = false;
         return true;
     }
 
-    WideString& NewPart() {
-        if (m_iParts == m_aParts.size()) m_aParts.emplace_back();
-        return m_aParts[m_iParts++];
+    // The parts of a name of up to four are held in the reader itself: a statement is read
+    // without an allocation for them.
+    WideStringView& NewPart() {
+        if (m_aMoreParts.empty() && m_iParts < m_aParts.size()) return m_aParts[m_iParts++];
+        if (m_aMoreParts.empty()) m_aMoreParts.assign(m_aParts.begin(), m_aParts.end());
+        if (m_iParts == m_aMoreParts.size()) m_aMoreParts.emplace_back();
+        return m_aMoreParts[m_iParts++];
     }
 
     WideStringView m_ws;
     std::size_t m_i = 0;
     bool m_bLastDelimited = false;
-    std::vector<WideString> m_aParts;  // the last name's parts: the first m_iParts
+    // The last name's parts: the first m_iParts of m_aParts, or of m_aMoreParts once a name
+    // of more parts was read.
+    std::array<WideStringView, 4> m_aParts;
+    std::vector<WideStringView> m_aMoreParts;
     std::size_t m_iParts = 0;
+    // The parts of the last name that differ from its text (a doubled closing character
+    // read as one): the first m_iOwned, each at an address of its own.
+    std::vector<std::unique_ptr<WideString>> m_aOwned;
+    std::size_t m_iOwned = 0;
 };
 
 // The key of a name of one to four parts (server and database are left out).
@@ -273,11 +304,11 @@ void ForEachNameInText(WideStringView p_wsText, F p_f) {
     char16_t c = 0;
     while (!oReader.AtEnd()) {
         if (!oReader.ReadNext(c)) continue;
-        const WideString* pParts = oReader.Parts();
+        const WideStringView* pParts = oReader.Parts();
         const std::size_t n = oReader.PartCount();
-        const WideString& wsName = pParts[n - 1];
+        const WideStringView wsName = pParts[n - 1];
         if (wsName.empty() || wsName[0] == u'@' || wsName[0] == u'#') continue;
-        p_f(n >= 2 ? WideStringView(pParts[n - 2]) : WideStringView(), WideStringView(wsName));
+        p_f(n >= 2 ? pParts[n - 2] : WideStringView(), wsName);
     }
 }
 
@@ -331,13 +362,62 @@ void SetReferenceKey(WideString& p_wsKey, WideStringView p_wsOwner, WideStringVi
     const WideStringView wsOwner = p_wsOwner.empty() ? WideStringView(u"dbo") : p_wsOwner;
     p_wsKey.resize(wsOwner.size() + 1 + p_wsName.size());
     char16_t* p = p_wsKey.data();
-    auto Upper = [](char16_t c) {
-        return c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : UpperCaseChar(c);
-    };
-    for (char16_t c : wsOwner) *p++ = Upper(c);
+    for (char16_t c : wsOwner) *p++ = KeyChar(c);
     *p++ = u'.';
-    for (char16_t c : p_wsName) *p++ = Upper(c);
+    for (char16_t c : p_wsName) *p++ = KeyChar(c);
 }
+
+// A quick hash of a key's characters (FNV-1a), the same whether the key is written out or
+// read from its owner and name as SetReferenceKey writes them.
+class TKeyFilterHash {
+public:
+    void Add(char16_t c) { m_iHash = (m_iHash ^ c) * 0x100000001b3ULL; }
+    std::uint64_t Value() const { return m_iHash; }
+
+private:
+    std::uint64_t m_iHash = 0xcbf29ce484222325ULL;
+};
+
+// The keys of a side as bits of their quick hashes: a name whose bit is clear is no key of
+// the side, and is passed over without its key being written and looked up.
+class TKeyFilter {
+public:
+    explicit TKeyFilter(const std::vector<WideString>& p_aKeys) {
+        std::size_t iBits = 1024;
+        while (iBits < 16 * p_aKeys.size()) iBits *= 2;
+        m_aBits.assign(iBits / 64, 0);
+        m_iMask = iBits - 1;
+        for (const WideString& wsKey : p_aKeys) {
+            TKeyFilterHash oHash;
+            for (char16_t c : wsKey) oHash.Add(c);
+            Set(oHash.Value());
+        }
+    }
+    bool MayHold(WideStringView p_wsOwner, WideStringView p_wsName) const {
+        TKeyFilterHash oHash = m_oDbo;  // most names have no owner: dbo
+        if (!p_wsOwner.empty()) {
+            oHash = TKeyFilterHash();
+            for (char16_t c : p_wsOwner) oHash.Add(KeyChar(c));
+            oHash.Add(u'.');
+        }
+        for (char16_t c : p_wsName) oHash.Add(KeyChar(c));
+        const std::uint64_t i = oHash.Value() & m_iMask;
+        return (m_aBits[i / 64] >> (i % 64)) & 1U;
+    }
+
+private:
+    void Set(std::uint64_t p_iHash) {
+        const std::uint64_t i = p_iHash & m_iMask;
+        m_aBits[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+    std::vector<std::uint64_t> m_aBits;
+    std::uint64_t m_iMask = 0;
+    TKeyFilterHash m_oDbo = [] {
+        TKeyFilterHash o;
+        for (char16_t c : WideStringView(u"DBO.")) o.Add(c);
+        return o;
+    }();
+};
 
 }  // namespace
 
@@ -390,6 +470,11 @@ std::int32_t TQVObjectReferences::Insert(WideString&& p_wsKey) {
 TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
     // The number of each table, view, function, procedure and trigger, in the side's order.
     std::vector<std::int32_t> aTableIds, aViewIds, aFunctionIds, aProcIds, aTriggerIds;
+    const std::size_t iObjects = p_oDB.Tables().size() + p_oDB.Views().size() + p_oDB.Functions().size() +
+                                 p_oDB.StoredProcs().size() + p_oDB.Triggers().size() + p_oDB.UDDTs().size() +
+                                 p_oDB.XmlSchemaCollections().size();
+    m_aKeys.reserve(iObjects);
+    m_aHashes.reserve(iObjects);
     auto InsertAll = [&](const auto& p_aObjects, std::vector<std::int32_t>& p_aIds) {
         p_aIds.reserve(p_aObjects.size());
         for (const auto& o : p_aObjects) p_aIds.push_back(Insert(KeyOf(o->Name())));
@@ -415,8 +500,10 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
         return Find(wsKey);
     };
     auto AddKey = [&](std::int32_t p_iKey, const TQVSQLObjectName* p_pRef) { Add(p_iKey, IdOf(p_pRef)); };
+    const TKeyFilter oFilter(m_aKeys);
     auto AddText = [&](std::int32_t p_iKey, WideStringView p_wsText) {
         ForEachNameInText(p_wsText, [&](WideStringView p_wsOwner, WideStringView p_wsName) {
+            if (!oFilter.MayHold(p_wsOwner, p_wsName)) return;
             SetReferenceKey(wsKey, p_wsOwner, p_wsName);
             Add(p_iKey, Find(wsKey));
         });
@@ -555,19 +642,21 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
             if (oReader.TakeWord(ws)) return true;
         return false;
     };
+    // The parts are read in place and the key written at once, without a string per part.
     auto TakeName = [&](std::vector<WideString>& p_aInto) {
-        std::vector<WideString> aParts;
         char16_t c = 0;
-        if (!oReader.Next(aParts, c)) return false;
+        if (!oReader.ReadNext(c)) return false;
+        const std::size_t n = oReader.PartCount();
+        const WideStringView* pParts = oReader.Parts();
         // A temporary table (#qv_session, #qv_permissions) is the session's, no object of
         // the database any statement orders by.
-        if (!aParts.empty() && !aParts.back().empty() && aParts.back()[0] == u'#') return true;
-        p_aInto.push_back(KeyOfParts(aParts));
+        if (n > 0 && !pParts[n - 1].empty() && pParts[n - 1][0] == u'#') return true;
+        SetReferenceKey(p_aInto.emplace_back(), n >= 2 ? pParts[n - 2] : WideStringView(),
+                        n >= 1 ? pParts[n - 1] : WideStringView());
         return true;
     };
     // A guarded statement (IF condition statement): the statement after the condition.
     while (oReader.TakeWord(u"IF")) {
-        std::vector<WideString> aParts;
         char16_t c = 0;
         int iDepth = 0;
         bool bFound = false;
@@ -581,7 +670,7 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
                     break;
                 }
             }
-            if (!oReader.Next(aParts, c)) {
+            if (!oReader.ReadNext(c)) {
                 if (c == u'(') ++iDepth;
                 if (c == u')' && iDepth > 0) --iDepth;
             }
@@ -620,10 +709,9 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
         }
         if (TakeTypeOrCollection(p_oEffects.m_aCreates)) return;
         // CREATE [UNIQUE] [CLUSTERED | NONCLUSTERED] [FULLTEXT | XML | ...] INDEX name ON table
-        std::vector<WideString> aParts;
         char16_t c = 0;
-        while (!oReader.AtEnd() && oReader.Next(aParts, c) && aParts.size() == 1)
-            if (SameText(aParts[0], u"ON")) {
+        while (!oReader.AtEnd() && oReader.ReadNext(c) && oReader.PartCount() == 1)
+            if (SameText(oReader.Parts()[0], u"ON")) {
                 TakeName(p_oEffects.m_aUses);
                 return;
             }
@@ -698,14 +786,78 @@ WideString NamesForComment(const std::vector<WideString>& p_aKeys) {
     return ws;
 }
 
+// What a group drops, creates, uses and alters: the keys of all four in one list, kind after
+// kind, so that a group holds one list however many kinds it has.
+class TGroupEffects {
+public:
+    using TKeys = std::span<const WideString>;
+    TKeys Drops() const { return Of(c_iDrops); }
+    TKeys Creates() const { return Of(c_iCreates); }
+    TKeys Uses() const { return Of(c_iUses); }
+    TKeys Alters() const { return Of(c_iAlters); }
+    void AddDrop(WideString p_wsKey) { Add(c_iDrops, std::move(p_wsKey)); }
+    void AddCreate(WideString p_wsKey) { Add(c_iCreates, std::move(p_wsKey)); }
+    void AddUse(WideString p_wsKey) { Add(c_iUses, std::move(p_wsKey)); }
+    // The drops, creations, uses and alterations of one statement after those already held.
+    void Append(TQVStatementEffects&& p_oOne) {
+        const std::array<std::vector<WideString>*, c_iKinds> aFrom{&p_oOne.m_aDrops, &p_oOne.m_aCreates,
+                                                                   &p_oOne.m_aUses, &p_oOne.m_aAlters};
+        for (std::size_t k = 0; k < c_iKinds; ++k)
+            for (WideString& ws : *aFrom[k]) Add(k, std::move(ws));
+    }
+    // The creations and uses go to the group returned; the drops and alterations stay.
+    TGroupEffects TakeCreatesAndUses() {
+        TGroupEffects oTaken;
+        for (std::size_t k : {c_iCreates, c_iUses})
+            for (const WideString& ws : Of(k)) oTaken.Add(k, ws);
+        TGroupEffects oKept;
+        for (std::size_t k : {c_iDrops, c_iAlters})
+            for (const WideString& ws : Of(k)) oKept.Add(k, ws);
+        *this = std::move(oKept);
+        return oTaken;
+    }
+    void Clear() { *this = TGroupEffects(); }
+
+private:
+    static constexpr std::size_t c_iDrops = 0, c_iCreates = 1, c_iUses = 2, c_iAlters = 3, c_iKinds = 4;
+    TKeys Of(std::size_t p_iKind) const {
+        const std::size_t iStart = p_iKind == 0 ? 0 : m_aEnd[p_iKind - 1];
+        return TKeys(m_aKeys.data() + iStart, m_aEnd[p_iKind] - iStart);
+    }
+    void Add(std::size_t p_iKind, WideString p_wsKey) {
+        m_aKeys.insert(m_aKeys.begin() + static_cast<std::ptrdiff_t>(m_aEnd[p_iKind]), std::move(p_wsKey));
+        for (std::size_t k = p_iKind; k < c_iKinds; ++k) ++m_aEnd[k];
+    }
+
+    std::vector<WideString> m_aKeys;
+    std::array<std::uint32_t, c_iKinds> m_aEnd{};  // where each kind's keys end
+};
+
+bool Holds(TGroupEffects::TKeys p_aKeys, const WideString& p_wsKey) {
+    return std::find(p_aKeys.begin(), p_aKeys.end(), p_wsKey) != p_aKeys.end();
+}
+
 struct TGroup {
-    std::int32_t m_iFirst = 0, m_iLast = -1;  // statements
-    std::vector<std::int32_t> m_aBatchEnds;   // the last statement of each batch
-    TQVStatementEffects m_oEffects;
+    std::int32_t m_iFirst = 0, m_iLast = -1;         // statements
+    std::int32_t m_iFirstBatch = 0, m_iBatches = 0;  // the script's batches it spans
+    TGroupEffects m_oEffects;
     std::unique_ptr<TQVSQLStatements> m_oExtra;  // a group added here (its statements)
     // A group added here that must stand before the drops of these objects, or after their
-    // creations.
-    std::vector<WideString> m_aBeforeDropOf, m_aAfterCreateOf;
+    // creations: held apart, as few groups have any.
+    struct TPlacement {
+        std::vector<WideString> m_aBeforeDropOf, m_aAfterCreateOf;
+    };
+    std::unique_ptr<TPlacement> m_pPlacement;
+    TPlacement& Placement() {
+        if (!m_pPlacement) m_pPlacement = std::make_unique<TPlacement>();
+        return *m_pPlacement;
+    }
+    TGroupEffects::TKeys BeforeDropOf() const {
+        return m_pPlacement ? TGroupEffects::TKeys(m_pPlacement->m_aBeforeDropOf) : TGroupEffects::TKeys();
+    }
+    TGroupEffects::TKeys AfterCreateOf() const {
+        return m_pPlacement ? TGroupEffects::TKeys(m_pPlacement->m_aAfterCreateOf) : TGroupEffects::TKeys();
+    }
 };
 
 // The groups, each with the groups placed before and after it (by its index).
@@ -914,20 +1066,20 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
                            const std::unordered_map<WideString, WideString>& p_oInRebuildOf,
                            const TQVObjectReferences& p_oSourceRefs, const TQVObjectReferences& p_oTargetRefs,
                            TSQLScripter* p_pScripter, const TSourceTargetName& p_oNames) {
-    auto Mine = [&](const std::vector<WideString>& p_aKeys) {
+    auto Mine = [&](TGroupEffects::TKeys p_aKeys) {
         return std::all_of(p_aKeys.begin(), p_aKeys.end(), [&](const WideString& ws) { return p_oInRebuildOf.count(ws) > 0; });
     };
     // So do the statements of their own scripts on them alone (an indexed view's index): the
     // creation after the rebuild makes them with the module, never before it.
     for (TGroup& oGroup : p_aGroups) {
-        const TQVStatementEffects& e = oGroup.m_oEffects;
-        const bool bUsesOnly = e.m_aDrops.empty() && e.m_aCreates.empty() && e.m_aAlters.empty() &&
-                               !e.m_aUses.empty() && Mine(e.m_aUses);
-        if (!bUsesOnly && ((e.m_aDrops.empty() && e.m_aCreates.empty() && e.m_aAlters.empty()) ||
-                           !Mine(e.m_aDrops) || !Mine(e.m_aCreates) || !Mine(e.m_aAlters)))
+        const TGroupEffects& e = oGroup.m_oEffects;
+        const bool bUsesOnly = e.Drops().empty() && e.Creates().empty() && e.Alters().empty() &&
+                               !e.Uses().empty() && Mine(e.Uses());
+        if (!bUsesOnly && ((e.Drops().empty() && e.Creates().empty() && e.Alters().empty()) ||
+                           !Mine(e.Drops()) || !Mine(e.Creates()) || !Mine(e.Alters())))
             continue;
         oGroup.m_oExtra = std::make_unique<TQVSQLStatements>();
-        oGroup.m_oEffects = TQVStatementEffects();
+        oGroup.m_oEffects.Clear();
     }
     auto Kind = [](const TQVSQLBaseObject* p_pModule) {
         return dynamic_cast<const TQVSQLView*>(p_pModule)       ? u"VIEW "
@@ -936,9 +1088,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
     };
     for (const auto& [wsTable, aModules] : p_oDroppedInRebuild) {
         const auto itRebuild = std::find_if(p_aGroups.begin(), p_aGroups.end(), [&](const TGroup& o) {
-            const auto& e = o.m_oEffects;
-            return !o.m_oExtra && std::find(e.m_aDrops.begin(), e.m_aDrops.end(), wsTable) != e.m_aDrops.end() &&
-                   std::find(e.m_aCreates.begin(), e.m_aCreates.end(), wsTable) != e.m_aCreates.end();
+            return !o.m_oExtra && Holds(o.m_oEffects.Drops(), wsTable) && Holds(o.m_oEffects.Creates(), wsTable);
         });
         if (itRebuild == p_aGroups.end()) continue;
         // Dropped so that none goes while a module over it stands.
@@ -958,7 +1108,8 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
         auto oExtra = std::make_unique<TQVSQLStatements>();
         bool bDone = false;
         std::int32_t i = oRebuild.m_iFirst;
-        for (std::int32_t iEnd : oRebuild.m_aBatchEnds) {
+        for (std::int32_t b = oRebuild.m_iFirstBatch; b < oRebuild.m_iFirstBatch + oRebuild.m_iBatches; ++b) {
+            const std::int32_t iEnd = p_oSQL.GetBatch(b).LastStatementIndex();
             bool bDropsTable = false;
             for (std::int32_t j = i; j <= iEnd && !bDone; ++j) {
                 TQVStatementEffects oOne;
@@ -989,7 +1140,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
         if (!bDone) continue;
         oExtra->MakeOneBatchGroup();
         oRebuild.m_oExtra = std::move(oExtra);
-        for (const WideString& wsModule : aDrops) oRebuild.m_oEffects.m_aDrops.push_back(wsModule);
+        for (const WideString& wsModule : aDrops) oRebuild.m_oEffects.AddDrop(wsModule);
 
         // Created again, each statement run from the one batch that asks whether the module is
         // there: after a rebuild rolled back it is, as it was.
@@ -1016,7 +1167,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
             TGroup oGroup;
             oGroup.m_oExtra = std::make_unique<TQVSQLStatements>();
             oGroup.m_oExtra->AddStatementAsBatch(wsText, sstCreate);
-            oGroup.m_oEffects.m_aCreates.push_back(wsModule);
+            oGroup.m_oEffects.AddCreate(wsModule);
             p_aGroups.push_back(std::move(oGroup));
         }
     }
@@ -1032,12 +1183,17 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     {
         std::int32_t b = 0;
         const std::int32_t iBatches = p_oSQL.BatchCount();
+        std::vector<std::int32_t> aEnds;  // its storage used again from group to group
         for (std::int32_t g = 0; g < iGroups; ++g) {
             TGroup oGroup;
             oGroup.m_iFirst = p_oSQL.GetBatchGroup(g).FirstStatementIndex();
             oGroup.m_iLast = p_oSQL.GetBatchGroup(g).LastStatementIndex();
+            oGroup.m_iFirstBatch = b;
+            // The last statement of each of its batches: a group splits only where one ends.
+            aEnds.clear();
             while (b < iBatches && p_oSQL.GetBatch(b).LastStatementIndex() <= oGroup.m_iLast)
-                oGroup.m_aBatchEnds.push_back(p_oSQL.GetBatch(b++).LastStatementIndex());
+                aEnds.push_back(p_oSQL.GetBatch(b++).LastStatementIndex());
+            oGroup.m_iBatches = b - oGroup.m_iFirstBatch;
             // A module dropped and created again in one group (a changed view, procedure or
             // function) becomes two: what stands on the module's old version may need it
             // gone, and its new version may need what the script creates later.
@@ -1049,16 +1205,14 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 TQVStatementEffects oOne;
                 GetStatementEffects(p_oSQL.GetItems(i), oOne);
                 bWhole = bWhole || oOne.m_bTableDropped || p_oSQL.GetItems(i) == u"BEGIN TRANSACTION";
-                if (iSplit < 0 && !oOne.m_aCreates.empty() && !oGroup.m_oEffects.m_aDrops.empty() &&
-                    oGroup.m_oEffects.m_aCreates.empty() && oGroup.m_oEffects.m_aDrops == oOne.m_aCreates)
+                const TGroupEffects& e = oGroup.m_oEffects;
+                if (iSplit < 0 && !oOne.m_aCreates.empty() && !e.Drops().empty() && e.Creates().empty() &&
+                    std::ranges::equal(e.Drops(), oOne.m_aCreates))
                     iSplit = i;
-                for (auto pList : {&TQVStatementEffects::m_aDrops, &TQVStatementEffects::m_aCreates,
-                                   &TQVStatementEffects::m_aUses, &TQVStatementEffects::m_aAlters})
-                    (oGroup.m_oEffects.*pList).insert((oGroup.m_oEffects.*pList).end(), (oOne.*pList).begin(), (oOne.*pList).end());
+                oGroup.m_oEffects.Append(std::move(oOne));
             }
-            const bool bSplit = iSplit > oGroup.m_iFirst && !bWhole &&
-                                std::find(oGroup.m_aBatchEnds.begin(), oGroup.m_aBatchEnds.end(), iSplit - 1) !=
-                                    oGroup.m_aBatchEnds.end();
+            const auto itSplitEnd = std::find(aEnds.begin(), aEnds.end(), iSplit - 1);
+            const bool bSplit = iSplit > oGroup.m_iFirst && !bWhole && itSplitEnd != aEnds.end();
             if (!bSplit) {
                 aGroups.push_back(std::move(oGroup));
                 continue;
@@ -1066,13 +1220,11 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             TGroup oCreate;
             oCreate.m_iFirst = iSplit;
             oCreate.m_iLast = oGroup.m_iLast;
-            oCreate.m_oEffects.m_aCreates = std::move(oGroup.m_oEffects.m_aCreates);
-            oCreate.m_oEffects.m_aUses = std::move(oGroup.m_oEffects.m_aUses);
-            oGroup.m_oEffects.m_aCreates.clear();
-            oGroup.m_oEffects.m_aUses.clear();
-            for (std::int32_t iEnd : oGroup.m_aBatchEnds)
-                if (iEnd >= iSplit) oCreate.m_aBatchEnds.push_back(iEnd);
-            std::erase_if(oGroup.m_aBatchEnds, [&](std::int32_t iEnd) { return iEnd >= iSplit; });
+            oCreate.m_oEffects = oGroup.m_oEffects.TakeCreatesAndUses();
+            const auto iKept = static_cast<std::int32_t>(itSplitEnd - aEnds.begin()) + 1;
+            oCreate.m_iFirstBatch = oGroup.m_iFirstBatch + iKept;
+            oCreate.m_iBatches = oGroup.m_iBatches - iKept;
+            oGroup.m_iBatches = iKept;
             oGroup.m_iLast = iSplit - 1;
             aGroups.push_back(std::move(oGroup));
             aGroups.push_back(std::move(oCreate));
@@ -1086,14 +1238,16 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
 
     auto Index = [&](auto p_fList) {
         std::unordered_map<WideString, std::vector<std::size_t>> oIndex;
-        oIndex.reserve(aGroups.size());
+        std::size_t iKeys = 0;  // room for as many keys as the groups hold of this kind
+        for (const TGroup& oGroup : aGroups) iKeys += p_fList(oGroup.m_oEffects).size();
+        oIndex.reserve(iKeys);
         for (std::size_t g = 0; g < aGroups.size(); ++g)
             for (const WideString& wsKey : p_fList(aGroups[g].m_oEffects)) oIndex[wsKey].push_back(g);
         return oIndex;
     };
-    auto Drops = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aDrops; };
-    auto Creates = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aCreates; };
-    auto Alters = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aAlters; };
+    auto Drops = [](const TGroupEffects& e) { return e.Drops(); };
+    auto Creates = [](const TGroupEffects& e) { return e.Creates(); };
+    auto Alters = [](const TGroupEffects& e) { return e.Alters(); };
     // The groups that drop, create and alter each key; made again only after a step below
     // changed the groups.
     std::unordered_map<WideString, std::vector<std::size_t>> oDroppers, oCreators, oAlterers;
@@ -1118,9 +1272,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         for (const auto& oTable : p_oTarget.Tables())
             if (oTable->MemoryOptimized()) oMemoryOptimized.insert(KeyOf(oTable->Name()));
         for (const TGroup& oGroup : aGroups)
-            for (const WideString& wsKey : oGroup.m_oEffects.m_aDrops)
-                if (std::find(oGroup.m_oEffects.m_aCreates.begin(), oGroup.m_oEffects.m_aCreates.end(), wsKey) !=
-                        oGroup.m_oEffects.m_aCreates.end() &&
+            for (const WideString& wsKey : oGroup.m_oEffects.Drops())
+                if (Holds(oGroup.m_oEffects.Creates(), wsKey) &&
                     !oMemoryOptimized.count(wsKey) &&
                     !IsTypeOrXmlCollectionKey(wsKey))
                     oRebuilt.insert(wsKey);
@@ -1172,12 +1325,12 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 if (itAlter != oAlterers.end())
                     for (std::size_t g : itAlter->second) {
                         aGroups[g].m_oExtra = std::make_unique<TQVSQLStatements>();
-                        aGroups[g].m_oEffects = TQVStatementEffects();
+                        aGroups[g].m_oEffects.Clear();
                     }
                 TGroup oDrop;
                 oDrop.m_oExtra = std::make_unique<TQVSQLStatements>();
                 ModuleSQL(oTargetRefs.Module(wsModule), false, p_pScripter, p_oNames, *oDrop.m_oExtra);
-                oDrop.m_oEffects.m_aDrops.push_back(wsModule);
+                oDrop.m_oEffects.AddDrop(wsModule);
                 aGroups.insert(aGroups.begin(), std::move(oDrop));
                 // The indexes of the groups moved by one.
                 for (auto& [wsKey, aOf] : oAlterers)
@@ -1186,7 +1339,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 TGroup oCreate;
                 oCreate.m_oExtra = std::make_unique<TQVSQLStatements>();
                 ModuleSQL(oSourceRefs.Module(wsModule), true, p_pScripter, p_oNames, *oCreate.m_oExtra);
-                oCreate.m_oEffects.m_aCreates.push_back(wsModule);
+                oCreate.m_oEffects.AddCreate(wsModule);
                 aGroups.push_back(std::move(oCreate));
             }
         }
@@ -1233,14 +1386,14 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                         u"))\r\n    ALTER TABLE " + wsName + u" ALTER COLUMN " + wsColumn + u" xml " +
                         NullTypeToString(oField->NullType()),
                     sstDropConstraints);
-                oUntype.m_aBeforeDropOf.push_back(wsCollection);
+                oUntype.Placement().m_aBeforeDropOf.push_back(wsCollection);
                 iBefore = std::min(iBefore, itDrop->second.front());
                 const TQVSQLField* pTyped = pSource->GetFieldByNameWide(oField->NameAsWideString());
                 if (!pTyped || pTyped->FieldType() != dbftXml || pTyped->XmlSchemaCollection().empty()) continue;
                 const WideString wsNewCollection = XmlCollectionKey(KeyOfText(pTyped->XmlSchemaCollection()));
                 if (const auto itCreate = oCreators.find(wsNewCollection); itCreate != oCreators.end()) {
                     iAfter = std::max(iAfter, itCreate->second.back());
-                    oRetype.m_aAfterCreateOf.push_back(wsNewCollection);
+                    oRetype.Placement().m_aAfterCreateOf.push_back(wsNewCollection);
                 }
                 if (const auto itTable = oCreators.find(wsTable); itTable != oCreators.end())
                     iAfter = std::max(iAfter, itTable->second.back());
@@ -1257,8 +1410,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             if (oUntype.m_oExtra->Count() == 0) continue;
             // Not where the script drops the table for good: its rows go with it.
             if (oDroppers.count(wsTable) && !oCreators.count(wsTable)) continue;
-            for (TGroup* pGroup : {&oUntype, &oRetype}) pGroup->m_oEffects.m_aUses.push_back(wsTable);
-            oRetype.m_aAfterCreateOf.push_back(wsTable);
+            for (TGroup* pGroup : {&oUntype, &oRetype}) pGroup->m_oEffects.AddUse(wsTable);
+            oRetype.Placement().m_aAfterCreateOf.push_back(wsTable);
             aPlaced.emplace_back(iBefore, std::max(iAfter, iBefore), std::move(oUntype), std::move(oRetype));
         }
         if (!aPlaced.empty()) {
@@ -1279,9 +1432,9 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     {
         std::unordered_set<WideString> oAltered;
         for (const TGroup& oGroup : aGroups)
-            if (!oGroup.m_oEffects.m_aUses.empty() && oGroup.m_oEffects.m_aDrops.empty() &&
-                oGroup.m_oEffects.m_aCreates.empty())
-                oAltered.insert(oGroup.m_oEffects.m_aUses.front());
+            if (!oGroup.m_oEffects.Uses().empty() && oGroup.m_oEffects.Drops().empty() &&
+                oGroup.m_oEffects.Creates().empty())
+                oAltered.insert(oGroup.m_oEffects.Uses().front());
         struct TPlaced {
             std::size_t m_iBefore, m_iAfter;
             TGroup m_oUnbind, m_oRebind;
@@ -1318,23 +1471,23 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                                      *oPlaced.m_oRebind.m_oExtra);
             if (oPlaced.m_oUnbind.m_oExtra->Count() == 0) continue;
             for (const auto& [wsFunction, wsName] : oFunctions) {
-                oPlaced.m_oUnbind.m_aBeforeDropOf.push_back(wsFunction);
-                oPlaced.m_oRebind.m_aAfterCreateOf.push_back(wsFunction);
+                oPlaced.m_oUnbind.Placement().m_aBeforeDropOf.push_back(wsFunction);
+                oPlaced.m_oRebind.Placement().m_aAfterCreateOf.push_back(wsFunction);
             }
             if (const auto pSourceRefs = oSourceRefs.ReferencesOf(wsKey))
-                oPlaced.m_oRebind.m_aAfterCreateOf.insert(oPlaced.m_oRebind.m_aAfterCreateOf.end(), pSourceRefs->begin(),
-                                                          pSourceRefs->end());
-            for (TGroup* pGroup : {&oPlaced.m_oUnbind, &oPlaced.m_oRebind}) pGroup->m_oEffects.m_aUses.push_back(wsKey);
+                oPlaced.m_oRebind.Placement().m_aAfterCreateOf.insert(oPlaced.m_oRebind.Placement().m_aAfterCreateOf.end(), pSourceRefs->begin(),
+                                                                      pSourceRefs->end());
+            for (TGroup* pGroup : {&oPlaced.m_oUnbind, &oPlaced.m_oRebind}) pGroup->m_oEffects.AddUse(wsKey);
             aPlaced.push_back(std::move(oPlaced));
         }
         // Each pair where it belongs: the drops right before the first function's drop, the
         // additions right after the last one's creation.
-        std::vector<std::vector<TGroup>> aBefore(aGroups.size() + 1), aAfter(aGroups.size() + 1);
-        for (TPlaced& oPlaced : aPlaced) {
-            aBefore[oPlaced.m_iBefore].push_back(std::move(oPlaced.m_oUnbind));
-            aAfter[oPlaced.m_iAfter].push_back(std::move(oPlaced.m_oRebind));
-        }
         if (!aPlaced.empty()) {
+            std::vector<std::vector<TGroup>> aBefore(aGroups.size() + 1), aAfter(aGroups.size() + 1);
+            for (TPlaced& oPlaced : aPlaced) {
+                aBefore[oPlaced.m_iBefore].push_back(std::move(oPlaced.m_oUnbind));
+                aAfter[oPlaced.m_iAfter].push_back(std::move(oPlaced.m_oRebind));
+            }
             PlaceAround(aGroups, aBefore, aAfter);
             Reindex();
         }
@@ -1353,8 +1506,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             for (std::size_t g : it->second) p_f(g);
     };
     for (std::size_t g = 0; g < n; ++g) {
-        const TQVStatementEffects& e = aGroups[g].m_oEffects;
-        for (const WideString& wsKey : e.m_aCreates) {
+        const TGroupEffects& e = aGroups[g].m_oEffects;
+        for (const WideString& wsKey : e.Creates()) {
             // What it references exists first; its own drop (a changed object) comes before.
             if (const auto pRefs = oSourceRefs.ReferencesOf(wsKey))
                 for (const WideString& wsRef : *pRefs) Each(oCreators, wsRef, [&](std::size_t f) { Edge(f, g); });
@@ -1362,33 +1515,29 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 if (d < g) Edge(d, g);
             });
         }
-        for (const WideString& wsKey : e.m_aDrops)
+        for (const WideString& wsKey : e.Drops())
             if (const auto pRefs = oTargetRefs.ReferencesOf(wsKey))
                 for (const WideString& wsRef : *pRefs)
                     Each(oDroppers, wsRef, [&](std::size_t d) {
                         // Two tables rebuilt (a temporal table and its history table): the one
                         // referenced is made first, as for their creation.
-                        const auto& aCreates = e.m_aCreates;
-                        const auto& aRefCreates = aGroups[d].m_oEffects.m_aCreates;
-                        if (std::find(aCreates.begin(), aCreates.end(), wsKey) != aCreates.end() &&
-                            std::find(aRefCreates.begin(), aRefCreates.end(), wsRef) != aRefCreates.end())
-                            return;
+                        if (Holds(e.Creates(), wsKey) && Holds(aGroups[d].m_oEffects.Creates(), wsRef)) return;
                         Edge(g, d);
                     });
         // A module altered: after what its new text references is created. (A schema-bound
         // module over what the script drops is dropped first and created again, above.)
-        for (const WideString& wsKey : e.m_aAlters)
+        for (const WideString& wsKey : e.Alters())
             if (const auto pRefs = oSourceRefs.ReferencesOf(wsKey))
                 for (const WideString& wsRef : *pRefs) Each(oCreators, wsRef, [&](std::size_t f) { Edge(f, g); });
-        for (const WideString& wsKey : aGroups[g].m_aBeforeDropOf) {
+        for (const WideString& wsKey : aGroups[g].BeforeDropOf()) {
             Each(oDroppers, wsKey, [&](std::size_t d) { Edge(g, d); });
             Each(oAlterers, wsKey, [&](std::size_t a) { Edge(g, a); });
         }
-        for (const WideString& wsKey : aGroups[g].m_aAfterCreateOf) {
+        for (const WideString& wsKey : aGroups[g].AfterCreateOf()) {
             Each(oCreators, wsKey, [&](std::size_t f) { Edge(f, g); });
             Each(oAlterers, wsKey, [&](std::size_t a) { Edge(a, g); });
         }
-        for (const WideString& wsKey : e.m_aUses) {
+        for (const WideString& wsKey : e.Uses()) {
             // A key, an index, a binding: after the object it names is created, before it
             // is dropped, as the script had it.
             Each(oCreators, wsKey, [&](std::size_t f) {
@@ -1412,12 +1561,13 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     std::unordered_map<std::size_t, const std::vector<std::size_t>*> oCycleAt;
     for (const auto& aCycle : aCycles) oCycleAt[aCycle.front()] = &aCycle;
     TQVSQLStatements oResult;
+    oResult.Reserve(p_oSQL.Count());
     for (std::size_t g : aOrder) {
         if (const auto it = oCycleAt.find(g); it != oCycleAt.end()) {
             std::vector<WideString> aNames;
             for (std::size_t m : *it->second)
-                for (const auto* pList : {&aGroups[m].m_oEffects.m_aDrops, &aGroups[m].m_oEffects.m_aCreates})
-                    for (const WideString& ws : *pList)
+                for (const TGroupEffects::TKeys aKeys : {aGroups[m].m_oEffects.Drops(), aGroups[m].m_oEffects.Creates()})
+                    for (const WideString& ws : aKeys)
                         if (std::find(aNames.begin(), aNames.end(), ws) == aNames.end()) aNames.push_back(ws);
             oResult.NewBatchGroup();
             oResult.AddStatementAsBatch(u"-- " + NamesForComment(aNames) +
@@ -1430,7 +1580,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             oResult.AddStatements(*oGroup.m_oExtra);
         } else {
             std::int32_t i = oGroup.m_iFirst;
-            for (std::int32_t iEnd : oGroup.m_aBatchEnds) {
+            for (std::int32_t b = oGroup.m_iFirstBatch; b < oGroup.m_iFirstBatch + oGroup.m_iBatches; ++b) {
+                const std::int32_t iEnd = p_oSQL.GetBatch(b).LastStatementIndex();
                 oResult.NewBatch();
                 for (; i <= iEnd; ++i) oResult.AddStatementOf(p_oSQL, i);
                 oResult.NewBatch();
