@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "QVKRV_BaseDBObjects.h"
 #include "QVKRV_CompactParts.h"
@@ -69,10 +70,11 @@ public:
         m_oPlace.Change([&](TPlace& p_oPlace) { p_oPlace.m_wsDBName = p_ws; });
     }
     const WideString& OwnerNameAsWideString() const { return m_wsOwnerName; }
-    void SetOwnerNameAsWideString(const WideString& p_ws) { m_wsOwnerName = p_ws; }
+    // The owner and object parts by value: a part the reader has just made is moved in.
+    void SetOwnerNameAsWideString(WideString p_ws) { m_wsOwnerName = std::move(p_ws); }
     const WideString& ObjectNameAsWideString() const { return m_wsObjectName; }
-    void SetObjectNameAsWideString(const WideString& p_ws) {
-        m_wsObjectName = p_ws;
+    void SetObjectNameAsWideString(WideString p_ws) {
+        m_wsObjectName = std::move(p_ws);
         NoteKeyChange();
     }
 

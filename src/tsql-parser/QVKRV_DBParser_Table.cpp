@@ -76,9 +76,9 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
         return;
     } else {
         p_oField = std::make_unique<TQVSQLField>();
-        auto oFieldConstraint = std::make_unique<TDBConstraint>();
+        std::unique_ptr<TDBConstraint> oFieldConstraint;
         bool bConstraintReturned = false;
-        ParseWideField(p_wsTableName, p_oField.get(), oFieldConstraint.get(), bConstraintReturned,
+        ParseWideField(p_wsTableName, p_oField.get(), oFieldConstraint, bConstraintReturned,
                        p_pFurtherConstraints);
         if (bConstraintReturned)
             p_oConstraint = std::move(oFieldConstraint);

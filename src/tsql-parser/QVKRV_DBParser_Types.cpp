@@ -125,7 +125,11 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType) {
 // True when p_wsKeyword was a synonym: it is then the canonical keyword; else it is left as is.
 bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType) {
     auto NextIs = [this](TQVKeyword p_kWord) { return PeekNextToken().Is(p_kWord); };
-    if (IsKeyword(p_wsKeyword, kwDOUBLE)) {
+    // One look-up for the word, which every column and parameter type passes through.
+    const TQVKeyword kWord = LookUpKeyword(p_wsKeyword);
+    if (kWord == kwNone)
+        return false;
+    if (kWord == kwDOUBLE) {
         if (!NextIs(kwPRECISION))
             return false;
         SkipWideToken();
@@ -133,7 +137,7 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
         p_wsKeyword = u"FLOAT";
         return true;
     }
-    if (IsKeyword(p_wsKeyword, kwNATIONAL)) {
+    if (kWord == kwNATIONAL) {
         if (NextIs(kwCHAR) || NextIs(kwCHARACTER)) {
             WideString wsSecond = GetWideToken();
             if (NextIs(kwVARYING)) {
@@ -154,7 +158,7 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
         }
         return false;
     }
-    if (IsKeyword(p_wsKeyword, kwBINARY)) {
+    if (kWord == kwBINARY) {
         if (!NextIs(kwVARYING))
             return false;
         SkipWideToken();
@@ -162,7 +166,7 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
         p_wsKeyword = u"VARBINARY";
         return true;
     }
-    if (IsKeyword(p_wsKeyword, kwCHAR) || IsKeyword(p_wsKeyword, kwCHARACTER)) {
+    if (kWord == kwCHAR || kWord == kwCHARACTER) {
         WideString wsUpper = UpperCase(p_wsKeyword);
         if (NextIs(kwVARYING)) {
             SkipWideToken();
@@ -174,18 +178,18 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
         p_wsKeyword = u"CHAR";
         return true;
     }
-    if (IsKeyword(p_wsKeyword, kwDEC)) {
+    if (kWord == kwDEC) {
         p_oType->SetFieldTypeWideString(WideString(), u"DEC");
         p_wsKeyword = u"DECIMAL";
         return true;
     }
     // rowversion is timestamp under its other name: copied, compared and created as one.
-    if (IsKeyword(p_wsKeyword, kwROWVERSION)) {
+    if (kWord == kwROWVERSION) {
         p_oType->SetFieldTypeWideString(WideString(), u"ROWVERSION");
         p_wsKeyword = u"TIMESTAMP";
         return true;
     }
-    if (IsKeyword(p_wsKeyword, kwCURSOR)) {
+    if (kWord == kwCURSOR) {
         if (!NextIs(kwVARYING))
             return false;
         SkipWideToken();
