@@ -175,6 +175,10 @@ public:
     }
     // Names and tables SQL Server refuses, as warnings.
     void WarnOfLongName(const WideString& p_wsName);
+    // The name for the object a CREATE reader makes: the statement's own name when the reader
+    // was handed that one (the statement and its object then hold one name), else a copy.
+    static std::shared_ptr<class TQVSQLObjectName> NameForObject(const class TQVSQLObjectName* p_oObjectName,
+                                                                 const class TScriptOperation* p_oOperation);
     void WarnOfTableServerRefuses(const class TQVSQLTable& p_oTable);
     // Wide formatting of %s (a WideString argument) and %d (an integer argument); the
     // arguments are never read as formats themselves.

@@ -684,9 +684,9 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
             break;
     }
 
-    std::unique_ptr<TQVSQLObjectName> oName;
+    std::shared_ptr<TQVSQLObjectName> oName;
     if (kKind != ckFullText) {
-        oName = std::make_unique<TQVSQLObjectName>();
+        oName = std::make_shared<TQVSQLObjectName>();
         ParseObjectName(oName.get());
         WarnOfLongName(oName->OwnerNameAsWideString());
         WarnOfLongName(oName->ObjectNameAsWideString());
@@ -868,6 +868,13 @@ void TDBSQLParser::ParseSet() {
 constexpr std::size_t c_iMaxIdentifierLength = 128;
 constexpr int c_iMaxColumns = 1024;
 constexpr int c_iMaxWideTableColumns = 30000;
+
+std::shared_ptr<TQVSQLObjectName> TDBSQLParser::NameForObject(const TQVSQLObjectName* p_oObjectName,
+                                                               const TScriptOperation* p_oOperation) {
+    if (p_oOperation != nullptr && p_oOperation->GetObjectName() == p_oObjectName)
+        return p_oOperation->SharedObjectName();
+    return p_oObjectName->CopyShared();
+}
 
 void TDBSQLParser::WarnOfLongName(const WideString& p_wsName) {
     if (p_wsName.size() <= c_iMaxIdentifierLength)

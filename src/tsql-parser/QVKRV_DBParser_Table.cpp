@@ -254,7 +254,7 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
         return;
     }
     auto oTable = std::make_unique<TQVSQLTable>();
-    oTable->SetName(p_oObjectName->CopyCreate());
+    oTable->ShareName(NameForObject(p_oObjectName, p_oOperation));
     const int32_t iMessagesBefore = ErrorCount();
     ParseTableItems(oTable.get());
     oTable->TrimLists();

@@ -464,7 +464,7 @@ std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline) {
 // BEGIN body | RETURN query. The function is added to the database in every case.
 void TDBSQLParser::ParseCreateFunction(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
     auto oFunction = std::make_unique<TQVSQLFunction>();
-    oFunction->SetName(p_oObjectName->CopyCreate());
+    oFunction->ShareName(NameForObject(p_oObjectName, p_oOperation));
     ReadFunctionDefinition(oFunction.get());
     TQVSQLFunction* pFunction = DBStructure()->AddFunction(std::move(oFunction));
     if (p_oOperation != nullptr)
@@ -666,7 +666,7 @@ WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc) {
 void TDBSQLParser::ParseProcedureDefinition(TQVSQLObjectName* p_oObjectName,
                                             TScriptOperation* p_oOperation) {
     auto oProc = std::make_unique<TQVSQLStoredProc>();
-    oProc->SetName(p_oObjectName->CopyCreate());
+    oProc->ShareName(NameForObject(p_oObjectName, p_oOperation));
 
     if (PeekNextToken().IsOperator(u';')) {
         SkipWideToken();
