@@ -113,10 +113,10 @@ private:
     };
 
 public:
+    // The copy for CopyShared, which alone can name its argument.
     explicit TQVSQLObjectName(TCopyOf p_oCopy) : TQVSQLObjectName(p_oCopy.m_oSource) {}
 
 protected:
-
     void NoteKeyChange() {
         if (m_oIndexed.m_bValue.load(std::memory_order_relaxed))
             NoteIndexedKeyChange();

@@ -872,7 +872,7 @@ constexpr int c_iMaxColumns = 1024;
 constexpr int c_iMaxWideTableColumns = 30000;
 
 std::shared_ptr<TQVSQLObjectName> TDBSQLParser::NameForObject(const TQVSQLObjectName* p_oObjectName,
-                                                               const TScriptOperation* p_oOperation) {
+                                                              const TScriptOperation* p_oOperation) {
     if (p_oOperation != nullptr && p_oOperation->GetObjectName() == p_oObjectName)
         return p_oOperation->SharedObjectName();
     return p_oObjectName->CopyShared();
