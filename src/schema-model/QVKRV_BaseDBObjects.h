@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "QVCommonExceptions.h"
@@ -178,10 +179,11 @@ public:
     void Assign(const TQVSQLObjectWithProperties* p_oObj) override;
 
     const WideString& NameAsWideString() const { return m_wsName; }
-    void SetNameAsWideString(const WideString& p_wsName) {
+    // By value: a name the reader has just made is moved in, not copied.
+    void SetNameAsWideString(WideString p_wsName) {
         if (!m_wsName.empty() && m_wsName != p_wsName)
             NoteNameChange();
-        m_wsName = p_wsName;
+        m_wsName = std::move(p_wsName);
     }
     bool Unnamed() const { return m_bUnnamed; }
     void SetUnnamed(bool p_bUnnamed) { m_bUnnamed = p_bUnnamed; }

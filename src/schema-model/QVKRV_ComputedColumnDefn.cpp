@@ -146,15 +146,12 @@ void TQVComputedColumnDefn::Assign(const TQVComputedColumnDefn* p_oComputedColum
         return;
     m_wsColumnDefText = p_oComputedColumnDefn->m_wsColumnDefText;
     m_wsSimpleColumnDefText = p_oComputedColumnDefn->m_wsSimpleColumnDefText;
-    m_oFunctionCallsLower.Clear();
-    m_oFunctionCallsLower.AddStrings(p_oComputedColumnDefn->m_oFunctionCallsLower);
     m_oFunctionCalls.Clear();
     m_oFunctionCalls.AddStrings(p_oComputedColumnDefn->m_oFunctionCalls);
 }
 
 void TQVComputedColumnDefn::SetColumnDefText(const WideString& p_wsColumnDefText) {
     m_wsColumnDefText = p_wsColumnDefText;
-    m_oFunctionCallsLower.Clear();
     m_oFunctionCalls.Clear();
 
     std::vector<WideString> l_oTokens = TDefnTokenizer().Run(p_wsColumnDefText);
@@ -170,11 +167,8 @@ void TQVComputedColumnDefn::SetColumnDefText(const WideString& p_wsColumnDefText
         const size_t l_iCount = l_oKept.size();
         if (l_wsToken == u"(" && l_iCount > 0 && IsFunctionNameToken(l_oKept.back())) {
             const WideString& l_wsName = l_oKept.back();
-            WideString l_wsLower = LowerCase(l_wsName);
-            if (l_oCallsSeen.insert(l_wsLower).second) {
-                m_oFunctionCallsLower.Add(l_wsLower);
+            if (l_oCallsSeen.insert(LowerCase(l_wsName)).second)
                 m_oFunctionCalls.Add(l_wsName);
-            }
         } else if (l_wsToken == u")" && l_iCount >= 2 && l_oKept[l_iCount - 2] == u"(" &&
                    l_oKept[l_iCount - 1] != u"(" && l_oKept[l_iCount - 1] != u")" &&
                    !(l_iCount >= 3 && IsFunctionNameToken(l_oKept[l_iCount - 3]))) {

@@ -7,7 +7,7 @@
 
 namespace qv {
 
-// Always holds: the simplified text and both function lists are those computed from the
+// Always holds: the simplified text and the function list are those computed from the
 // definition text by the last SetColumnDefText (or copied together by Assign).
 class TQVComputedColumnDefn {
 public:
@@ -16,12 +16,12 @@ public:
     TQVComputedColumnDefn(const TQVComputedColumnDefn&) = delete;
     TQVComputedColumnDefn& operator=(const TQVComputedColumnDefn&) = delete;
 
-    // Copies both texts and both lists (a null source changes nothing).
+    // Copies both texts and the list (a null source changes nothing).
     virtual void Assign(const TQVComputedColumnDefn* p_oComputedColumnDefn);
 
     const WideString& ColumnDefText() const { return m_wsColumnDefText; }
-    // Stores the text, empties both function lists, computes the simplified text and the
-    // function lists again.
+    // Stores the text, empties the function list, computes the simplified text and the
+    // function list again.
     void SetColumnDefText(const WideString& p_wsColumnDefText);
 
     const WideString& SimpleColumnDefText() const { return m_wsSimpleColumnDefText; }
@@ -32,7 +32,6 @@ public:
 private:
     WideString m_wsColumnDefText;
     WideString m_wsSimpleColumnDefText;
-    TQVStringList m_oFunctionCallsLower;
     TQVStringList m_oFunctionCalls;
 };
 

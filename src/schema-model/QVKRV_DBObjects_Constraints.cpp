@@ -249,6 +249,14 @@ TQVSQLConstraint::TKeyParts::TKeyParts(const TKeyParts& p_oOther)
     m_oOptionList.Assign(&p_oOther.m_oOptionList);
 }
 
+TQVSQLConstraint::TKeyParts::TKeyParts(TKeyParts&& p_oOther)
+    : m_oIncludeFieldList(std::move(p_oOther.m_oIncludeFieldList)),
+      m_oReferenceObjectName(std::move(p_oOther.m_oReferenceObjectName)),
+      m_oXmlUsingIndexName(std::move(p_oOther.m_oXmlUsingIndexName)) {
+    m_oForeignFieldNamesWide.AddStrings(p_oOther.m_oForeignFieldNamesWide);
+    m_oOptionList.Assign(&p_oOther.m_oOptionList);
+}
+
 void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource) {
     m_kOnDeleteCascadeAction = p_oSource.m_kOnDeleteCascadeAction;
     m_kOnUpdateCascadeAction = p_oSource.m_kOnUpdateCascadeAction;

@@ -301,6 +301,9 @@ protected:
     struct TKeyParts {
         TKeyParts() = default;
         TKeyParts(const TKeyParts& p_oOther);
+        // A group set up on the stack is moved into place: its names and column list are
+        // taken over, not copied.
+        TKeyParts(TKeyParts&& p_oOther);
         TKeyParts& operator=(const TKeyParts&) = delete;
         bool Unset() const {
             return m_oIncludeFieldList.empty() && m_oForeignFieldNamesWide.Count() == 0 && !m_oReferenceObjectName &&

@@ -1,6 +1,8 @@
 // Object names, named objects and the statements of extended properties.
 #include "QVKRV_DBObjects_Names.h"
 
+#include <typeinfo>
+
 #include "QVSQLScripter.h"
 
 namespace qv {
@@ -65,6 +67,13 @@ std::unique_ptr<TQVSQLObjectName> TQVSQLObjectName::CreateObjectName(const WideS
 
 std::unique_ptr<TQVSQLObjectName> TQVSQLObjectName::CopyCreateVirtual() const {
     return std::unique_ptr<TQVSQLObjectName>(new TQVSQLObjectName(*this));
+}
+
+std::shared_ptr<TQVSQLObjectName> TQVSQLObjectName::CopyShared() const {
+    // A name of a derived kind copies itself; a plain name is made with its count.
+    if (typeid(*this) != typeid(TQVSQLObjectName))
+        return CopyCreate();
+    return std::make_shared<TQVSQLObjectName>(TCopyOf{*this});
 }
 
 void TQVSQLObjectName::Assign(const TQVSQLObjectName* p_oSQLObjectName) {
@@ -188,17 +197,20 @@ bool TQVSQLColumnName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const {
 // ---- TQVSQLBaseObject ----------------------------------------------------------------------
 
 TQVSQLBaseObject::TQVSQLBaseObject(const TQVSQLBaseObject& p_oObj)
-    : TQVSQLObjectWithProperties(p_oObj), m_oName(p_oObj.m_oName ? p_oObj.m_oName->CopyCreate() : nullptr) {
+    : TQVSQLObjectWithProperties(p_oObj), m_oName(p_oObj.m_oName ? p_oObj.m_oName->CopyShared() : nullptr) {
 }
 
-TQVSQLBaseObject::~TQVSQLBaseObject() = default;
+TQVSQLBaseObject::~TQVSQLBaseObject() {
+    if (m_oName)
+        m_oName->NoteHolderLeaves();
+}
 
 void TQVSQLBaseObject::Assign(const TQVSQLObjectWithProperties* p_oObj) {
     if (p_oObj == this)
         return;
     TQVSQLObjectWithProperties::Assign(p_oObj);
     if (const auto* l_oNamed = dynamic_cast<const TQVSQLBaseObject*>(p_oObj))
-        m_oName = l_oNamed->m_oName ? l_oNamed->m_oName->CopyCreate() : nullptr;
+        ShareName(l_oNamed->m_oName ? l_oNamed->m_oName->CopyShared() : nullptr);
 }
 
 bool TQVSQLBaseObject::NameEquivNotEqual(const TQVSQLBaseObject* p_oSQLObject) const {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "QVKRV_BaseDBObjects.h"
 #include "QVKRV_CompactParts.h"
@@ -49,6 +50,8 @@ public:
     TQVSQLObjectName& operator=(const TQVSQLObjectName&) = delete;
 
     std::unique_ptr<TQVSQLObjectName> CopyCreate() const { return CopyCreateVirtual(); }
+    // The same copy, held by a shared pointer whose count lives in the name's own block.
+    std::shared_ptr<TQVSQLObjectName> CopyShared() const;
     // Copies the five texts (a null source changes nothing).
     virtual void Assign(const TQVSQLObjectName* p_oSQLObjectName);
     virtual bool Equals(const TQVSQLObjectName* p_oSQLObjectName) const;
@@ -69,10 +72,11 @@ public:
         m_oPlace.Change([&](TPlace& p_oPlace) { p_oPlace.m_wsDBName = p_ws; });
     }
     const WideString& OwnerNameAsWideString() const { return m_wsOwnerName; }
-    void SetOwnerNameAsWideString(const WideString& p_ws) { m_wsOwnerName = p_ws; }
+    // The owner and object parts by value: a part the reader has just made is moved in.
+    void SetOwnerNameAsWideString(WideString p_ws) { m_wsOwnerName = std::move(p_ws); }
     const WideString& ObjectNameAsWideString() const { return m_wsObjectName; }
-    void SetObjectNameAsWideString(const WideString& p_ws) {
-        m_wsObjectName = p_ws;
+    void SetObjectNameAsWideString(WideString p_ws) {
+        m_wsObjectName = std::move(p_ws);
         NoteKeyChange();
     }
 
@@ -91,11 +95,28 @@ public:
     // which tells every index to build itself again.
     void MarkIndexed() const { m_oIndexed.m_bValue.store(true, std::memory_order_relaxed); }
     static std::uint64_t IndexedNameChanges();
+    // One of several holders of the name lets go of it: for an index by name this is as if
+    // the name were freed, since the list that held that holder changed.
+    void NoteHolderLeaves() const {
+        if (m_oIndexed.m_bValue.load(std::memory_order_relaxed))
+            NoteIndexedKeyChange();
+    }
 
 protected:
     TQVSQLObjectName(const TQVSQLObjectName&) = default;
     virtual std::unique_ptr<TQVSQLObjectName> CopyCreateVirtual() const;
 
+private:
+    // What lets CopyShared make its copy in one block with the count.
+    struct TCopyOf {
+        const TQVSQLObjectName& m_oSource;
+    };
+
+public:
+    // The copy for CopyShared, which alone can name its argument.
+    explicit TQVSQLObjectName(TCopyOf p_oCopy) : TQVSQLObjectName(p_oCopy.m_oSource) {}
+
+protected:
     void NoteKeyChange() {
         if (m_oIndexed.m_bValue.load(std::memory_order_relaxed))
             NoteIndexedKeyChange();
@@ -144,8 +165,9 @@ protected:
     WideString m_wsColumnName;
 };
 
-// Base of the named database objects: owns one object name, which may be unset until the
-// builder of the object assigns one.
+// Base of the named database objects: holds one object name, which may be unset until the
+// builder of the object assigns one. The reader gives an object the name of the statement
+// that made it, so the two share one name; a copy of the object has a name of its own.
 class TQVSQLBaseObject : public TQVSQLObjectWithProperties {
     QV_SCHEMA_COPY_CREATE(TQVSQLBaseObject, TQVSQLObjectWithProperties)
 public:
@@ -156,8 +178,14 @@ public:
     void Assign(const TQVSQLObjectWithProperties* p_oObj) override;
 
     TQVSQLObjectName* Name() const { return m_oName.get(); }
-    // Takes ownership; the old name is freed.
-    void SetName(std::unique_ptr<TQVSQLObjectName> p_oName) { m_oName = std::move(p_oName); }
+    // Takes ownership; the old name is let go of.
+    void SetName(std::unique_ptr<TQVSQLObjectName> p_oName) { ShareName(std::move(p_oName)); }
+    // Holds the name with its other holders: a change of it is a change for them all.
+    void ShareName(std::shared_ptr<TQVSQLObjectName> p_oName) {
+        if (m_oName)
+            m_oName->NoteHolderLeaves();
+        m_oName = std::move(p_oName);
+    }
 
     // The object parts equal after upper-casing but not exactly: the names differ only in
     // letter case.
@@ -166,7 +194,7 @@ public:
 protected:
     TQVSQLBaseObject(const TQVSQLBaseObject& p_oObj);
 
-    std::unique_ptr<TQVSQLObjectName> m_oName;
+    std::shared_ptr<TQVSQLObjectName> m_oName;
 };
 
 }  // namespace qv

@@ -277,6 +277,8 @@ protected:
     struct TOther {
         TOther() = default;
         TOther(const TOther& p_oOther);
+        // A group set up on the stack is moved into place, its computed definition not copied.
+        TOther(TOther&&) = default;
         TOther& operator=(const TOther&) = delete;
         std::unique_ptr<Variant> m_oWorkingDefaultValue;
         std::unique_ptr<TQVComputedColumnDefn> m_oComputedFieldDefn;  // only for a computed definition

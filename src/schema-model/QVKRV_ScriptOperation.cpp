@@ -20,11 +20,16 @@ std::unique_ptr<TSQLSetOptions> TSQLSetOptions::CopyCreate() const {
 }
 
 TScriptOperation::TScriptOperation()
-    : m_oSQLObjectName(std::make_unique<TQVSQLObjectName>()) {
+    : m_oSQLObjectName(std::make_shared<TQVSQLObjectName>()) {
 }
 
 TScriptOperation::TScriptOperation(std::unique_ptr<TQVSQLObjectName> p_oSQLObjectName)
-    : m_oSQLObjectName(p_oSQLObjectName ? std::move(p_oSQLObjectName) : std::make_unique<TQVSQLObjectName>()) {
+    : m_oSQLObjectName(p_oSQLObjectName ? std::shared_ptr<TQVSQLObjectName>(std::move(p_oSQLObjectName))
+                                        : std::make_shared<TQVSQLObjectName>()) {
+}
+
+TScriptOperation::TScriptOperation(std::shared_ptr<TQVSQLObjectName> p_oSQLObjectName)
+    : m_oSQLObjectName(p_oSQLObjectName ? std::move(p_oSQLObjectName) : std::make_shared<TQVSQLObjectName>()) {
 }
 
 TScriptOperation::~TScriptOperation() = default;
@@ -43,7 +48,7 @@ std::unique_ptr<TScriptOperation> TScriptOperation::CopyCreate() const {
     oCopy->m_oSQLText = m_oSQLText;
     oCopy->m_oSupplText = m_oSupplText;
     oCopy->m_oSetOptions = m_oSetOptions;
-    oCopy->m_oSQLObjectName = m_oSQLObjectName ? m_oSQLObjectName->CopyCreate() : nullptr;
+    oCopy->m_oSQLObjectName = m_oSQLObjectName ? m_oSQLObjectName->CopyShared() : nullptr;
     oCopy->m_pScriptedObject = m_pScriptedObject;
     return oCopy;
 }

@@ -121,6 +121,7 @@ public:
     TScriptOperation();
     // With the name the statement was read with (an empty name when there is none).
     explicit TScriptOperation(std::unique_ptr<TQVSQLObjectName> p_oSQLObjectName);
+    explicit TScriptOperation(std::shared_ptr<TQVSQLObjectName> p_oSQLObjectName);
     ~TScriptOperation();
     TScriptOperation(const TScriptOperation&) = delete;
     TScriptOperation& operator=(const TScriptOperation&) = delete;
@@ -141,6 +142,8 @@ public:
     // The held objects themselves, not copies: callers append to SupplText in place.
     TQVSQLObjectName* GetObjectName() const { return m_oSQLObjectName.get(); }
     TQVSQLObjectName* SQLObjectName() const { return m_oSQLObjectName.get(); }
+    // The name for an object the statement makes, which then holds it too.
+    const std::shared_ptr<TQVSQLObjectName>& SharedObjectName() const { return m_oSQLObjectName; }
     TSQLText* GetSQLText() const { return &m_oSQLText; }
     TSQLText* SQLText() const { return &m_oSQLText; }
     TSQLText* GetSupplText() const { return &m_oSupplText; }
@@ -182,7 +185,7 @@ private:
     TDroppedStatusType m_kDroppedStatus = dstUndefined;
     TScriptOperationType m_kOperationType = soUnknown;
     TScriptOperationTargetType m_kOperationTargetType = sotUnknown;
-    std::unique_ptr<TQVSQLObjectName> m_oSQLObjectName;
+    std::shared_ptr<TQVSQLObjectName> m_oSQLObjectName;
     // Held in place: an operation always has both texts and its SET options.
     mutable TSQLText m_oSQLText;
     mutable TSQLText m_oSupplText;

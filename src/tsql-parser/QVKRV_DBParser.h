@@ -172,6 +172,10 @@ public:
     }
     // Names and tables SQL Server refuses, as warnings.
     void WarnOfLongName(const WideString& p_wsName);
+    // The name for the object a CREATE reader makes: the statement's own name when the reader
+    // was handed that one (the statement and its object then hold one name), else a copy.
+    static std::shared_ptr<class TQVSQLObjectName> NameForObject(const class TQVSQLObjectName* p_oObjectName,
+                                                                 const class TScriptOperation* p_oOperation);
     void WarnOfTableServerRefuses(const class TQVSQLTable& p_oTable);
     // Wide formatting of %s (a WideString argument) and %d (an integer argument); the
     // arguments are never read as formats themselves.
@@ -325,12 +329,12 @@ protected:
 public:
     // ---- columns and constraints
     // A column definition: the column, then its default or constraint clause. The first
-    // constraint clause fills p_oConstraint and sets p_bConstraintReturned (which the caller
-    // initialises). With p_pFurtherConstraints every further clause of the column is read as
+    // constraint clause fills p_oConstraint, made then (most columns have none), and sets
+    // p_bConstraintReturned (which the caller initialises). With p_pFurtherConstraints every further clause of the column is read as
     // well (a CHECK and a PRIMARY KEY, a DEFAULT and a REFERENCES, NOT NULL between them) and
     // the further constraints are appended there; without it one clause is read.
     bool ParseWideField(const WideString& p_wsTableName, class TQVSQLField* p_oField,
-                        class TDBConstraint* p_oConstraint, bool& p_bConstraintReturned,
+                        std::unique_ptr<class TDBConstraint>& p_oConstraint, bool& p_bConstraintReturned,
                         std::vector<std::unique_ptr<class TDBConstraint>>* p_pFurtherConstraints = nullptr);
     // One column or parameter: name, [AS] type and the rest. The caller knows which it reads,
     // so every column is not asked its class.
@@ -379,8 +383,9 @@ protected:
     // "(" ... ")" with its nested parentheses, one blank where whitespace stood between two
     // tokens (none before a comma), comments left out.
     WideString ReadParenthesisedText();
+    // p_oConstraint is made when the clause is a constraint, unless a clause before made it.
     void ParseFieldClause(const WideString& p_wsTableName, class TQVSQLField* p_oField,
-                          class TDBConstraint* p_oConstraint, bool& p_bConstraintReturned);
+                          std::unique_ptr<class TDBConstraint>& p_oConstraint, bool& p_bConstraintReturned);
     void ParseConstraintColumns(class TQVSQLConstraint* p_oConstraint, bool p_bSortOrder,
                                 TQVParseMessageId p_kMessage);
     void ParseKeyConstraint(class TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition);

@@ -410,7 +410,7 @@ void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQ
             wsName += wsLast;
         }
     }
-    p_oVar->SetNameAsWideString(wsName);
+    p_oVar->SetNameAsWideString(std::move(wsName));
 
     bool bComputed = false;
     if (SkipIf(kwAS)) {
@@ -471,7 +471,7 @@ void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQ
 // [CONSTRAINT name] DEFAULT value | PRIMARY KEY ... | UNIQUE ... | [FOREIGN KEY] REFERENCES
 // ... | CHECK (...). A constraint clause fills p_oConstraint, with the column as its key.
 void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField* p_oField,
-                                    TDBConstraint* p_oConstraint, bool& p_bConstraintReturned) {
+                                    std::unique_ptr<TDBConstraint>& p_oConstraint, bool& p_bConstraintReturned) {
     if (SkipIf(kwDEFAULT)) {
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
@@ -498,9 +498,11 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
     TQVSQLConstraintType kType = ConstraintKeywordType(kNext);
     if (kType == dbctNone || kType == dbctDefault)
         return;
+    if (!p_oConstraint)
+        p_oConstraint = std::make_unique<TDBConstraint>();
     p_oConstraint->AddPrimaryField(
         std::make_unique<TQVSQLConstraintField>(p_oField->NameAsWideString(), dbsoNone));
-    p_bConstraintReturned = ParseWideConstraint(p_wsTableName, p_oConstraint, false, true, true);
+    p_bConstraintReturned = ParseWideConstraint(p_wsTableName, p_oConstraint.get(), false, true, true);
     if (p_bConstraintReturned && p_oConstraint->Unnamed() && bNamed) {
         p_oConstraint->SetNameAsWideString(wsConstraintName);
         p_oConstraint->SetUnnamed(false);
@@ -512,7 +514,7 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
 // PRIMARY KEY, a DEFAULT and a REFERENCES, and NULL or NOT NULL between them); the first
 // constraint goes to p_oConstraint, the others to the list. Without it one clause is read.
 bool TDBSQLParser::ParseWideField(const WideString& p_wsTableName, TQVSQLField* p_oField,
-                                  TDBConstraint* p_oConstraint, bool& p_bConstraintReturned,
+                                  std::unique_ptr<TDBConstraint>& p_oConstraint, bool& p_bConstraintReturned,
                                   std::vector<std::unique_ptr<TDBConstraint>>* p_pFurtherConstraints) {
     ParseDBVar(p_oField);
     ParseFieldClause(p_wsTableName, p_oField, p_oConstraint, p_bConstraintReturned);
@@ -532,9 +534,9 @@ bool TDBSQLParser::ParseWideField(const WideString& p_wsTableName, TQVSQLField* 
             ParseFieldClause(p_wsTableName, p_oField, p_oConstraint, p_bConstraintReturned);
             continue;
         }
-        auto oFurther = std::make_unique<TDBConstraint>();
+        std::unique_ptr<TDBConstraint> oFurther;
         bool bReturned = false;
-        ParseFieldClause(p_wsTableName, p_oField, oFurther.get(), bReturned);
+        ParseFieldClause(p_wsTableName, p_oField, oFurther, bReturned);
         if (bReturned)
             p_pFurtherConstraints->push_back(std::move(oFurther));
     }

@@ -26,7 +26,7 @@ WideString TDBSQLParser::ParseOptionalAuthorization() {
 // CREATE TYPE t FROM decimal(19, 4) NOT NULL | AS TABLE (...) | EXTERNAL NAME asm.[Class]
 void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
     auto oType = std::make_unique<TQVSQLUDDT>();
-    oType->SetName(p_oObjectName->CopyCreate());
+    oType->ShareName(NameForObject(p_oObjectName, p_oOperation));
     const WideString wsWord = GetWideToken();
     if (IsKeyword(wsWord, kwAS)) {
         if (GetNextToken().Is(kwTABLE)) {
@@ -97,14 +97,14 @@ void TDBSQLParser::ParseCreateSchema(TQVSQLObjectName* p_oObjectName, TScriptOpe
         return;
     }
     auto oSchema = std::make_unique<TQVSQLSchema>();
-    oSchema->SetName(p_oObjectName->CopyCreate());
+    oSchema->ShareName(NameForObject(p_oObjectName, p_oOperation));
     oSchema->SetAuthorization(ParseOptionalAuthorization());
     p_oOperation->SetScriptedObjectRef(m_oDBStructure->AddSchema(std::move(oSchema)));
 }
 
 void TDBSQLParser::ParseCreateRole(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
     auto oRole = std::make_unique<TQVSQLRole>();
-    oRole->SetName(p_oObjectName->CopyCreate());
+    oRole->ShareName(NameForObject(p_oObjectName, p_oOperation));
     oRole->SetAuthorization(ParseOptionalAuthorization());
     p_oOperation->SetScriptedObjectRef(m_oDBStructure->AddRole(std::move(oRole)));
 }
@@ -124,7 +124,7 @@ void TDBSQLParser::ParseCreateXmlSchemaCollection(TQVSQLObjectName* p_oObjectNam
         return;
     }
     auto oCollection = std::make_unique<TQVSQLXmlSchemaCollection>();
-    oCollection->SetName(p_oObjectName->CopyCreate());
+    oCollection->ShareName(NameForObject(p_oObjectName, p_oOperation));
     // The literal's content, blanks and line breaks as written; the first blanks are not part
     // of the XML.
     WideString wsXml = DelimitedTokenContent(wsQuote);

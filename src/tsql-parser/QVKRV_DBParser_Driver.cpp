@@ -386,33 +386,35 @@ WideString WithoutLeadingComments(const WideString& p_wsText) {
 void TDBSQLParser::ParseSQLCommand() {
     IgnoreParseComments();
     const WideString wsToken = GetWideToken();
+    // The command word, looked up once for the many words it is tried against.
+    const TQVKeyword kCommand = LookUpKeyword(wsToken);
     const int32_t iErrorsBefore = ParseErrorCount();
     const bool bTriggerState =
-        (IsKeyword(wsToken, kwDISABLE) || IsKeyword(wsToken, kwENABLE)) && PeekNextToken().Is(kwTRIGGER);
-    const bool bKnown = IsKeyword(wsToken, kwIF) || IsKeyword(wsToken, kwALTER) || IsKeyword(wsToken, kwEXEC) ||
-                        IsKeyword(wsToken, kwEXECUTE) || IsKeyword(wsToken, kwDROP) || bTriggerState;
-    if (IsKeyword(wsToken, kwIF)) {
+        (kCommand == kwDISABLE || kCommand == kwENABLE) && PeekNextToken().Is(kwTRIGGER);
+    const bool bKnown = kCommand == kwIF || kCommand == kwALTER || kCommand == kwEXEC ||
+                        kCommand == kwEXECUTE || kCommand == kwDROP || bTriggerState;
+    if (kCommand == kwIF) {
         ParseIf();
-    } else if (IsKeyword(wsToken, kwSET)) {
+    } else if (kCommand == kwSET) {
         ParseSet();
         SkipToNextStatement(false);
-    } else if (IsKeyword(wsToken, kwCREATE)) {
+    } else if (kCommand == kwCREATE) {
         ParseCreate(false, false);
-    } else if (IsKeyword(wsToken, kwALTER)) {
+    } else if (kCommand == kwALTER) {
         ParseAlter();
-    } else if (IsKeyword(wsToken, kwEXEC) || IsKeyword(wsToken, kwEXECUTE)) {
+    } else if (kCommand == kwEXEC || kCommand == kwEXECUTE) {
         ParseExec(false);
     } else if (bTriggerState) {
         SkipWideToken();
-        ParseTriggerStateNames(IsKeyword(wsToken, kwDISABLE), nullptr);
-    } else if (IsKeyword(wsToken, kwDROP)) {
+        ParseTriggerStateNames(kCommand == kwDISABLE, nullptr);
+    } else if (kCommand == kwDROP) {
         // Whatever ParseDrop does not keep is freed here, also when it raises.
         auto oName = std::make_unique<TQVSQLObjectName>();
         auto oOperation = std::make_unique<TScriptOperation>();
         ParseDrop(true, psNone, oOperation, oName);
     } else if (IsBatchSeparator(wsToken) || wsToken == u";"sv) {
         // A separator, or the terminator of a statement that ended before its batch.
-    } else if (IsKeyword(wsToken, kwGRANT) || IsKeyword(wsToken, kwDENY) || IsKeyword(wsToken, kwREVOKE)) {
+    } else if (kCommand == kwGRANT || kCommand == kwDENY || kCommand == kwREVOKE) {
         // GRANT CREATE TABLE, DENY ALTER ON ...: their permissions are named by those words.
         // The model holds no permissions: the statement is named as not compared.
         IgnoreParseSQLCommand();
@@ -421,7 +423,7 @@ void TDBSQLParser::ParseSQLCommand() {
         wsWhat = TrimWide(wsWhat.substr(std::min(wsWhat.size(), wsToken.size())));
         if (wsWhat.size() > 120) wsWhat = wsWhat.substr(0, 117) + u"...";
         WarnNotCompared(UpperCase(wsToken) + u" \"" + wsWhat + u"\"");
-    } else if (IsKeyword(wsToken, kwUSE) || wsToken == u":"sv) {
+    } else if (kCommand == kwUSE || wsToken == u":"sv) {
         // USE of a database and a sqlcmd line (:setvar, :on error exit) hold no schema, yet
         // decide where and how the script runs: kept as written and listed, so that a change
         // script names them as statements it does not carry. USE takes one name; a sqlcmd
@@ -692,9 +694,9 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
             break;
     }
 
-    std::unique_ptr<TQVSQLObjectName> oName;
+    std::shared_ptr<TQVSQLObjectName> oName;
     if (kKind != ckFullText) {
-        oName = std::make_unique<TQVSQLObjectName>();
+        oName = std::make_shared<TQVSQLObjectName>();
         ParseObjectName(oName.get());
         WarnOfLongName(oName->OwnerNameAsWideString());
         WarnOfLongName(oName->ObjectNameAsWideString());
@@ -876,6 +878,13 @@ void TDBSQLParser::ParseSet() {
 constexpr std::size_t c_iMaxIdentifierLength = 128;
 constexpr int c_iMaxColumns = 1024;
 constexpr int c_iMaxWideTableColumns = 30000;
+
+std::shared_ptr<TQVSQLObjectName> TDBSQLParser::NameForObject(const TQVSQLObjectName* p_oObjectName,
+                                                              const TScriptOperation* p_oOperation) {
+    if (p_oOperation != nullptr && p_oOperation->GetObjectName() == p_oObjectName)
+        return p_oOperation->SharedObjectName();
+    return p_oObjectName->CopyShared();
+}
 
 void TDBSQLParser::WarnOfLongName(const WideString& p_wsName) {
     if (p_wsName.size() <= c_iMaxIdentifierLength)

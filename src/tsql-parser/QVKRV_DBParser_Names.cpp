@@ -242,29 +242,29 @@ void TDBSQLParser::ParseObjectName(TQVSQLObjectName* p_oObjectName) {
     if (!PeekNextToken().IsOperator(u'.')) {
         p_oObjectName->SetDBNameAsWideString(WideString());
         p_oObjectName->SetOwnerNameAsWideString(WideString());
-        p_oObjectName->SetObjectNameAsWideString(ws1);
+        p_oObjectName->SetObjectNameAsWideString(std::move(ws1));
         return;
     }
     SkipWideToken();
     WideString ws2 = PeekNextToken().IsOperator(u'.') ? WideString() : ReadNamePartText();
     if (!PeekNextToken().IsOperator(u'.')) {
         p_oObjectName->SetDBNameAsWideString(WideString());
-        p_oObjectName->SetOwnerNameAsWideString(ws1);
-        p_oObjectName->SetObjectNameAsWideString(ws2);
+        p_oObjectName->SetOwnerNameAsWideString(std::move(ws1));
+        p_oObjectName->SetObjectNameAsWideString(std::move(ws2));
         return;
     }
     SkipWideToken();
     WideString ws3 = PeekNextToken().IsOperator(u'.') ? WideString() : ReadNamePartText();
     if (!PeekNextToken().IsOperator(u'.')) {
         p_oObjectName->SetDBNameAsWideString(ws1);
-        p_oObjectName->SetOwnerNameAsWideString(ws2);
-        p_oObjectName->SetObjectNameAsWideString(ws3);
+        p_oObjectName->SetOwnerNameAsWideString(std::move(ws2));
+        p_oObjectName->SetObjectNameAsWideString(std::move(ws3));
         return;
     }
     SkipWideToken();
     p_oObjectName->SetServerNameAsWideString(ws1);
     p_oObjectName->SetDBNameAsWideString(ws2);
-    p_oObjectName->SetOwnerNameAsWideString(ws3);
+    p_oObjectName->SetOwnerNameAsWideString(std::move(ws3));
     p_oObjectName->SetObjectNameAsWideString(ReadNamePartText());
 }
 

@@ -17,7 +17,7 @@ void TDBSQLParser::ParseCreateRule(TQVSQLObjectName* p_oObjectName, TScriptOpera
     if (!ReadExpectedToken(kwAS, pmCreateRuleNameAsExpectedFoundInstead))
         return;
     auto oRule = std::make_unique<TQVSQLRule>();
-    oRule->SetName(p_oObjectName->CopyCreate());
+    oRule->ShareName(NameForObject(p_oObjectName, p_oOperation));
 
     // Inside an executed string (p_bEmbeddedString) the tokenizer reads the nested text, whose
     // closing quote ends the rule as the end of its batch would.
@@ -48,7 +48,7 @@ void TDBSQLParser::ParseCreateDefault(TQVSQLObjectName* p_oObjectName, TScriptOp
     }
 
     auto oDefault = std::make_unique<TQVSQLDefault>();
-    oDefault->SetName(p_oObjectName->CopyCreate());
+    oDefault->ShareName(NameForObject(p_oObjectName, p_oOperation));
     oDefault->SetDefaultValueAsEscaped(wsValue);
     TQVSQLDefault* oAdded = m_oDBStructure->AddDefault(std::move(oDefault));
     p_oOperation->SetScriptedObjectRef(oAdded);

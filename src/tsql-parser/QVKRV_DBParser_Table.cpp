@@ -76,9 +76,9 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
         return;
     } else {
         p_oField = std::make_unique<TQVSQLField>();
-        auto oFieldConstraint = std::make_unique<TDBConstraint>();
+        std::unique_ptr<TDBConstraint> oFieldConstraint;
         bool bConstraintReturned = false;
-        ParseWideField(p_wsTableName, p_oField.get(), oFieldConstraint.get(), bConstraintReturned,
+        ParseWideField(p_wsTableName, p_oField.get(), oFieldConstraint, bConstraintReturned,
                        p_pFurtherConstraints);
         if (bConstraintReturned)
             p_oConstraint = std::move(oFieldConstraint);
@@ -254,7 +254,7 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
         return;
     }
     auto oTable = std::make_unique<TQVSQLTable>();
-    oTable->SetName(p_oObjectName->CopyCreate());
+    oTable->ShareName(NameForObject(p_oObjectName, p_oOperation));
     const int32_t iMessagesBefore = ErrorCount();
     ParseTableItems(oTable.get());
     oTable->TrimLists();

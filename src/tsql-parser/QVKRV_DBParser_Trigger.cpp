@@ -73,7 +73,7 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
     if (!ReadExpectedToken(kwON, pmCreateTriggerNameExpectedEncounteredInstead))
         return;
     auto oTrigger = std::make_unique<TQVSQLTrigger>();
-    oTrigger->SetName(p_oObjectName->CopyCreate());
+    oTrigger->ShareName(NameForObject(p_oObjectName, p_oOperation));
     oTrigger->SetCreationSettings(m_oSQLSetOptions->StatedQuotedIdentifier(), m_oSQLSetOptions->StatedAnsiNulls());
     auto oTableName = std::make_unique<TQVSQLObjectName>();
     ParseObjectName(oTableName.get());

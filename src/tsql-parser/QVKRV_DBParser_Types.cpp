@@ -125,7 +125,11 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType) {
 // True when p_wsKeyword was a synonym: it is then the canonical keyword; else it is left as is.
 bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType) {
     auto NextIs = [this](TQVKeyword p_kWord) { return PeekNextToken().Is(p_kWord); };
-    if (IsKeyword(p_wsKeyword, kwDOUBLE)) {
+    // One look-up for the word, which every column and parameter type passes through.
+    const TQVKeyword kWord = LookUpKeyword(p_wsKeyword);
+    if (kWord == kwNone)
+        return false;
+    if (kWord == kwDOUBLE) {
         if (!NextIs(kwPRECISION))
             return false;
         SkipWideToken();
@@ -133,7 +137,7 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
         p_wsKeyword = u"FLOAT";
         return true;
     }
-    if (IsKeyword(p_wsKeyword, kwNATIONAL)) {
+    if (kWord == kwNATIONAL) {
         if (NextIs(kwCHAR) || NextIs(kwCHARACTER)) {
             WideString wsSecond = GetWideToken();
             if (NextIs(kwVARYING)) {
@@ -154,7 +158,7 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
         }
         return false;
     }
-    if (IsKeyword(p_wsKeyword, kwBINARY)) {
+    if (kWord == kwBINARY) {
         if (!NextIs(kwVARYING))
             return false;
         SkipWideToken();
@@ -162,7 +166,7 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
         p_wsKeyword = u"VARBINARY";
         return true;
     }
-    if (IsKeyword(p_wsKeyword, kwCHAR) || IsKeyword(p_wsKeyword, kwCHARACTER)) {
+    if (kWord == kwCHAR || kWord == kwCHARACTER) {
         WideString wsUpper = UpperCase(p_wsKeyword);
         if (NextIs(kwVARYING)) {
             SkipWideToken();
@@ -174,18 +178,18 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
         p_wsKeyword = u"CHAR";
         return true;
     }
-    if (IsKeyword(p_wsKeyword, kwDEC)) {
+    if (kWord == kwDEC) {
         p_oType->SetFieldTypeWideString(WideString(), u"DEC");
         p_wsKeyword = u"DECIMAL";
         return true;
     }
     // rowversion is timestamp under its other name: copied, compared and created as one.
-    if (IsKeyword(p_wsKeyword, kwROWVERSION)) {
+    if (kWord == kwROWVERSION) {
         p_oType->SetFieldTypeWideString(WideString(), u"ROWVERSION");
         p_wsKeyword = u"TIMESTAMP";
         return true;
     }
-    if (IsKeyword(p_wsKeyword, kwCURSOR)) {
+    if (kWord == kwCURSOR) {
         if (!NextIs(kwVARYING))
             return false;
         SkipWideToken();
@@ -453,7 +457,7 @@ std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline) {
 // BEGIN body | RETURN query. The function is added to the database in every case.
 void TDBSQLParser::ParseCreateFunction(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
     auto oFunction = std::make_unique<TQVSQLFunction>();
-    oFunction->SetName(p_oObjectName->CopyCreate());
+    oFunction->ShareName(NameForObject(p_oObjectName, p_oOperation));
     ReadFunctionDefinition(oFunction.get());
     TQVSQLFunction* pFunction = DBStructure()->AddFunction(std::move(oFunction));
     if (p_oOperation != nullptr)
@@ -645,7 +649,7 @@ WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc) {
 void TDBSQLParser::ParseProcedureDefinition(TQVSQLObjectName* p_oObjectName,
                                             TScriptOperation* p_oOperation) {
     auto oProc = std::make_unique<TQVSQLStoredProc>();
-    oProc->SetName(p_oObjectName->CopyCreate());
+    oProc->ShareName(NameForObject(p_oObjectName, p_oOperation));
 
     if (PeekNextToken().IsOperator(u';')) {
         SkipWideToken();

@@ -68,7 +68,7 @@ WideString TDBSQLParser::GetWideQuotedText(const WideString& p_wsText, bool p_bB
 
 void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
     auto oView = std::make_unique<TQVSQLView>();
-    oView->SetName(p_oObjectName->CopyCreate());
+    oView->ShareName(NameForObject(p_oObjectName, p_oOperation));
 
     if (PeekNextToken().IsOperator(u'(')) {
         SkipWideToken();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "QVKRV_DBObjects.h"
+#include "QVKRV_ScriptOperation.h"
 
 namespace qv {
 namespace {
@@ -185,6 +186,40 @@ TEST(DatabaseTest, LookupsFollowNamesChangedAfterAdding) {
     // A copy finds its own objects.
     auto l_oCopy = l_oDatabase.CopyCreate();
     EXPECT_EQ(l_oCopy->GetTableByName(Name(u"", u"Late").get()), l_oCopy->GetTable(3));
+}
+
+// The reader gives an object the name of the statement that made it. That statement keeps
+// the name when the object is removed, yet the lists changed: a table added in the freed
+// place is found, and a renamed shared name is the statement's new name too.
+TEST(DatabaseTest, LookupsFollowAnObjectWhoseNameTheStatementKeeps) {
+    TQVSQLDatabase l_oDatabase;
+    TScriptOperation l_oCreate(std::shared_ptr<TQVSQLObjectName>(Name(u"dbo", u"Gone")));
+    auto l_oShared = std::make_unique<TQVSQLTable>();
+    l_oShared->ShareName(l_oCreate.SharedObjectName());
+    TQVSQLTable* l_oGone = l_oDatabase.AddTable(std::move(l_oShared));
+    TQVSQLTable* l_oKept = l_oDatabase.AddTable(Named<TQVSQLTable>(u"dbo", u"Kept"));
+    auto l_Find = [&](const WideString& p_wsObject) {
+        return l_oDatabase.GetTableByName(Name(u"dbo", p_wsObject).get());
+    };
+    ASSERT_EQ(l_Find(u"gone"), l_oGone);
+    EXPECT_EQ(l_oGone->Name(), l_oCreate.GetObjectName()) << "one name for both";
+
+    ASSERT_TRUE(l_oDatabase.RemoveObject(l_oGone));
+    TQVSQLTable* l_oNew = l_oDatabase.AddTable(Named<TQVSQLTable>(u"dbo", u"New"));
+    EXPECT_EQ(l_oCreate.GetObjectName()->ObjectNameAsWideString(), u"Gone") << "the statement keeps its name";
+    EXPECT_EQ(l_Find(u"Gone"), nullptr);
+    EXPECT_EQ(l_Find(u"new"), l_oNew);
+    EXPECT_EQ(l_Find(u"kept"), l_oKept);
+
+    // A copy of the statement or of a table has a name of its own.
+    auto l_oSecond = std::make_unique<TQVSQLTable>();
+    l_oSecond->ShareName(l_oCreate.SharedObjectName());
+    const auto l_oCopy = l_oCreate.CopyCreate();
+    const auto l_oTableCopy = l_oSecond->CopyCreate();
+    l_oSecond->Name()->SetObjectNameAsWideString(u"Renamed");
+    EXPECT_EQ(l_oCreate.GetObjectName()->ObjectNameAsWideString(), u"Renamed");
+    EXPECT_EQ(l_oCopy->GetObjectName()->ObjectNameAsWideString(), u"Gone");
+    EXPECT_EQ(l_oTableCopy->Name()->ObjectNameAsWideString(), u"Gone");
 }
 
 TEST(DatabaseTest, DependentTablesListEachReferringTableOnce) {
