@@ -373,6 +373,43 @@ TEST_F(MainWindowJourney, CtrlPPreviewsAndCtrlMAppliesTheSelectedNodesChange) {
     EXPECT_EQ(StateOf(oMain, oView), 7) << "made equal";
 }
 
+// A role only the target has, with a member, was left in place with a comment ("remove them
+// first") while the change counted as made. The user previews the role's change and applies
+// it: the member leaves the role before DROP ROLE, in the preview and in the file alike.
+TEST_F(MainWindowJourney, ARoleWithAMemberIsDroppedAfterItsMemberLeavesIt) {
+    WriteBytes(m_sSource, "CREATE USER u1 WITHOUT LOGIN\r\nGO\r\n");
+    WriteBytes(m_sTarget,
+               "CREATE USER u1 WITHOUT LOGIN\r\nGO\r\nCREATE ROLE r2\r\nGO\r\nALTER ROLE r2 ADD MEMBER u1\r\nGO\r\n");
+    TfrmMain& oMain = Compare();
+    AppOptions().SetChangeScriptDestination(csdInputFolder);
+    const QModelIndex oRole = ClickNode(oMain, {"FULL SCRIPT", "ROLES", "dbo.r2"});
+    ASSERT_TRUE(oRole.isValid());
+    const std::string sOut = m_oDir.file("QVKV_OUT.SQL");
+    const char* c_sLeave = "IF DATABASE_PRINCIPAL_ID(N'u1') IS NOT NULL EXECUTE sp_droprolemember N'r2', N'u1'";
+
+    TfrmScriptPreview& oPreview = *oMain.ScriptPreview();
+    PressShortcut(oMain, Qt::Key_P);
+    ASSERT_TRUE(WaitFor([&] { return oPreview.isVisible(); }));
+    const std::string sPreviewed = WideToUtf8(oPreview.PreviewText());
+    const std::size_t iLeave = sPreviewed.find(c_sLeave);
+    ASSERT_NE(iLeave, std::string::npos) << sPreviewed;
+    EXPECT_LT(iLeave, sPreviewed.find("DROP ROLE [r2]")) << sPreviewed;
+    EXPECT_EQ(sPreviewed.find("--"), std::string::npos) << sPreviewed;
+    QTest::mouseClick(oPreview.findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !oPreview.isVisible(); }));
+
+    m_aBoxes.clear();
+    PressShortcut(oMain, Qt::Key_M);
+    Settle();
+    ASSERT_TRUE(std::filesystem::exists(sOut));
+    const std::string sWritten = ReadBytes(sOut);
+    EXPECT_NE(sWritten.find(c_sLeave), std::string::npos) << sWritten;
+    EXPECT_NE(sWritten.find("DROP ROLE [r2]"), std::string::npos) << sWritten;
+    ASSERT_EQ(m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_aBoxes[0].m_sText.toStdString(), "Change script \"" + sOut + "\" updated.");
+    EXPECT_EQ(StateOf(oMain, oRole), 7) << "made equal";
+}
+
 // Ctrl+M on the full script of an empty source dropped every table of the target at once,
 // rows and all, without a word. Now each road that applies such a change (Ctrl+M, Proceed
 // after the preview) first asks, saying how many tables go and naming them; No (the answer
