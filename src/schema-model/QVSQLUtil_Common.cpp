@@ -124,4 +124,20 @@ WideString QuoteSQLText(WideStringView p_wsText) {
     return result;
 }
 
+std::size_t BlockCommentEnd(WideStringView p_wsText, std::size_t p_iStart) {
+    int iDepth = 0;
+    for (std::size_t i = p_iStart; i + 1 < p_wsText.size();) {
+        if (p_wsText[i] == u'/' && p_wsText[i + 1] == u'*') {
+            ++iDepth;
+            i += 2;
+        } else if (p_wsText[i] == u'*' && p_wsText[i + 1] == u'/') {
+            i += 2;
+            if (--iDepth == 0) return i;
+        } else {
+            ++i;
+        }
+    }
+    return WideStringView::npos;
+}
+
 }  // namespace qv

@@ -80,4 +80,8 @@ WideString UnquoteSQLText(WideStringView p_wsText);
 // inside are NOT doubled: pass text that went through EscapeSQLQuotes exactly once.
 WideString QuoteSQLText(WideStringView p_wsText);
 
+// The position just after the "*/" that closes the block comment whose "/*" stands at
+// p_iStart, block comments nesting as T-SQL reads them; npos when the text ends first.
+std::size_t BlockCommentEnd(WideStringView p_wsText, std::size_t p_iStart);
+
 }  // namespace qv

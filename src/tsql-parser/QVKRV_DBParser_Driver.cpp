@@ -12,6 +12,7 @@
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBParser_Keywords.h"
 #include "QVKRV_ParseMessages.h"
+#include "QVSQLUtil_Common.h"
 #include "QVTextFile.h"
 #include "QVWideStd.h"
 #include "QVWideStringList.h"
@@ -359,21 +360,9 @@ WideString WithoutLeadingComments(const WideString& p_wsText) {
             while (i < n && p_wsText[i] != u'\n') ++i;
         } else if (p_wsText.compare(i, 2, u"/*") == 0) {
             // Block comments nest, as the tokenizer reads them.
-            std::size_t j = i + 2;
-            int iDepth = 1;
-            while (iDepth > 0 && j < n) {
-                if (p_wsText.compare(j, 2, u"*/") == 0) {
-                    --iDepth;
-                    j += 2;
-                } else if (p_wsText.compare(j, 2, u"/*") == 0) {
-                    ++iDepth;
-                    j += 2;
-                } else {
-                    ++j;
-                }
-            }
-            if (iDepth > 0) break;  // never closed
-            i = j;
+            const std::size_t iEnd = BlockCommentEnd(p_wsText, i);
+            if (iEnd == WideString::npos) break;  // never closed
+            i = iEnd;
         } else {
             break;
         }

@@ -82,5 +82,24 @@ TEST(SQLUtilCommon, LiteralsRoundTrip) {
     }
 }
 
+// Block comments nest: the comment ends at the "*/" that closes the first "/*", and one left
+// open has no end (each reader then decides what the rest of the text is).
+TEST(SQLUtilCommon, BlockCommentEndsWhereItsNestingCloses) {
+    const struct {
+        const char16_t* m_wsText;
+        std::size_t m_iStart;
+        std::size_t m_iEnd;
+    } aCases[] = {
+        {u"/* a */ x", 0, 7},
+        {u"/**/", 0, 4},
+        {u"x /* a /* b */ c */ y", 2, 19},
+        {u"/* a /* b */ c", 0, WideStringView::npos},
+        {u"/*/", 0, WideStringView::npos},
+        {u"/* a *", 0, WideStringView::npos},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(BlockCommentEnd(c.m_wsText, c.m_iStart), c.m_iEnd) << Text(c.m_wsText);
+}
+
 }  // namespace
 }  // namespace qv

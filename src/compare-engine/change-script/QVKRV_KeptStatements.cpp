@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "QVSQLUtil_Common.h"
+
 namespace qv {
 
 namespace {
@@ -34,19 +36,8 @@ bool Tokens(const WideString& p_wsText, std::vector<TToken>& p_aTokens) {
         } else if (c == u'-' && i + 1 < n && p_wsText[i + 1] == u'-') {
             while (i < n && p_wsText[i] != u'\n') ++i;
         } else if (c == u'/' && i + 1 < n && p_wsText[i + 1] == u'*') {
-            int iDepth = 0;  // block comments nest
-            do {
-                if (i + 1 < n && p_wsText[i] == u'/' && p_wsText[i + 1] == u'*') {
-                    ++iDepth;
-                    i += 2;
-                } else if (i + 1 < n && p_wsText[i] == u'*' && p_wsText[i + 1] == u'/') {
-                    --iDepth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            } while (iDepth > 0 && i < n);
-            if (iDepth > 0) return false;
+            i = BlockCommentEnd(p_wsText, i);
+            if (i == WideString::npos) return false;
         } else if (c == u'[' || c == u'"') {
             const char16_t cClose = c == u'[' ? u']' : u'"';
             WideString wsName(1, c);

@@ -14,6 +14,7 @@
 #include "QVKRV_KeptPermissions.h"
 #include "QVKRV_TransformObjects.h"
 #include "QVKRV_TransformTable.h"
+#include "QVSQLUtil_Common.h"
 #include "QVStd.h"
 #include "QVWideDependency.h"
 
@@ -174,19 +175,8 @@ private:
             } else if (c == u'-' && m_i + 1 < m_ws.size() && m_ws[m_i + 1] == u'-') {
                 while (m_i < m_ws.size() && m_ws[m_i] != u'\n') ++m_i;
             } else if (c == u'/' && m_i + 1 < m_ws.size() && m_ws[m_i + 1] == u'*') {
-                // Block comments nest in T-SQL.
-                int iDepth = 0;
-                while (m_i < m_ws.size()) {
-                    if (m_ws[m_i] == u'/' && m_i + 1 < m_ws.size() && m_ws[m_i + 1] == u'*') {
-                        ++iDepth;
-                        m_i += 2;
-                    } else if (m_ws[m_i] == u'*' && m_i + 1 < m_ws.size() && m_ws[m_i + 1] == u'/') {
-                        m_i += 2;
-                        if (--iDepth == 0) break;
-                    } else {
-                        ++m_i;
-                    }
-                }
+                // Block comments nest in T-SQL; one left open runs to the end.
+                m_i = std::min(BlockCommentEnd(m_ws, m_i), m_ws.size());
             } else {
                 return;
             }
