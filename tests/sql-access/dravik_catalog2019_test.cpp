@@ -841,7 +841,7 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
              AddRows(c, u"columns", aColumnColumns, {{u"500", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt}});
              AddRows(c, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
                      {{u"100", u"CREATE PROCEDURE [dbo].[Old]]Name] AS SELECT 1", u"1", u"1", u"0"},
-                      {u"200", u"/* made by hand */\r\ncreate view dbo . vOld\r\nAS SELECT 2", u"1", u"1", u"0"},
+                      {u"200", u"/* made /* by */ hand */\r\ncreate view dbo . vOld\r\nAS SELECT 2", u"1", u"1", u"0"},
                       {u"300", u"CREATE PROCEDURE same AS SELECT 3", u"1", u"1", u"0"},
                       {u"400", u"CREATE PROCEDURE pX AS SELECT 4", u"1", u"1", u"0"},
                       {u"510", u"CREATE TRIGGER trOrders ON dbo.Orders /* the old name */ AFTER INSERT AS SELECT 5", u"1",
@@ -849,7 +849,7 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
                       {u"600", u"CREATE PROCEDURE dbo.Kept AS SELECT 6", u"1", u"1", u"0"}});
          },
          {"CREATE PROCEDURE [dbo].[NewName] AS SELECT 1\r\nGO\r\n",
-          "/* made by hand */\r\ncreate view [sales].[vNew]\r\nAS SELECT 2\r\nGO\r\n",
+          "/* made /* by */ hand */\r\ncreate view [sales].[vNew]\r\nAS SELECT 2\r\nGO\r\n",
           "CREATE PROCEDURE [dbo].[Same] AS SELECT 3\r\n", "CREATE PROCEDURE [sales].[pX] AS SELECT 4\r\n",
           "CREATE TRIGGER [sales].[trOrders] ON [sales].[Orders2] /* the old name */ AFTER INSERT AS SELECT 5\r\n",
           "CREATE PROCEDURE dbo.Kept AS SELECT 6\r\n"},

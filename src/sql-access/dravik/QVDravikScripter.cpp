@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "QVSQLUtil_Common.h"
 #include "QVWideStd.h"
 
 namespace qv {
@@ -1694,15 +1695,7 @@ private:
                 if (i + 1 < n && p_wsText[i] == u'-' && p_wsText[i + 1] == u'-') {
                     while (i < n && p_wsText[i] != u'\n') ++i;
                 } else if (i + 1 < n && p_wsText[i] == u'/' && p_wsText[i + 1] == u'*') {
-                    int iDepth = 0;
-                    do {
-                        if (i + 1 < n && p_wsText[i] == u'/' && p_wsText[i + 1] == u'*')
-                            ++iDepth, i += 2;
-                        else if (i + 1 < n && p_wsText[i] == u'*' && p_wsText[i + 1] == u'/')
-                            --iDepth, i += 2;
-                        else
-                            ++i;
-                    } while (i < n && iDepth > 0);
+                    i = std::min(BlockCommentEnd(p_wsText, i), n);
                 } else {
                     return;
                 }
