@@ -419,7 +419,7 @@ void TDBSQLParser::ParseIfNot() {
     if (!MatchGuardOrReadOn(u"if not", {u"EXISTS", u"(", u"SELECT"}))
         return;
     const WideString wsColumn = PeekWideToken();
-    if (wsColumn == u"*"sv || wsColumn == u"1"sv || IsWord(wsColumn, u"name")) {
+    if (wsColumn == u"*"sv || wsColumn == u"1"sv || IsKeyword(wsColumn, kwNAME)) {
         SkipWideToken();
     } else {
         GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectExpectedButFoundInstead, wsColumn),
@@ -441,7 +441,7 @@ void TDBSQLParser::ParseIfNot() {
         return;
     }
     wsFirst = ReadNamePartText();
-    if (IsWord(wsFirst, u"sysusers"))
+    if (IsKeyword(wsFirst, kwSYSUSERS))
         ParseIfNotSysUsers();
     else if (IsWord(wsFirst, u"sys"))
         ParseIfNotSys(wsError);
@@ -554,7 +554,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
             SkipWideToken();
             ParseCreate(false, false);
         }
-    } else if (IsWord(wsTable, u"sysobjects")) {
+    } else if (IsKeyword(wsTable, kwSYSOBJECTS)) {
         if (!MatchGuardOrReadOn(wsContext, {u"WHERE", u"id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND"}))
             return;
         const WideString wsWord = PeekWideToken();
@@ -562,7 +562,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
             if (!MatchGuardOrReadOn(wsContext, {u"OBJECTPROPERTY", u"(", u"id", u",", C, u")", u"=", u"1", u")"}))
                 return;
             ParseGuardedStatement();
-        } else if (IsWord(wsWord, u"type")) {
+        } else if (IsKeyword(wsWord, kwTYPE)) {
             if (!MatchGuardOrReadOn(wsContext, {u"type", u"=", C, u")"}))
                 return;
             const bool bBlock = ReadOptionalBegin(*this);
@@ -577,7 +577,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
             ParseAlter();
             if (bBlock && PeekNextToken().Is(kwEND))
                 SkipWideToken();
-        } else if (IsWord(wsWord, u"xtype")) {
+        } else if (IsKeyword(wsWord, kwXTYPE)) {
             if (!MatchGuardOrReadOn(wsContext, {u"xtype", u"in", u"(", C, u",", C, u",", C, u")", u")"}))
                 return;
             ReadAnyGuardedStatement();
@@ -585,7 +585,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
             GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromDboSysobjectsWhereIdObjectIdAn, wsWord),
                                false);
         }
-    } else if (IsWord(wsTable, u"systypes")) {
+    } else if (IsKeyword(wsTable, kwSYSTYPES)) {
         if (!MatchGuardOrReadOn(wsContext, {u"WHERE", u"name", u"=", C, u")"}))
             return;
         ReadAnyGuardedStatement();
@@ -699,7 +699,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
     } else if (IsWord(wsCatalog, u"objects")) {
         if (!Match({u"WHERE", u"object_id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND"}))
             return;
-        if (IsWord(PeekToken(), u"type")) {
+        if (PeekNextToken().Is(kwTYPE)) {
             if (!Match({u"type", u"in", u"(", C}))
                 return;
             while (PeekNextToken().IsOperator(u','))
@@ -758,12 +758,12 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
             return;
     }
     const WideString wsWord = PeekWideToken();
-    if (IsWord(wsWord, u"name")) {
+    if (IsKeyword(wsWord, kwNAME)) {
         if (!Match({u"name", u"=", C}))
             return;
         if (PeekNextToken().Is(kwAND)) {
             SkipWideToken();
-            if (IsWord(PeekToken(), u"type")) {
+            if (PeekNextToken().Is(kwTYPE)) {
                 if (!Match({u"type", u"=", C, u")"}))
                     return;
             } else if (!Match({u"object_id", u"=", u"object_id", u"(", C, u")", u")"})) {
@@ -780,7 +780,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
             return;
         if (PeekNextToken().Is(kwAND)) {
             SkipWideToken();
-            if (IsWord(PeekToken(), u"type")) {
+            if (PeekNextToken().Is(kwTYPE)) {
                 if (!Match({u"type", u"IN", u"(", C, u")", u")"}))
                     return;
             } else {
