@@ -1217,30 +1217,27 @@ void TDBSQLParser::ParseBlockStatement(TParseState p_kParseState, bool p_bInBloc
         ParseCreate(p_bInBlock, false);
         return;
     }
-    int iDepth = 0;
+    // Up to GO, the END of the block it stands in or, in a block, the next DROP, CREATE or IF
+    // (the block's next statement); a BEGIN ... END of its own is read whole. Parentheses
+    // play no part: a ")" it did not open is read on as any other token.
+    int iBlockDepth = 0;
     bool bFirst = true;
-    while (!EndOfFile()) {
-        const WideString wsNext = PeekWideToken();
-        if (wsNext.empty())
-            break;
-        if (IsBatchSeparator(wsNext))
-            break;
-        if (IsKeyword(wsNext, kwBEGIN)) {
-            SkipWideToken();
-            ++iDepth;
-        } else if (IsKeyword(wsNext, kwEND)) {
-            if (iDepth == 0)
-                break;
-            SkipWideToken();
-            --iDepth;
-        } else if (p_bInBlock && !bFirst && iDepth == 0 &&
-                   (IsKeyword(wsNext, kwDROP) || IsKeyword(wsNext, kwCREATE) || IsKeyword(wsNext, kwIF))) {
-            break;  // the next statement of the block
-        } else {
-            ReadNamePartText();
-        }
-        bFirst = false;
-    }
+    ReadBalancedSpan(
+        {.m_kGo = TQVSpanRules::goEnds, .m_bReadOnPastClose = true},
+        [&](const TQVToken& p_oToken, int32_t) {
+            if (iBlockDepth != 0)
+                return false;
+            if (p_oToken.Is(kwEND))
+                return true;
+            return p_bInBlock && !bFirst && (p_oToken.Is(kwDROP) || p_oToken.Is(kwCREATE) || p_oToken.Is(kwIF));
+        },
+        [&](const TQVToken& p_oToken) {
+            if (p_oToken.Is(kwBEGIN))
+                ++iBlockDepth;
+            else if (p_oToken.Is(kwEND))
+                --iBlockDepth;
+            bFirst = false;
+        });
 }
 
 }  // namespace qv
