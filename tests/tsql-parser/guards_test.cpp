@@ -231,5 +231,31 @@ TEST(GuardsTest, BlockWithSeveralStatements) {
     }
 }
 
+// A statement no reader takes is passed over up to what ends it: GO, the END of its block
+// or, in a block, the block's next DROP, CREATE or IF; a BEGIN ... END of its own is read whole
+// and a ")" it did not open is read on.
+TEST(GuardsTest, StatementsNoReaderTakesAreReadToTheirEnd) {
+    const char* const c_sGuard = "IF EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[a]'))\n";
+    struct Case {
+        std::string m_sBody;
+        std::vector<const char*> m_aRead;
+        std::vector<const char*> m_aNotRead;
+        const char* m_sWhy;
+    };
+    const Case c_aCases[] = {
+        {"BEGIN\nPRINT 'x' )\nCREATE TABLE a (id int)\nEND\nGO\nCREATE TABLE z (id int)\nGO\n", {"a", "z"}, {}, "a stray ) is read on up to the block's next CREATE"},
+        {"BEGIN\nWHILE 1 = 0 BEGIN CREATE TABLE n (id int) END\nCREATE TABLE b (id int)\nEND\nGO\n", {"b"}, {"n"}, "a BEGIN ... END of the statement's own is read whole"},
+        {"PRINT 'x' CREATE TABLE c (id int)\nGO\nCREATE TABLE d (id int)\nGO\n", {"d"}, {"c"}, "outside a block only GO ends the statement"},
+        {"BEGIN\nPRINT 'x'\nEND\nCREATE TABLE e (id int)\nGO\n", {"e"}, {}, "the END of the block ends it"},
+    };
+    for (const Case& oCase : c_aCases) {
+        ParsedScript oParsed = ParseScript(c_sGuard + oCase.m_sBody);
+        for (const char* sName : oCase.m_aRead)
+            EXPECT_NE(oParsed.Table(sName), nullptr) << oCase.m_sWhy << ": " << sName;
+        for (const char* sName : oCase.m_aNotRead)
+            EXPECT_EQ(oParsed.Table(sName), nullptr) << oCase.m_sWhy << ": " << sName;
+    }
+}
+
 }  // namespace
 }  // namespace qv::test
