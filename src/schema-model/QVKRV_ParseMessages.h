@@ -44,8 +44,12 @@ struct TQVMessageArg {
 };
 inline TQVMessageArg MessageArg(const WideString& p_wsValue) { return {false, 0, p_wsValue}; }
 inline TQVMessageArg MessageArg(const char16_t* p_wsValue) { return {false, 0, WideString(p_wsValue)}; }
-inline TQVMessageArg MessageArg(long long p_iValue) { return {true, p_iValue, {}}; }
 inline TQVMessageArg MessageArg(int p_iValue) { return {true, p_iValue, {}}; }
+inline TQVMessageArg MessageArg(long p_iValue) { return {true, p_iValue, {}}; }
+inline TQVMessageArg MessageArg(long long p_iValue) { return {true, p_iValue, {}}; }
+inline TQVMessageArg MessageArg(unsigned p_iValue) { return {true, p_iValue, {}}; }
+inline TQVMessageArg MessageArg(unsigned long p_iValue) { return {true, static_cast<long long>(p_iValue), {}}; }
+inline TQVMessageArg MessageArg(unsigned long long p_iValue) { return {true, static_cast<long long>(p_iValue), {}}; }
 
 // %s takes the next argument's text, %d its number (a text argument prints as itself, a
 // number under %s prints in decimal), %% is one percent sign; a directive without an

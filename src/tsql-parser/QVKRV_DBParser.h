@@ -32,6 +32,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -162,13 +163,11 @@ public:
     int32_t ConstructColumnOn(int32_t p_iLine) const {
         return m_oConstructStart.m_iLine == p_iLine ? m_oConstructStart.m_iColumn : 0;
     }
-    void LogParseErrorWide(const WideString& p_wsError);
-    void LogParseWarningWide(const WideString& p_wsWarning);
     // Logs the catalogue's message p_kId at its severity, its %s and %d filled from p_oArgs
-    // (the wide formatting below).
+    // (texts and integers, as MessageArg takes them); the line and column go beside it.
     template <class... TArgs>
     void LogParse(TQVParseMessageId p_kId, const TArgs&... p_oArgs) {
-        LogCatalogued(p_kId, {FormatArg(p_oArgs)...});
+        LogCatalogued(p_kId, {MessageArg(p_oArgs)...});
     }
     // Names and tables SQL Server refuses, as warnings.
     void WarnOfLongName(const WideString& p_wsName);
@@ -177,16 +176,6 @@ public:
     static std::shared_ptr<class TQVSQLObjectName> NameForObject(const class TQVSQLObjectName* p_oObjectName,
                                                                  const class TScriptOperation* p_oOperation);
     void WarnOfTableServerRefuses(const class TQVSQLTable& p_oTable);
-    // Wide formatting of %s (a WideString argument) and %d (an integer argument); the
-    // arguments are never read as formats themselves.
-    template <class... TArgs>
-    void LogParseErrorWideFmt(const WideString& p_wsFormat, const TArgs&... p_oArgs) {
-        LogParseErrorWide(FormatWide(p_wsFormat, {FormatArg(p_oArgs)...}));
-    }
-    template <class... TArgs>
-    void LogParseWarningWideFmt(const WideString& p_wsFormat, const TArgs&... p_oArgs) {
-        LogParseWarningWide(FormatWide(p_wsFormat, {FormatArg(p_oArgs)...}));
-    }
     // Reads the next token; when it is not the keyword p_kExpected (or the operator character
     // p_cExpected), logs the message p_kMessage with p_oArgs and then the token, and gives false.
     template <class... TArgs>
@@ -698,9 +687,10 @@ public:
                            WideString& p_wsError, int32_t& p_iFailedIndex);
     // The statement or BEGIN ... END block governed by an IF EXISTS guard.
     void ParseBlock(TParseState p_kParseState);
-    // Constants separated by ","; the error text is returned, never logged.
-    void ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector<WideString>& p_oList, WideString& p_wsError,
-                            bool p_bWithParentheses);
+    // Constants separated by ","; with p_bWithParentheses the list stands in "(" and ")",
+    // and the message of a parenthesis missing is given back, never logged.
+    std::optional<TQVParseMessage> ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector<WideString>& p_oList,
+                                                      bool p_bWithParentheses);
 
 protected:
     void ParseIfFullTextServiceProperty();
@@ -740,25 +730,14 @@ public:
 
     // ---- end of the statement families
 
-    // One argument of the message formatting: a text or an integer.
-    using TFormatArg = TQVMessageArg;
-    static TFormatArg FormatArg(const WideString& p_wsValue) { return {false, 0, p_wsValue}; }
-    static TFormatArg FormatArg(const char16_t* p_wsValue) { return {false, 0, WideString(p_wsValue)}; }
-    static TFormatArg FormatArg(long long p_iValue) { return {true, p_iValue, {}}; }
-    static TFormatArg FormatArg(int p_iValue) { return {true, p_iValue, {}}; }
-    static TFormatArg FormatArg(unsigned p_iValue) { return {true, p_iValue, {}}; }
-    static TFormatArg FormatArg(long p_iValue) { return {true, p_iValue, {}}; }
-    static TFormatArg FormatArg(size_t p_iValue) { return {true, static_cast<long long>(p_iValue), {}}; }
-    // %s takes the next argument's text, %d its number (a text argument prints as itself,
-    // a number under %s prints in decimal), %% is one percent sign; a directive without an
-    // argument stays as written.
-    static WideString FormatWide(const WideString& p_wsFormat, const std::vector<TFormatArg>& p_oArgs) {
-        return FormatMessageText(p_wsFormat, p_oArgs);
-    }
     // LogParse's work: the text formatted, logged as its severity says.
-    void LogCatalogued(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs);
-    // The catalogue's text p_kId (a detail that other messages carry) with its %s and %d filled.
-    static WideString ParseDetail(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs);
+    void LogCatalogued(TQVParseMessageId p_kId, const std::vector<TQVMessageArg>& p_oArgs);
+    // The catalogue's text p_kId (a detail that other messages carry) with its %s and %d filled
+    // from p_oArgs, as LogParse fills a message's.
+    template <class... TArgs>
+    static WideString ParseDetail(TQVParseMessageId p_kId, const TArgs&... p_oArgs) {
+        return FormatMessageText(ParseMessageEntry(p_kId).m_wsText, {MessageArg(p_oArgs)...});
+    }
 
 private:
     std::vector<TQVParseMessage> m_aMessages;

@@ -68,7 +68,7 @@ void TDBSQLParser::ParseAlter() {
 // defined by its ALTER alone.
 void TDBSQLParser::ParseAlterModule(int p_iAlterEnd) {
     // The word ALTER becomes CREATE in the statement's text, which is the module's definition.
-    if (p_iAlterEnd >= 5 && SameText(Text().Substring(p_iAlterEnd - 4, 5), u"ALTER"sv)) {
+    if (p_iAlterEnd >= 5 && IsKeyword(Text().Substring(p_iAlterEnd - 4, 5), kwALTER)) {
         const WideString wsAfter = Text().Substring(p_iAlterEnd + 1);  // what a look ahead added
         Text().SetLength(p_iAlterEnd - 5);
         Text().Append(u"CREATE");

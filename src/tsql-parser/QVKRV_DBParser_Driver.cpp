@@ -913,14 +913,6 @@ void TDBSQLParser::LogMessage(TQVParseMessage p_oMessage) {
     m_aMessages.push_back(std::move(p_oMessage));
 }
 
-void TDBSQLParser::LogParseErrorWide(const WideString& p_wsError) {
-    LogMessage({pmNone, msError, 0, 0, p_wsError});
-}
-
-void TDBSQLParser::LogParseWarningWide(const WideString& p_wsWarning) {
-    LogMessage({pmNone, msWarning, 0, 0, p_wsWarning});
-}
-
 void TDBSQLParser::LogMessages(const std::vector<TQVParseMessage>& p_aMessages) {
     for (const TQVParseMessage& oMessage : p_aMessages)
         LogMessage(oMessage);
@@ -930,11 +922,7 @@ WideString TDBSQLParser::GetErrorText(int32_t p_iIndex) const {
     return ParseMessageLine(m_aMessages.at(static_cast<size_t>(p_iIndex)));
 }
 
-WideString TDBSQLParser::ParseDetail(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs) {
-    return FormatMessageText(ParseMessageEntry(p_kId).m_wsText, p_oArgs);
-}
-
-void TDBSQLParser::LogCatalogued(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs) {
+void TDBSQLParser::LogCatalogued(TQVParseMessageId p_kId, const std::vector<TQVMessageArg>& p_oArgs) {
     LogMessage(CataloguedMessage(p_kId, p_oArgs));
 }
 

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBObjects.h"
@@ -129,8 +131,7 @@ bool TDBSQLParser::ParseExactWideSQL(const WideString& p_wsContext, const std::v
     for (size_t i = 0; i < p_aWords.size(); ++i) {
         const WideString wsToken = PeekWideToken();
         if (!SameText(wsToken, p_aWords[i])) {
-            p_wsError = ParseDetail(pmGuardExpectedButFoundInstead, {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(p_aWords[i]),
-                                                                     FormatArg(wsToken)});
+            p_wsError = ParseDetail(pmGuardExpectedButFoundInstead, p_wsContext, wsMatched, p_aWords[i], wsToken);
             p_iFailedIndex = static_cast<int32_t>(i);
             return false;
         }
@@ -150,7 +151,7 @@ bool TDBSQLParser::MatchGuardWords(const WideString& p_wsContext, const std::vec
         if (wsWord == c_wsGuardConstant) {
             wsToken = PeekWideToken();
             if (!IsStringLiteralToken(wsToken)) {
-                p_wsError = ParseDetail(pmGuardConstantExpectedButFoundInstead, {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(wsToken)});
+                p_wsError = ParseDetail(pmGuardConstantExpectedButFoundInstead, p_wsContext, wsMatched, wsToken);
                 return false;
             }
             bool bUnicode = false;
@@ -158,8 +159,7 @@ bool TDBSQLParser::MatchGuardWords(const WideString& p_wsContext, const std::vec
         } else {
             wsToken = PeekWideToken();
             if (!SameText(wsToken, wsWord)) {
-                p_wsError = ParseDetail(pmGuardExpectedButFoundInstead, {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(wsWord),
-                                                                         FormatArg(wsToken)});
+                p_wsError = ParseDetail(pmGuardExpectedButFoundInstead, p_wsContext, wsMatched, wsWord, wsToken);
                 return false;
             }
             SkipWideToken();
@@ -286,7 +286,7 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
     int32_t iFailed = 0;
     if (!ParseExactWideSQL(u"IF fulltextserviceproperty", {u"(", u"N'IsFulltextInstalled'", u")", u"=", u"1"},
                            wsError, iFailed)) {
-        LogParseErrorWide(wsError);
+        LogParse(pmGuardWordsNotAsExpected, wsError);
         IgnoreParseUnknownSQLCommand();
         return;
     }
@@ -332,7 +332,7 @@ void TDBSQLParser::ParseIfExistsGuard() {
             // The query went on past what was read: a condition of a shape not known.
             const WideString wsDetail =
                 ErrorCount() == iMessagesBefore
-                    ? ParseDetail(pmGuardClosingParenthesisMissingEncounteredInstead, {FormatArg(wsToken)})
+                    ? ParseDetail(pmGuardClosingParenthesisMissingEncounteredInstead, wsToken)
                     : WideString(u"IF EXISTS (SELECT ...)");
             GuardNotRecognised(wsDetail, true);
             return;
@@ -375,7 +375,7 @@ void TDBSQLParser::ParseIfObjectID() {
     WideString wsError;
     int32_t iFailed = 0;
     if (!ParseExactWideSQL(u"IF OBJECT_ID(<object name>, <object type>)", {u"IS", u"NOT", u"NULL"}, wsError, iFailed)) {
-        LogParseErrorWide(wsError);
+        LogParse(pmGuardWordsNotAsExpected, wsError);
         IgnoreParseUnknownSQLCommand();
         return;
     }
@@ -388,7 +388,7 @@ void TDBSQLParser::ParseIfMicrosoftVersion() {
     WideString wsToken = PeekWideToken();
     if (!SameText(wsToken, u"@@microsoftversion"sv)) {
         m_iGuardDepth = 1;
-        GuardNotRecognised(ParseDetail(pmGuardIfMicrosoftversionExpectedFoundInstead, {FormatArg(wsToken)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfMicrosoftversionExpectedFoundInstead, wsToken),
                            false);
         return;
     }
@@ -419,10 +419,10 @@ void TDBSQLParser::ParseIfNot() {
     if (!MatchGuardOrReadOn(u"if not", {u"EXISTS", u"(", u"SELECT"}))
         return;
     const WideString wsColumn = PeekWideToken();
-    if (wsColumn == u"*"sv || wsColumn == u"1"sv || IsWord(wsColumn, u"name")) {
+    if (wsColumn == u"*"sv || wsColumn == u"1"sv || IsKeyword(wsColumn, kwNAME)) {
         SkipWideToken();
     } else {
-        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectExpectedButFoundInstead, {FormatArg(wsColumn)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectExpectedButFoundInstead, wsColumn),
                            false);
         return;
     }
@@ -441,7 +441,7 @@ void TDBSQLParser::ParseIfNot() {
         return;
     }
     wsFirst = ReadNamePartText();
-    if (IsWord(wsFirst, u"sysusers"))
+    if (IsKeyword(wsFirst, kwSYSUSERS))
         ParseIfNotSysUsers();
     else if (IsWord(wsFirst, u"sys"))
         ParseIfNotSys(wsError);
@@ -526,7 +526,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         SkipWideToken();
         const WideString wsSecond = PeekWideToken();
         if (wsSecond != u":"sv) {
-            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromExpectedFoundInstead, {FormatArg(wsSecond)}),
+            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromExpectedFoundInstead, wsSecond),
                                false);
             return;
         }
@@ -537,7 +537,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
     if (IsWord(wsTable, u"dbo")) {
         const WideString wsDot = PeekWideToken();
         if (wsDot != u"."sv) {
-            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromDboExpectedFoundInstead, {FormatArg(wsDot)}),
+            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromDboExpectedFoundInstead, wsDot),
                                false);
             return;
         }
@@ -554,7 +554,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
             SkipWideToken();
             ParseCreate(false, false);
         }
-    } else if (IsWord(wsTable, u"sysobjects")) {
+    } else if (IsKeyword(wsTable, kwSYSOBJECTS)) {
         if (!MatchGuardOrReadOn(wsContext, {u"WHERE", u"id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND"}))
             return;
         const WideString wsWord = PeekWideToken();
@@ -562,7 +562,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
             if (!MatchGuardOrReadOn(wsContext, {u"OBJECTPROPERTY", u"(", u"id", u",", C, u")", u"=", u"1", u")"}))
                 return;
             ParseGuardedStatement();
-        } else if (IsWord(wsWord, u"type")) {
+        } else if (IsKeyword(wsWord, kwTYPE)) {
             if (!MatchGuardOrReadOn(wsContext, {u"type", u"=", C, u")"}))
                 return;
             const bool bBlock = ReadOptionalBegin(*this);
@@ -577,15 +577,15 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
             ParseAlter();
             if (bBlock && PeekNextToken().Is(kwEND))
                 SkipWideToken();
-        } else if (IsWord(wsWord, u"xtype")) {
+        } else if (IsKeyword(wsWord, kwXTYPE)) {
             if (!MatchGuardOrReadOn(wsContext, {u"xtype", u"in", u"(", C, u",", C, u",", C, u")", u")"}))
                 return;
             ReadAnyGuardedStatement();
         } else {
-            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromDboSysobjectsWhereIdObjectIdAn, {FormatArg(wsWord)}),
+            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromDboSysobjectsWhereIdObjectIdAn, wsWord),
                                false);
         }
-    } else if (IsWord(wsTable, u"systypes")) {
+    } else if (IsKeyword(wsTable, kwSYSTYPES)) {
         if (!MatchGuardOrReadOn(wsContext, {u"WHERE", u"name", u"=", C, u")"}))
             return;
         ReadAnyGuardedStatement();
@@ -598,7 +598,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         ParseObjectNameFromConstant(oCatalogName.get());
         const WideString wsClose = PeekWideToken();
         if (wsClose != u")"sv) {
-            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromSysfulltextcatalogsWhereNameNT, {FormatArg(wsClose)}),
+            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromSysfulltextcatalogsWhereNameNT, wsClose),
                                false);
             return;
         }
@@ -612,7 +612,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         WideString wsMatchError;
         int32_t iFailed = 0;
         if (!ParseExactWideSQL(u"IF NOT EXISTS (...) CREATE", {u"FULLTEXT", u"CATALOG"}, wsMatchError, iFailed)) {
-            LogParseErrorWide(wsMatchError);
+            LogParse(pmGuardWordsNotAsExpected, wsMatchError);
             IgnoreParseUnknownSQLCommand();
             return;
         }
@@ -620,7 +620,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         ParseObjectName(oStatementName.get());
         ParseCreateFullTextCatalog(oStatementName.get(), nullptr);
     } else {
-        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromFuncSysindexesSysobjectsSystyp, {FormatArg(wsTable)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromFuncSysindexesSysobjectsSystyp, wsTable),
                            false);
     }
 }
@@ -628,7 +628,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
 void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
     const WideString wsFunction = p_bNameRead ? WideString(u"fn_listextendedproperty") : PeekWideToken();
     if (wsFunction != u"fn_listextendedproperty"sv) {
-        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromFnListextendedpropertyExpected, {FormatArg(wsFunction)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromFnListextendedpropertyExpected, wsFunction),
                            false);
         return;
     }
@@ -636,15 +636,13 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
         SkipWideToken();
     const WideString wsOpen = PeekWideToken();
     if (wsOpen != u"("sv) {
-        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromFnListextendedpropertyExpected2, {FormatArg(wsOpen)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromFnListextendedpropertyExpected2, wsOpen),
                            false);
         return;
     }
     std::vector<WideString> oParams;
-    WideString wsError;
-    ParseParameterList(false, oParams, wsError, true);
-    if (!wsError.empty()) {
-        LogParseErrorWide(wsError);
+    if (std::optional<TQVParseMessage> oError = ParseParameterList(false, oParams, true)) {
+        LogMessage(std::move(*oError));
         return;
     }
     if (oParams.size() != 7)
@@ -675,7 +673,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
 void TDBSQLParser::ParseIfNotSys(const WideString&) {
     const WideString wsDot = PeekWideToken();
     if (wsDot != u"."sv) {
-        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromSysExpectedFoundInstead, {FormatArg(wsDot)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromSysExpectedFoundInstead, wsDot),
                            false);
         return;
     }
@@ -701,7 +699,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
     } else if (IsWord(wsCatalog, u"objects")) {
         if (!Match({u"WHERE", u"object_id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND"}))
             return;
-        if (IsWord(PeekToken(), u"type")) {
+        if (PeekNextToken().Is(kwTYPE)) {
             if (!Match({u"type", u"in", u"(", C}))
                 return;
             while (PeekNextToken().IsOperator(u','))
@@ -739,7 +737,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
                wsCatalog == u"database_principals"sv || wsCatalog == u"fulltext_indexes"sv || wsCatalog == u"stats"sv) {
         ParseIfNotSysCatalog(wsCatalog);
     } else {
-        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromSysSchemasTypesObjectsIndexesC, {FormatArg(wsCatalog)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromSysSchemasTypesObjectsIndexesC, wsCatalog),
                            false);
     }
 }
@@ -760,12 +758,12 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
             return;
     }
     const WideString wsWord = PeekWideToken();
-    if (IsWord(wsWord, u"name")) {
+    if (IsKeyword(wsWord, kwNAME)) {
         if (!Match({u"name", u"=", C}))
             return;
         if (PeekNextToken().Is(kwAND)) {
             SkipWideToken();
-            if (IsWord(PeekToken(), u"type")) {
+            if (PeekNextToken().Is(kwTYPE)) {
                 if (!Match({u"type", u"=", C, u")"}))
                     return;
             } else if (!Match({u"object_id", u"=", u"object_id", u"(", C, u")", u")"})) {
@@ -782,7 +780,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
             return;
         if (PeekNextToken().Is(kwAND)) {
             SkipWideToken();
-            if (IsWord(PeekToken(), u"type")) {
+            if (PeekNextToken().Is(kwTYPE)) {
                 if (!Match({u"type", u"IN", u"(", C, u")", u")"}))
                     return;
             } else {
@@ -910,24 +908,24 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
     TSelectWhereClauseType kResult = swctNone;
     WideString wsError;
     const WideString wsWord = ReadNamePartText();
-    auto Fail = [&](const WideString& p_wsText) {
-        LogParseWarningWide(p_wsText);
+    auto Fail = [&](const WideString& p_wsDetail) {
+        LogParse(pmGuardConditionWordsNotAsExpected, p_wsDetail);
         return swctNone;
     };
-    auto FailWith = [&](TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs) {
-        LogCatalogued(p_kId, p_oArgs);
+    auto FailWith = [&](TQVParseMessageId p_kId, const auto&... p_oArgs) {
+        LogParse(p_kId, p_oArgs...);
         return swctNone;
     };
     auto ReadDotted = [&](const WideString& p_wsAlias, const WideString& p_wsColumn) {
         WideString wsToken = PeekWideToken();
         if (wsToken != u"."sv) {
-            FailWith(pmGuardIfExistsSelectFromWhereExpectedFoundInstead, {FormatArg(p_wsAlias), FormatArg(wsToken)});
+            FailWith(pmGuardIfExistsSelectFromWhereExpectedFoundInstead, p_wsAlias, wsToken);
             return false;
         }
         SkipWideToken();
         wsToken = ReadNamePartText();
         if (!SameText(wsToken, p_wsColumn)) {
-            FailWith(pmGuardIfExistsSelectFromWhereExpectedFoundInstead2, {FormatArg(p_wsAlias), FormatArg(p_wsColumn), FormatArg(wsToken)});
+            FailWith(pmGuardIfExistsSelectFromWhereExpectedFoundInstead2, p_wsAlias, p_wsColumn, wsToken);
             return false;
         }
         return true;
@@ -958,7 +956,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 if (SameText(wsProperty, u"'" + WideString(wsName) + u"'"))
                     bKnown = true;
             if (!bKnown)
-                return FailWith(pmGuardObjectpropertyIdIsExpectedButFoundInstead, {FormatArg(wsProperty)});
+                return FailWith(pmGuardObjectpropertyIdIsExpectedButFoundInstead, wsProperty);
             if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND OBJECTPROPERTY(...",
                                  {u")", u"=", u"1"}, wsError))
                 return Fail(wsError);
@@ -975,9 +973,9 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 return Fail(wsError);
             const WideString wsType = ParseWideUnicodeConstant(bUnicode, true);
             if (wsType != u"'D'"sv)
-                return FailWith(pmGuardIfExistsSelectFromDboSysobjectsWhereIdObjectIdAndTy, {FormatArg(wsType)});
+                return FailWith(pmGuardIfExistsSelectFromDboSysobjectsWhereIdObjectIdAndTy, wsType);
         } else {
-            return FailWith(pmGuardIfExistsSelectFromDboSysobjectsWhereIdObjectIdAnd, {FormatArg(wsNext)});
+            return FailWith(pmGuardIfExistsSelectFromDboSysobjectsWhereIdObjectIdAnd, wsNext);
         }
     } else if (IsKeyword(wsWord, kwNAME) || SameText(wsWord, u"parent_class_desc"sv)) {
         if (SameText(wsWord, u"parent_class_desc"sv)) {
@@ -988,7 +986,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
         }
         const WideString wsEquals = PeekWideToken();
         if (wsEquals != u"="sv)
-            return FailWith(pmGuardIfExistsSelectFromWhereNameExpectedButFoundInstead, {FormatArg(wsEquals)});
+            return FailWith(pmGuardIfExistsSelectFromWhereNameExpectedButFoundInstead, wsEquals);
         SkipWideToken();
         if (PeekToken() == u"N"sv)
             SkipWideToken();
@@ -1023,7 +1021,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 }
                 const WideString wsClose = PeekWideToken();
                 if (wsClose != u")"sv)
-                    return FailWith(pmGuardIfExistsSelectFromSysWhereObjectIdObjectIdAndTypeIn, {FormatArg(wsClose)});
+                    return FailWith(pmGuardIfExistsSelectFromSysWhereObjectIdObjectIdAndTypeIn, wsClose);
                 SkipWideToken();
                 --m_iGuardDepth;
             }
@@ -1045,14 +1043,14 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             return swctNone;
         const WideString wsEquals = PeekWideToken();
         if (wsEquals != u"="sv)
-            return FailWith(pmGuardIfExistsSelectFromSysTypesStJoinSysSchemasSsOnStSch, {FormatArg(wsEquals)});
+            return FailWith(pmGuardIfExistsSelectFromSysTypesStJoinSysSchemasSsOnStSch, wsEquals);
         SkipWideToken();
         bool bUnicode = false;
         WideString wsName = ParseWideUnicodeConstant(bUnicode, true);
         if (wsName.size() >= 2 && wsName.front() == u'\'' && wsName.back() == u'\'')
             wsName = wsName.substr(1, wsName.size() - 2);
         p_oSQLObjectName->SetObjectNameAsWideString(wsName);
-        const WideString wsContext = ParseDetail(pmGuardIfExistsSelectFromSysTypesStJoinSysSchemasSsOnStSch2, {FormatArg(p_oSQLObjectName->AsFullObjectNameWide())});
+        const WideString wsContext = ParseDetail(pmGuardIfExistsSelectFromSysTypesStJoinSysSchemasSsOnStSch2, p_oSQLObjectName->AsFullObjectNameWide());
         if (!MatchGuardWords(wsContext, {u"AND", u"ss", u".", u"name", u"="}, wsError))
             return Fail(wsError);
         WideString wsOwner = ParseWideUnicodeConstant(bUnicode, true);
@@ -1065,14 +1063,14 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             return swctNone;
         const WideString wsEquals = PeekWideToken();
         if (wsEquals != u"="sv)
-            return FailWith(pmGuardIfExistsSelectFromSysfulltextcatalogsFtcWhereFtcNam, {FormatArg(wsEquals)});
+            return FailWith(pmGuardIfExistsSelectFromSysfulltextcatalogsFtcWhereFtcNam, wsEquals);
         SkipWideToken();
         if (PeekToken() == u"N"sv)
             SkipWideToken();
         ParseObjectNameFromConstant(p_oSQLObjectName);
         kResult = swctSysFTCNameMatch;
     } else {
-        return FailWith(pmGuardIfExistsSelectFromWhereObjectIdParentClassDescExpec, {FormatArg(wsWord)});
+        return FailWith(pmGuardIfExistsSelectFromWhereObjectIdParentClassDescExpec, wsWord);
     }
     if (bParen && PeekNextToken().IsOperator(u')')) {
         SkipWideToken();
@@ -1102,8 +1100,7 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
                 SkipWideToken();
                 wsTable = u"::" + GetWideToken();
                 std::vector<WideString> oParams;
-                WideString wsError;
-                ParseParameterList(true, oParams, wsError, true);
+                ParseParameterList(true, oParams, true);
             }
         }
         WideString wsAlias;
@@ -1123,14 +1120,13 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
     }
 }
 
-void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector<WideString>& p_oList,
-                                      WideString& p_wsError, bool p_bWithParentheses) {
+std::optional<TQVParseMessage> TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes,
+                                                                std::vector<WideString>& p_oList,
+                                                                bool p_bWithParentheses) {
     if (p_bWithParentheses) {
         const WideString wsOpen = PeekWideToken();
-        if (wsOpen != u"("sv) {
-            p_wsError = ParseDetail(pmGuardWhileParsingParametersExpectedButFoundInstead, {FormatArg(wsOpen)});
-            return;
-        }
+        if (wsOpen != u"("sv)
+            return CataloguedMessage(pmGuardWhileParsingParametersExpectedButFoundInstead, {MessageArg(wsOpen)});
         SkipWideToken();
     }
     bool bComma = true;
@@ -1142,12 +1138,11 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
     }
     if (p_bWithParentheses) {
         const WideString wsClose = PeekWideToken();
-        if (wsClose != u")"sv) {
-            p_wsError = ParseDetail(pmGuardWhileParsingParametersExpectedButFoundInstead2, {FormatArg(wsClose)});
-            return;
-        }
+        if (wsClose != u")"sv)
+            return CataloguedMessage(pmGuardWhileParsingParametersExpectedButFoundInstead2, {MessageArg(wsClose)});
         SkipWideToken();
     }
+    return std::nullopt;
 }
 
 void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
@@ -1222,30 +1217,27 @@ void TDBSQLParser::ParseBlockStatement(TParseState p_kParseState, bool p_bInBloc
         ParseCreate(p_bInBlock, false);
         return;
     }
-    int iDepth = 0;
+    // Up to GO, the END of the block it stands in or, in a block, the next DROP, CREATE or IF
+    // (the block's next statement); a BEGIN ... END of its own is read whole. Parentheses
+    // play no part: a ")" it did not open is read on as any other token.
+    int iBlockDepth = 0;
     bool bFirst = true;
-    while (!EndOfFile()) {
-        const WideString wsNext = PeekWideToken();
-        if (wsNext.empty())
-            break;
-        if (IsBatchSeparator(wsNext))
-            break;
-        if (IsKeyword(wsNext, kwBEGIN)) {
-            SkipWideToken();
-            ++iDepth;
-        } else if (IsKeyword(wsNext, kwEND)) {
-            if (iDepth == 0)
-                break;
-            SkipWideToken();
-            --iDepth;
-        } else if (p_bInBlock && !bFirst && iDepth == 0 &&
-                   (IsKeyword(wsNext, kwDROP) || IsKeyword(wsNext, kwCREATE) || IsKeyword(wsNext, kwIF))) {
-            break;  // the next statement of the block
-        } else {
-            ReadNamePartText();
-        }
-        bFirst = false;
-    }
+    ReadBalancedSpan(
+        {.m_kGo = TQVSpanRules::goEnds, .m_bReadOnPastClose = true},
+        [&](const TQVToken& p_oToken, int32_t) {
+            if (iBlockDepth != 0)
+                return false;
+            if (p_oToken.Is(kwEND))
+                return true;
+            return p_bInBlock && !bFirst && (p_oToken.Is(kwDROP) || p_oToken.Is(kwCREATE) || p_oToken.Is(kwIF));
+        },
+        [&](const TQVToken& p_oToken) {
+            if (p_oToken.Is(kwBEGIN))
+                ++iBlockDepth;
+            else if (p_oToken.Is(kwEND))
+                --iBlockDepth;
+            bFirst = false;
+        });
 }
 
 }  // namespace qv

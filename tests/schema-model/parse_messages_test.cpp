@@ -44,5 +44,13 @@ TEST(ParseMessages, RecordsBecomeLogLinesOnlyWhenWritten) {
     EXPECT_EQ(CataloguedMessage(pmCount).m_kId, pmNone) << "beyond the catalogue";
 }
 
+// Arguments are never read as formats, %% is one percent sign and a directive the formatting
+// does not know, or one left without an argument, stays as written.
+TEST(ParseMessages, FormatFillsOnlyItsOwnDirectives) {
+    EXPECT_EQ(FormatMessageText(u"%s at %d, 100%% of \"%s\" %x", {MessageArg(u"%d%s"), MessageArg(7), MessageArg(u"q")}),
+              u"%d%s at 7, 100% of \"q\" %x");
+    EXPECT_EQ(FormatMessageText(u"%s and %d", {MessageArg(size_t{12})}), u"12 and %d");
+}
+
 }  // namespace
 }  // namespace qv

@@ -75,17 +75,19 @@ TEST_F(DriverTest, MessageLinesCarryKindTextAndTheLinesReadSoFar) {
     TTestDBParser& p = Open("a\r\nb\r\nc");
     p.GetWideToken();
     p.PeekWideToken();  // looks ahead into line 2
-    p.LogParseErrorWide(u"CREATE XML \"SCHEMA\" EXPECTED, \"x\" FOUND INSTEAD");
-    p.LogParseWarningWideFmt(u"%s at %d, 100%% of \"%s\" %x", u"%d%s", 7, u"q");
+    p.LogParse(pmIfExistsNotExpectedFoundInstead, u"x");
+    p.LogParse(pmTheNameHasCharactersSqlServerTakesIdentifiersAtMost, u"%d%s", 7);
     ASSERT_EQ(p.ErrorCount(), 2);
     EXPECT_EQ(WideToUtf8(p.GetErrorText(0)),
-              "Parse Error: \"CREATE XML \"SCHEMA\" EXPECTED, \"x\" FOUND INSTEAD\" (line: 2)");
-    EXPECT_EQ(WideToUtf8(p.GetErrorText(1)), "Parse Warning: \"%d%s at 7, 100% of \"q\" %x\" (line: 2)")
-        << "an argument is never read as a format; an unknown directive stays";
+              "Parse Error: \"IF \"EXISTS\"/\"NOT\"/\"(\" EXPECTED, \"x\" FOUND INSTEAD.\" (line: 2)");
+    EXPECT_EQ(WideToUtf8(p.GetErrorText(1)),
+              "Parse Warning: \"THE NAME \"%d%s\" HAS 7 CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128\" (line: 2)")
+        << "an argument is never read as a format";
     const TQVParseMessage& oError = p.Messages()[0];
+    EXPECT_EQ(oError.m_kId, pmIfExistsNotExpectedFoundInstead);
     EXPECT_EQ(oError.m_iLine, 2);
     EXPECT_EQ(oError.m_kSeverity, msError);
-    EXPECT_EQ(WideToUtf8(oError.m_wsText), "CREATE XML \"SCHEMA\" EXPECTED, \"x\" FOUND INSTEAD");
+    EXPECT_EQ(WideToUtf8(oError.m_wsText), "IF \"EXISTS\"/\"NOT\"/\"(\" EXPECTED, \"x\" FOUND INSTEAD.");
     EXPECT_EQ(p.Messages()[1].m_kSeverity, msWarning);
 }
 

@@ -175,6 +175,49 @@ TEST(GuardsTest, MessagesOfBrokenGuards) {
     }
 }
 
+// A guard whose words are not the ones its form has is told by a message of the catalogue:
+// its row, severity, line and column travel beside the text, which is the same as ever.
+TEST(GuardsTest, WordsNotAsExpectedAreCataloguedMessages) {
+    struct Case {
+        const char* m_sScript;
+        TQVParseMessageId m_kId;
+        TQVMessageSeverity m_kSeverity;
+        int32_t m_iLine;
+        int32_t m_iColumn;
+        const char* m_sText;
+    };
+    const Case c_aCases[] = {
+        {"IF fulltextserviceproperty(N'IsFulltextInstalled') = 2\r\nEXEC sp_fulltext_database N'enable'\r\nGO\r\n",
+         pmGuardWordsNotAsExpected, msError, 1, 1,
+         "IF fulltextserviceproperty ( N'IsFulltextInstalled' ) = \"1\" EXPECTED, BUT \"2\" FOUND INSTEAD"},
+        {"GO\r\n  IF OBJECT_ID(N'dbo.t', N'U') NOT NULL\r\nDROP TABLE dbo.t\r\nGO\r\n", pmGuardWordsNotAsExpected,
+         msError, 2, 3, "IF OBJECT_ID(<object name>, <object type>)  \"IS\" EXPECTED, BUT \"NOT\" FOUND INSTEAD"},
+        {"IF NOT EXISTS (SELECT * FROM sysfulltextcatalogs ftc WHERE ftc.name = N'cat')\r\n"
+         "CREATE FULLTEXT INDEX ON dbo.t (a)\r\nGO\r\n",
+         pmGuardWordsNotAsExpected, msError, 2, 0,
+         "IF NOT EXISTS (...) CREATE FULLTEXT \"CATALOG\" EXPECTED, BUT \"INDEX\" FOUND INSTEAD"},
+        {"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty(N'MS_Description', N'user', N'dbo' x\r\nGO\r\n",
+         pmGuardWhileParsingParametersExpectedButFoundInstead2, msError, 1, 1,
+         "WHILE PARSING PARAMETERS: \")\" EXPECTED, BUT \"x\" FOUND INSTEAD."},
+        {"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'dbo.p') AND OBJECTPROPERTY(id, "
+         "N'IsProcedure') = 2)\r\nDROP PROCEDURE dbo.p\r\nGO\r\n",
+         pmGuardConditionWordsNotAsExpected, msWarning, 1, 1,
+         "IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND OBJECTPROPERTY(... ) = \"1\" EXPECTED, "
+         "BUT \"2\" FOUND INSTEAD"},
+    };
+    for (const Case& oCase : c_aCases) {
+        ScriptReader oReader(oCase.m_sScript);
+        oReader.Parser().ParseWholeScript(TSetIntProc(), TSetIntProc(), false);
+        ASSERT_FALSE(oReader.Parser().Messages().empty()) << oCase.m_sScript;
+        const TQVParseMessage& oMessage = oReader.Parser().Messages().front();
+        EXPECT_EQ(oMessage.m_kId, oCase.m_kId) << oCase.m_sScript;
+        EXPECT_EQ(oMessage.m_kSeverity, oCase.m_kSeverity) << oCase.m_sScript;
+        EXPECT_EQ(oMessage.m_iLine, oCase.m_iLine) << oCase.m_sScript;
+        EXPECT_EQ(oMessage.m_iColumn, oCase.m_iColumn) << oCase.m_sScript;
+        EXPECT_EQ(Utf8(oMessage.m_wsText), oCase.m_sText);
+    }
+}
+
 // A guarded block with several statements reads each of them whole.
 TEST(GuardsTest, BlockWithSeveralStatements) {
     ParsedScript oParsed = ParseScript(
@@ -185,6 +228,32 @@ TEST(GuardsTest, BlockWithSeveralStatements) {
     for (const char* sName : {"a", "b", "c"}) {
         ASSERT_NE(oParsed.Table(sName), nullptr) << sName;
         EXPECT_EQ(oParsed.Table(sName)->GetFieldCount(), 1) << sName;
+    }
+}
+
+// A statement no reader takes is passed over up to what ends it: GO, the END of its block
+// or, in a block, the block's next DROP, CREATE or IF; a BEGIN ... END of its own is read whole
+// and a ")" it did not open is read on.
+TEST(GuardsTest, StatementsNoReaderTakesAreReadToTheirEnd) {
+    const char* const c_sGuard = "IF EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[a]'))\n";
+    struct Case {
+        std::string m_sBody;
+        std::vector<const char*> m_aRead;
+        std::vector<const char*> m_aNotRead;
+        const char* m_sWhy;
+    };
+    const Case c_aCases[] = {
+        {"BEGIN\nPRINT 'x' )\nCREATE TABLE a (id int)\nEND\nGO\nCREATE TABLE z (id int)\nGO\n", {"a", "z"}, {}, "a stray ) is read on up to the block's next CREATE"},
+        {"BEGIN\nWHILE 1 = 0 BEGIN CREATE TABLE n (id int) END\nCREATE TABLE b (id int)\nEND\nGO\n", {"b"}, {"n"}, "a BEGIN ... END of the statement's own is read whole"},
+        {"PRINT 'x' CREATE TABLE c (id int)\nGO\nCREATE TABLE d (id int)\nGO\n", {"d"}, {"c"}, "outside a block only GO ends the statement"},
+        {"BEGIN\nPRINT 'x'\nEND\nCREATE TABLE e (id int)\nGO\n", {"e"}, {}, "the END of the block ends it"},
+    };
+    for (const Case& oCase : c_aCases) {
+        ParsedScript oParsed = ParseScript(c_sGuard + oCase.m_sBody);
+        for (const char* sName : oCase.m_aRead)
+            EXPECT_NE(oParsed.Table(sName), nullptr) << oCase.m_sWhy << ": " << sName;
+        for (const char* sName : oCase.m_aNotRead)
+            EXPECT_EQ(oParsed.Table(sName), nullptr) << oCase.m_sWhy << ": " << sName;
     }
 }
 

@@ -100,6 +100,7 @@ TEST_P(ParserCorpusTest, ParsesToTheEndWithStatementsOnTheirLines) {
     for (const TQVParseMessage& oMessage : oParser.Messages()) {
         EXPECT_LE(oMessage.m_iLine, iLastLine) << WideToUtf8(ParseMessageLine(oMessage));
         EXPECT_EQ(oMessage.m_wsText.find(u"(line: "), WideString::npos) << WideToUtf8(oMessage.m_wsText);
+        EXPECT_NE(oMessage.m_kId, pmNone) << "a message of no catalogue row: " << WideToUtf8(oMessage.m_wsText);
     }
 
     // Every CREATE TABLE at the start of a line (not a temporary table) is a statement of

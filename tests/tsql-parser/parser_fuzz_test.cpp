@@ -4,6 +4,7 @@
 // finish within the time limit is reported with the input that caused it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -217,6 +218,13 @@ TEST(ParserFuzzTest, ArbitraryInputParsesToTheEnd) {
             oParser.ParseWholeScript({}, {}, iCase % 3 == 0);
             oParser.EndParse();
             EXPECT_TRUE(oParser.EndOfFile()) << "case " << iCase << ": " << sInput;
+            // Whatever is said of the input is a message of the catalogue.
+            const auto itUnnamed = std::find_if(oParser.Messages().begin(), oParser.Messages().end(),
+                                                [](const TQVParseMessage& m) { return m.m_kId == pmNone; });
+            if (itUnnamed != oParser.Messages().end())
+                ADD_FAILURE() << "case " << iCase << ": a message of no catalogue row: "
+                              << WideToUtf8(itUnnamed->m_wsText) << "\n"
+                              << sInput;
         } catch (const EQVParseError& e) {
             ADD_FAILURE() << "case " << iCase << " misused the tokenizer: " << e.what() << "\n"
                           << sInput;
