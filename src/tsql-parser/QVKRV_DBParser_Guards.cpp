@@ -401,8 +401,12 @@ void TDBSQLParser::ParseIfMicrosoftVersion() {
     SkipWideToken();
     WideString wsError;
     int32_t iFailed = 0;
-    if (!ParseExactWideSQL(u"if (@@microsoftversion > ...", {u")", u"EXEC", u"("}, wsError, iFailed))
+    if (!ParseExactWideSQL(u"if (@@microsoftversion > ...", {u")", u"EXEC", u"("}, wsError, iFailed)) {
+        // Not the EXEC form this test is known by: said, and its statement read without it.
+        m_iGuardDepth = iFailed == 0 ? 1 : 0;
+        GuardNotRecognised(wsError, false);
         return;
+    }
     bool bUnicode = false;
     ParseWideUnicodeConstant(bUnicode, true);
     wsToken = GetWideToken();

@@ -58,6 +58,7 @@ TEST(GuardsTest, UnknownGuardWarnsAndReadsTheStatement) {
     struct Case {
         const char* m_sGuard;
         const char* m_sWhy;
+        const char* m_sLine = "(line: 3)";  // where the message is placed
     };
     const Case c_aCases[] = {
         {"IF NOT EXISTS (SELECT * FROM sys.sequences WHERE name = N'T' AND schema_id = SCHEMA_ID(N'dbo'))",
@@ -68,6 +69,9 @@ TEST(GuardsTest, UnknownGuardWarnsAndReadsTheStatement) {
         {"IF NOT EXISTS (SELECT * FROM dbo.sysusers u WHERE u.name = N'T' AND u.issqlrole = 1 or u.isapprole = 1 ) "
          "AND LOWER(N'T') != N'public'",
          "a condition that goes on after the EXISTS"},
+        // It used to be read without a word of the test it stood under; the message stands at
+        // the word that is not EXEC.
+        {"IF (@@microsoftversion > 0x07000000)", "a version test whose statement is no EXEC ( ... )", "(line: 4)"},
     };
     for (const Case& oCase : c_aCases) {
         const std::string sScript = "SET ANSI_NULLS ON\nGO\n" + std::string(oCase.m_sGuard) +
@@ -75,7 +79,7 @@ TEST(GuardsTest, UnknownGuardWarnsAndReadsTheStatement) {
         const std::vector<std::string> oLines = MessageLines(sScript);
         ASSERT_EQ(oLines.size(), 1u) << oCase.m_sWhy;
         EXPECT_EQ(oLines[0].rfind("Parse Warning: \"EXISTENCE CHECK NOT RECOGNISED", 0), 0u) << oLines[0];
-        EXPECT_NE(oLines[0].find("(line: 3)"), std::string::npos) << oLines[0];
+        EXPECT_NE(oLines[0].find(oCase.m_sLine), std::string::npos) << oLines[0];
         ParsedScript oParsed = ParseScript(sScript);
         EXPECT_NE(oParsed.Table("T"), nullptr) << oCase.m_sWhy;
     }
