@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -51,6 +52,13 @@ void ReleaseFreedMemory() {
 }
 // Lets the peak start again from the current resident size.
 void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A file of this run beside the build: its name holds the process id, so that two runs of one
+// build at the same time (engineers and scripts share the build folders) never write, read and
+// remove each other's script.
+std::string RunFile(const std::string& p_sName) {
+    return std::string(QV_BINARY_DIR) + "/" + p_sName + "_" + std::to_string(getpid()) + ".sql";
+}
 
 // Writes batches until the file holds at least p_iBytes bytes; returns its size.
 std::uintmax_t GenerateScript(const std::string& p_sFile, std::uintmax_t p_iBytes) {
@@ -108,8 +116,7 @@ void ParseFile(benchmark::State& p_oState, const std::string& p_sFile) {
 }
 
 void BM_ParseGeneratedScript(benchmark::State& p_oState) {
-    const std::string sFile = std::string(QV_BINARY_DIR) + "/bench_generated_" +
-                              std::to_string(p_oState.range(0)) + "MB.sql";
+    const std::string sFile = RunFile("bench_generated_" + std::to_string(p_oState.range(0)) + "MB");
     GenerateScript(sFile, static_cast<std::uintmax_t>(p_oState.range(0)) * 1024 * 1024);
     ParseFile(p_oState, sFile);
     std::filesystem::remove(sFile);
@@ -119,7 +126,7 @@ BENCHMARK(BM_ParseGeneratedScript)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kM
 // One string literal of 100,000 lines (a PRINT), then a table: a token that the reader looks
 // ahead over and then reads again from its buffered lines.
 void BM_ParseLongLiteral(benchmark::State& p_oState) {
-    const std::string sFile = std::string(QV_BINARY_DIR) + "/bench_long_literal.sql";
+    const std::string sFile = RunFile("bench_long_literal");
     {
         std::ofstream oOut(sFile, std::ios::binary | std::ios::trunc);
         oOut << "PRINT '";
@@ -155,7 +162,7 @@ void BM_ParseSamplesJoined(benchmark::State& p_oState) {
         return;
     }
     std::sort(aFiles.begin(), aFiles.end());
-    const std::string sFile = std::string(QV_BINARY_DIR) + "/bench_samples_joined.sql";
+    const std::string sFile = RunFile("bench_samples_joined");
     {
         std::ofstream oOut(sFile, std::ios::binary | std::ios::trunc);
         oOut << "\xEF\xBB\xBF";

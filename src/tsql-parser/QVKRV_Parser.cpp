@@ -216,6 +216,7 @@ void TQVParser::EndParse() {
 // ---- buffered lines ----------------------------------------------------------------------
 
 void TQVParser::InitBuffers() {
+    FlushAccumulatedRun();
     if (m_bWhitespaceInLine)
         KeepWhitespace();
     m_iLastCharSize = 1;
@@ -233,6 +234,7 @@ void TQVParser::FlushBuffer() { InitBuffers(); }
 bool TQVParser::ReaderAtEnd() const { return m_oFile->Eof(); }
 
 void TQVParser::DropLinesBeforeCurrent() {
+    FlushAccumulatedRun();
     if (m_bWhitespaceInLine)
         KeepWhitespace();
     m_oBuffers.erase(m_oBuffers.begin(), m_oBuffers.begin() + m_iRowIdx);
@@ -241,6 +243,7 @@ void TQVParser::DropLinesBeforeCurrent() {
 }
 
 void TQVParser::ReadNextLine() {
+    FlushAccumulatedRun();
     if (static_cast<size_t>(m_iRowIdx) + 1 < m_oBuffers.size()) {
         // Lines read before a return to a saved position are read again from the buffer. With
         // no position saved, the lines passed are dropped once they are half the buffer (or by
@@ -268,7 +271,8 @@ void TQVParser::ReadNextLine() {
         }
         // Straight into the row: the reader replaces the text it is given.
         m_oFile->ReadLn(oRow->m_wsText);
-        oRow->m_wsText.append(u"\r\n", 2);
+        oRow->m_wsText.push_back(u'\r');
+        oRow->m_wsText.push_back(u'\n');
         oRow->m_oInfo.m_bContainsUnicodeChars = m_oFile->IsUnicodeInRegion();
     }
     SyncCurrentLine();
@@ -366,6 +370,7 @@ void TQVParser::MarkIndex() {
 void TQVParser::RecallIndex() {
     if (m_oMarkedIndexes.empty())
         throw EQVParseError(u"Expected marker to be set - RecallIndex failed");
+    FlushAccumulatedRun();
     const TQVMarkedIndexInfo oMark = m_oMarkedIndexes.back();
     m_oMarkedIndexes.pop_back();
     m_iRowIdx = oMark.m_iRow;
@@ -400,9 +405,11 @@ bool TQVParser::TakeUnitRun(WideString& p_wsText, TIsPart p_pIsPart) {
 // hands it out one character at a time: blanks, tabs, LFs and CRs stand for themselves and
 // a CR LF is both units, so each line's run goes at once. Ends as that loop ends, with the
 // first other character (or the end) peeked.
-void TQVParser::TakeWhiteSpace(WideString& p_wsWhite) {
+void TQVParser::TakeWhiteSpace(WideString& p_wsWhite, bool p_bAccumulate) {
     for (;;) {
-        TakeUnitRun(p_wsWhite, IsWhiteUnit);
+        const int32_t iFrom = m_iIdx;
+        if (TakeUnitRun(p_wsWhite, IsWhiteUnit) && p_bAccumulate)
+            AccumulateLine(iFrom, m_iIdx);
         if (!IndexBeyondLine())
             break;
         ReadNextLine();
@@ -653,9 +660,12 @@ inline bool TQVParser::TakePeekedToken() {
             m_wsTokenCaptureText += wsText;
     }
     // m_oToken is the peeked token, its place noted by the peek.
+    if (m_oPeeked.m_bInLine)
+        AccumulateLine(m_iIdx, m_oPeeked.m_iEndIdx);
+    else
+        AccumulateWide(wsText);
     m_iIdx = m_oPeeked.m_iEndIdx;
     m_iLastCharSize = 1;
-    AccumulateWide(wsText);
     return true;
 }
 
@@ -791,13 +801,16 @@ const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
         m_bWhitespaceInLine = true;
         if (i > m_iIdx) {
             m_bWhitespaceBeforeToken = true;
-            AccumulateWide(m_wsWhitespaceInLine);
+            AccumulateLine(m_iIdx, i);
             m_iIdx = i;
         }
         m_iLastCharSize = 1;
     } else {
         m_bWhitespaceInLine = false;
-        ReadWhiteSpace(m_oWhitespaceText, 0);
+        m_oWhitespaceText.clear();
+        TakeWhiteSpace(m_oWhitespaceText, true);
+        if (!m_oWhitespaceText.empty())
+            m_bWhitespaceBeforeToken = true;
     }
     if (MayStartComment())
         SkipComments();
@@ -810,6 +823,7 @@ const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
         int32_t iEndIdx = TokenEndOnLine(kKind);
         const int32_t iStartIdx = m_iIdx;
         bool bCacheable = true;
+        const bool bInLine = iEndIdx > 0;
         if (iEndIdx > 0) {
             wsToken = WideStringView(m_pLine + (iStartIdx - 1), static_cast<size_t>(iEndIdx - iStartIdx));
             m_iLastCharSize = 1;
@@ -832,6 +846,7 @@ const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
             m_oPeeked.m_iEndIdx = iEndIdx;
             m_oPeeked.m_iLevel = m_iEmbeddedStringLevel;
             m_oPeeked.m_iLastCharSize = m_iLastCharSize;
+            m_oPeeked.m_bInLine = bInLine;
         }
         return m_oToken;
     }
@@ -847,16 +862,17 @@ const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
     const int32_t iEndIdx = TokenEndOnLine(kKind);
     if (iEndIdx > 0) {
         wsToken = WideStringView(m_pLine + (m_iIdx - 1), static_cast<size_t>(iEndIdx - m_iIdx));
+        AccumulateLine(m_iIdx, iEndIdx);
         m_iIdx = iEndIdx;
         m_iLastCharSize = 1;
     } else {
         m_wsScratchToken.clear();
         ReadTokenChars(m_wsScratchToken);
         wsToken = m_wsScratchToken;
+        AccumulateWide(wsToken);
     }
     if (m_bTokenCapture && !m_bPauseCapture)
         m_wsTokenCaptureText += wsToken;
-    AccumulateWide(wsToken);
     m_oToken.m_wsText = wsToken;
     SetTokenKind(kKind);
     return m_oToken;
@@ -1017,6 +1033,7 @@ void TQVParser::StartTokenCapture(TTokenCaptureOption p_kTokenCaptureOption) {
 void TQVParser::AppendToTokenCapture(const WideString& p_wsText) { m_wsTokenCaptureText += p_wsText; }
 
 void TQVParser::StartEmbeddedString() {
+    FlushAccumulatedRun();
     ++m_iEmbeddedStringLevel;
     m_oText->SetEmbeddedQuoteLevel(m_iEmbeddedStringLevel);
 }
@@ -1052,6 +1069,7 @@ bool TQVParser::IsBatchSeparator(WideStringView p_wsToken) const {
 }
 
 void TQVParser::EndEmbeddedString() {
+    FlushAccumulatedRun();
     --m_iEmbeddedStringLevel;
     m_oText->SetEmbeddedQuoteLevel(m_iEmbeddedStringLevel);
     if (m_iEmbeddedStringLevel < 0)

@@ -342,8 +342,14 @@ protected:
     // The accumulated source text: the statement driver switches accumulation on for a whole
     // script and empties the text at every statement.
     bool AccumulateText() const { return m_bAccumulateText; }
-    void SetAccumulateText(bool p_bValue) { m_bAccumulateText = p_bValue; }
-    TQVTokenTextStringBuilder& Text() { return *m_oText; }
+    void SetAccumulateText(bool p_bValue) {
+        FlushAccumulatedRun();
+        m_bAccumulateText = p_bValue;
+    }
+    TQVTokenTextStringBuilder& Text() {
+        FlushAccumulatedRun();
+        return *m_oText;
+    }
     TQVCustomLineReaderWriter* LineReader() const { return m_oFile; }
 
 private:
@@ -435,7 +441,9 @@ private:
 
     template <typename TIsPart>
     bool TakeUnitRun(WideString& p_wsText, TIsPart p_pIsPart);
-    void TakeWhiteSpace(WideString& p_wsWhite);
+    // p_bAccumulate: each line's stretch of it is accumulated as it is taken, as the whole
+    // would be after it.
+    void TakeWhiteSpace(WideString& p_wsWhite, bool p_bAccumulate = false);
     void ReadWhiteSpace(WideString& p_wsWhite, int32_t p_iTokensRead);
     void SkipComments();
     // Only "/" and "-" can start a comment; beyond the line the next line may.
@@ -463,8 +471,29 @@ private:
     bool PeekedTokenIsNext() const;
     const TQVToken& ReadRawToken(bool p_bPeek);
     void AccumulateWide(WideStringView p_wsText) {
-        if (m_bAccumulateText && !p_wsText.empty())
+        if (m_bAccumulateText && !p_wsText.empty()) {
+            FlushAccumulatedRun();
             m_oText->AppendText(p_wsText);
+        }
+    }
+    // The current line's units from index p_iFrom up to p_iTo, held back as a run of the line
+    // while each such stretch follows the last (whitespace, token, whitespace ...) and put into
+    // the text builder in one append. The run is flushed before any other text, before the
+    // current line or the buffered lines change, before the nesting level changes and before
+    // the builder is read.
+    void AccumulateLine(int32_t p_iFrom, int32_t p_iTo) {
+        if (!m_bAccumulateText)
+            return;
+        if (p_iFrom != m_iRunEnd) {
+            FlushAccumulatedRun();
+            m_iRunStart = p_iFrom;
+        }
+        m_iRunEnd = p_iTo;
+    }
+    void FlushAccumulatedRun() {
+        if (m_iRunEnd != m_iRunStart)
+            m_oText->AppendText(WideStringView(m_pLine + (m_iRunStart - 1), static_cast<size_t>(m_iRunEnd - m_iRunStart)));
+        m_iRunStart = m_iRunEnd = 0;
     }
 
     int32_t m_iEmbeddedStringLevel = 0;
@@ -491,6 +520,10 @@ private:
     mutable bool m_bWhitespaceInLine = false;
     WideStringView m_wsWhitespaceInLine;
     std::unique_ptr<TQVTokenTextStringBuilder> m_oText;
+    // The accumulated text not yet in m_oText: the current line's units from index m_iRunStart
+    // up to m_iRunEnd (none when they are equal).
+    int32_t m_iRunStart = 0;
+    int32_t m_iRunEnd = 0;
     int32_t m_iLastCharSize = 1;
     const char16_t* m_pLine = nullptr;
     int32_t m_iLineLen = 0;
@@ -508,6 +541,7 @@ private:
         int32_t m_iEndIdx = 0;
         int32_t m_iLevel = 0;
         int32_t m_iLastCharSize = 1;
+        bool m_bInLine = false;  // the token's text is the stretch of the line it was read from
         WideString m_wsToken;  // the token's text when it is no stretch of the line
     } m_oPeeked;
     // While m_oPeeked is valid m_oToken is the token it found (every read but the get of that

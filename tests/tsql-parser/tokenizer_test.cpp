@@ -20,6 +20,12 @@ public:
     using TQVParser::PeekChar;
     using TQVParser::SetAccumulateText;
     WideString AccumulatedText() { return Text().ToWideString(); }
+    // The accumulated text so far, then emptied, as the statement driver empties it.
+    WideString TakeAccumulatedText() {
+        WideString ws = Text().ToWideString();
+        Text().SetLength(0);
+        return ws;
+    }
 };
 
 // A parser reading a script file written with the given bytes.
@@ -344,6 +350,36 @@ TEST_F(TokenizerTest, AccumulatedTextHoldsEveryConsumedCharacter) {
         }
         EXPECT_EQ(p.AccumulatedText(), c.wsExpected) << c.sText;
     }
+}
+
+// The text is read and emptied in the middle of a line, as at the end of each statement: each
+// part holds what was consumed since the last, whether it was peeked first, got afresh, read
+// as a constant or within nested text.
+TEST_F(TokenizerTest, AccumulatedTextEmptiedBetweenReadsHoldsEachPartOnce) {
+    TTestParser& p = Open("a b  c\r\n  d 'e' f(N'g h') i");
+    p.SetAccumulateText(true);
+    p.GetNextToken();
+    EXPECT_EQ(p.TakeAccumulatedText(), u"a");
+    p.GetNextToken();
+    p.PeekNextToken();
+    EXPECT_EQ(p.TakeAccumulatedText(), u" b  ") << "a peek consumes the whitespace before its token";
+    p.GetNextToken();
+    p.PeekNextToken();
+    EXPECT_EQ(p.TakeAccumulatedText(), u"c\r\n  ");
+    p.GetNextToken();
+    EXPECT_EQ(p.GetWideConstant(false), u"'e'");
+    EXPECT_EQ(p.TakeAccumulatedText(), u"d 'e'");
+    p.GetNextToken();
+    p.GetNextToken();
+    ASSERT_TRUE(p.OpenEmbeddedLiteral(true));
+    EXPECT_EQ(p.GetWideToken(), u"g");
+    EXPECT_EQ(p.TakeAccumulatedText(), u" f(N'g");
+    EXPECT_EQ(p.GetWideToken(), u"h");
+    p.CloseEmbeddedLiteral();
+    EXPECT_EQ(p.GetWideToken(), u")");
+    EXPECT_EQ(p.GetWideToken(), u"i");
+    EXPECT_TRUE(p.GetWideToken().empty());
+    EXPECT_EQ(p.AccumulatedText(), u" h') i\r\n");
 }
 
 TEST_F(TokenizerTest, WhiteSpaceTextIsTheWhitespaceBeforeTheLastToken) {
