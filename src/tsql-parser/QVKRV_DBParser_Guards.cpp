@@ -1104,7 +1104,8 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
                 SkipWideToken();
                 wsTable = u"::" + GetWideToken();
                 std::vector<WideString> oParams;
-                ParseParameterList(true, oParams, true);
+                if (std::optional<TQVParseMessage> oError = ParseParameterList(true, oParams, true))
+                    LogMessage(std::move(*oError));
             }
         }
         WideString wsAlias;

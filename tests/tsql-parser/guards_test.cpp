@@ -203,6 +203,11 @@ TEST(GuardsTest, WordsNotAsExpectedAreCataloguedMessages) {
         {"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty(N'MS_Description', N'user', N'dbo' x\r\nGO\r\n",
          pmGuardWhileParsingParametersExpectedButFoundInstead2, msError, 1, 1,
          "WHILE PARSING PARAMETERS: \")\" EXPECTED, BUT \"x\" FOUND INSTEAD."},
+        // A function's arguments in an IF EXISTS condition: the message used to be dropped.
+        {"IF EXISTS (SELECT * FROM ::fn_listextendedproperty(N'MS_Description', N'user', N'dbo' x) WHERE 1 = 1)\r\n"
+         "EXEC sp_dropextendedproperty N'MS_Description'\r\nGO\r\n",
+         pmGuardWhileParsingParametersExpectedButFoundInstead2, msError, 1, 1,
+         "WHILE PARSING PARAMETERS: \")\" EXPECTED, BUT \"x\" FOUND INSTEAD."},
         {"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'dbo.p') AND OBJECTPROPERTY(id, "
          "N'IsProcedure') = 2)\r\nDROP PROCEDURE dbo.p\r\nGO\r\n",
          pmGuardConditionWordsNotAsExpected, msWarning, 1, 1,
