@@ -74,13 +74,13 @@ def main(argv):
     keys = []
     for name, _ in programs:
         keys += [k for k in values[name] if k not in keys]
-    print('medians of %d runs each, taking turns' % runs)
-    print('%-48s' % 'figure' + ''.join('%16s' % name for name, _ in programs))
+    print('medians of %d runs each, taking turns (the lowest and highest run in brackets)' % runs)
+    print('%-48s' % 'figure' + ''.join('%26s' % name for name, _ in programs))
     for key in keys:
         row = '%-48s' % key
         for name, _ in programs:
             v = values[name].get(key)
-            row += '%16.1f' % statistics.median(v) if v else '%16s' % '-'
+            row += '%26s' % ('%.3f [%.3f-%.3f]' % (statistics.median(v), min(v), max(v)) if v else '-')
         print(row)
 
 

@@ -431,7 +431,7 @@ void TSourceTargetNodeList::GetAllChangeSQLWide(bool p_bReverseOrder, const TSou
         GetTableTransformSQL(l_oItem->SourceTable, l_oItem->TargetTable, TargetDB->SQLScripter(), l_bDropped,
                              &l_oTargetKeys, l_oSkipped, p_oNames, nullptr, l_bConvert, l_oSQL, p_bDoNotPreserveData, &l_aRebuildKeys[n],
                              &l_aTriggers);
-        p_oSQL.AddStatements(l_oSQL);
+        p_oSQL.AddStatements(std::move(l_oSQL));
         if (l_bConvert)
             p_bConvertWarning = true;
     }

@@ -312,23 +312,9 @@ void TQVSQLStatements::CopyBatched(const TQVSQLStatements& p_oSource,
     if (!p_pkFilter) {
         // Everything copied: the walk below would give the source's groups and batches as
         // they are, moved up by the statements in front, so they are copied at once.
-        NewBatchGroup();  // an open, empty group and batch at the end
-        const std::int32_t added = Count();
-        m_oBatchGroups.pop_back();
-        m_oBatches.pop_back();
-        auto Append = [&](auto& p_aOwn, const auto& p_aSource, std::int32_t p_iCount) {
-            for (std::int32_t i = 0; i < p_iCount; ++i) {
-                const auto& one = p_aSource[static_cast<std::size_t>(i)];
-                p_aOwn.emplace_back(one.FirstStatementIndex() + added, one.LastStatementIndex() + added);
-            }
-        };
-        Append(m_oBatchGroups, p_oSource.m_oBatchGroups, groupCount);
-        Append(m_oBatches, p_oSource.m_oBatches, batchCount);
+        AppendGroupsAndBatchesOf(p_oSource);
         for (std::int32_t i = 0; i < p_oSource.Count(); ++i) AddLine(p_oSource.Line(i));
-        m_oBatchGroups.emplace_back(Count());
-        m_oBatches.emplace_back(Count());
-        m_bGroupOpen = true;
-        m_bBatchOpen = true;
+        CloseCopy();
         return;
     }
     std::int32_t b = 0;
@@ -349,6 +335,48 @@ void TQVSQLStatements::CopyBatched(const TQVSQLStatements& p_oSource,
         }
         NewBatchGroup();
     }
+}
+
+void TQVSQLStatements::AppendGroupsAndBatchesOf(const TQVSQLStatements& p_oSource) {
+    const std::int32_t groupCount = p_oSource.BatchGroupCount();
+    const std::int32_t batchCount = p_oSource.BatchCount();
+    NewBatchGroup();  // an open, empty group and batch at the end
+    const std::int32_t added = Count();
+    m_oBatchGroups.pop_back();
+    m_oBatches.pop_back();
+    auto Append = [&](auto& p_aOwn, const auto& p_aSource, std::int32_t p_iCount) {
+        for (std::int32_t i = 0; i < p_iCount; ++i) {
+            const auto& one = p_aSource[static_cast<std::size_t>(i)];
+            p_aOwn.emplace_back(one.FirstStatementIndex() + added, one.LastStatementIndex() + added);
+        }
+    };
+    Append(m_oBatchGroups, p_oSource.m_oBatchGroups, groupCount);
+    Append(m_oBatches, p_oSource.m_oBatches, batchCount);
+}
+
+void TQVSQLStatements::CloseCopy() {
+    m_oBatchGroups.emplace_back(Count());
+    m_oBatches.emplace_back(Count());
+    m_bGroupOpen = true;
+    m_bBatchOpen = true;
+}
+
+void TQVSQLStatements::AddStatements(TQVSQLStatements&& p_oStatements) {
+    if (&p_oStatements == this || p_oStatements.IsEmpty()) {
+        AddStatements(static_cast<const TQVSQLSimpleStatements&>(p_oStatements));
+        if (&p_oStatements != this) p_oStatements.Clear();
+        return;
+    }
+    AppendGroupsAndBatchesOf(p_oStatements);
+    TakeLines(p_oStatements);
+    CloseCopy();
+    p_oStatements.Clear();
+}
+
+void TQVSQLStatements::TakeStatementOf(TQVSQLStatements& p_oFrom, std::int32_t p_iIdx) {
+    p_oFrom.GetItems(p_iIdx);  // the index checked
+    OpenBatchAndGroup();
+    TakeLine(p_oFrom, p_iIdx);
 }
 
 void TQVSQLStatements::AddStatementsImpl(const TQVSQLSimpleStatements& p_oStatements,

@@ -1548,32 +1548,40 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     std::vector<std::vector<std::size_t>> aCycles;
     const std::vector<std::size_t> aOrder = StableDependencyOrder(aNext, &aCycles);
     std::vector<std::vector<std::size_t>>().swap(aNext);
-    std::unordered_map<std::size_t, const std::vector<std::size_t>*> oCycleAt;
-    for (const auto& aCycle : aCycles) oCycleAt[aCycle.front()] = &aCycle;
+    // The comment in front of each cycle, by its first group; then what the groups drop,
+    // create and use is given back before the script is put together.
+    std::unordered_map<std::size_t, WideString> oCycleAt;
+    for (const auto& aCycle : aCycles) {
+        std::vector<WideString> aNames;
+        for (std::size_t m : aCycle)
+            for (const TGroupEffects::TKeys aKeys : {aGroups[m].m_oEffects.Drops(), aGroups[m].m_oEffects.Creates()})
+                for (const WideString& ws : aKeys)
+                    if (std::find(aNames.begin(), aNames.end(), ws) == aNames.end()) aNames.push_back(ws);
+        oCycleAt[aCycle.front()] =
+            u"-- " + NamesForComment(aNames) + u" reference each other: their steps keep the order they have here";
+    }
+    for (TGroup& oGroup : aGroups) {
+        oGroup.m_oEffects.Clear();
+        oGroup.m_pPlacement.reset();
+    }
     TQVSQLStatements oResult;
     oResult.Reserve(p_oSQL.Count());
     for (std::size_t g : aOrder) {
         if (const auto it = oCycleAt.find(g); it != oCycleAt.end()) {
-            std::vector<WideString> aNames;
-            for (std::size_t m : *it->second)
-                for (const TGroupEffects::TKeys aKeys : {aGroups[m].m_oEffects.Drops(), aGroups[m].m_oEffects.Creates()})
-                    for (const WideString& ws : aKeys)
-                        if (std::find(aNames.begin(), aNames.end(), ws) == aNames.end()) aNames.push_back(ws);
             oResult.NewBatchGroup();
-            oResult.AddStatementAsBatch(u"-- " + NamesForComment(aNames) +
-                                            u" reference each other: their steps keep the order they have here",
-                                        sstComments);
+            oResult.AddStatementAsBatch(it->second, sstComments);
         }
-        const TGroup& oGroup = aGroups[g];
+        TGroup& oGroup = aGroups[g];
         oResult.NewBatchGroup();
         if (oGroup.m_oExtra) {
-            oResult.AddStatements(*oGroup.m_oExtra);
+            oResult.AddStatements(std::move(*oGroup.m_oExtra));
         } else {
             std::int32_t i = oGroup.m_iFirst;
             for (std::int32_t b = oGroup.m_iFirstBatch; b < oGroup.m_iFirstBatch + oGroup.m_iBatches; ++b) {
                 const std::int32_t iEnd = p_oSQL.GetBatch(b).LastStatementIndex();
                 oResult.NewBatch();
-                for (; i <= iEnd; ++i) oResult.AddStatementOf(p_oSQL, i);
+                // Each statement is the script's once: moved, not shared.
+                for (; i <= iEnd; ++i) oResult.TakeStatementOf(p_oSQL, i);
                 oResult.NewBatch();
             }
         }
