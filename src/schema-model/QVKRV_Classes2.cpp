@@ -156,9 +156,15 @@ void TQVSQLSimpleStatements::WideFormat(const TQVSQLSimpleStatements& p_oSQL,
                                         TQVSQLStatementType p_kStatementType) {
     std::vector<WideString> formatted;
     std::size_t nextArg = 0;
+    // Room at once for the template and every argument left: the text grows no further.
+    std::size_t argsLeft = 0;
+    for (const WideString& arg : p_awsArgs) argsLeft += arg.size();
     for (const TLine& line : p_oSQL.m_oLines) {
         WideString text;
+        text.reserve(line.m_pText->size() + argsLeft);
+        const std::size_t firstArg = nextArg;
         AppendFormatted(text, *line.m_pText, p_awsArgs, nextArg);
+        for (std::size_t i = firstArg; i < nextArg; ++i) argsLeft -= p_awsArgs[i].size();
         formatted.push_back(std::move(text));
     }
     Clear();

@@ -990,6 +990,12 @@ namespace {
 // under the spelling first added.
 class TObjectDependencyOrder {
 public:
+    // Room for about this many objects.
+    explicit TObjectDependencyOrder(std::size_t p_iObjects) {
+        m_aNodes.reserve(p_iObjects);
+        m_oByName.reserve(p_iObjects);
+        m_oByObject.reserve(p_iObjects);
+    }
     // p_pChild depends on p_pParent; without a child, the parent is only added.
     void AddPair(const TQVSQLBaseObject* p_pParent, const TQVSQLBaseObject* p_pChild) {
         std::int32_t iParent = NodeOf(p_pParent);
@@ -1138,7 +1144,7 @@ private:
 template <class T, class FDependents>
 void InDependencyOrder(const TQVComparedEntry* p_pCategory, bool p_bTargetOnly, TQVStringList& p_oNames,
                        FDependents p_pDependents) {
-    TObjectDependencyOrder oOrder;
+    TObjectDependencyOrder oOrder(p_pCategory ? static_cast<std::size_t>(p_pCategory->Count()) : 0);
     for (int i = 0; p_pCategory && i < p_pCategory->Count(); ++i) {
         const TQVComparedEntry* pChild = p_pCategory->Item(i);
         if (!TakesPart(pChild)) continue;

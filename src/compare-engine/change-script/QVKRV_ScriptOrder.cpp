@@ -1495,12 +1495,21 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         if (it != p_oIndex.end())
             for (std::size_t g : it->second) p_f(g);
     };
+    // The groups that create each key of the source, by the key's number there: what a
+    // created or altered object references is found without a lookup by text for each.
+    std::vector<const std::vector<std::size_t>*> aCreatorsOf(oSourceRefs.KeyCount(), nullptr);
+    for (const auto& [wsKey, aOf] : oCreators)
+        if (const std::int32_t iId = oSourceRefs.IdOf(wsKey); iId >= 0) aCreatorsOf[static_cast<std::size_t>(iId)] = &aOf;
+    auto AfterCreatorsOfReferences = [&](const WideString& p_wsKey, std::size_t p_iGroup) {
+        for (const std::int32_t iRef : oSourceRefs.ReferenceIdsOf(oSourceRefs.IdOf(p_wsKey)))
+            if (const std::vector<std::size_t>* pOf = aCreatorsOf[static_cast<std::size_t>(iRef)])
+                for (const std::size_t f : *pOf) Edge(f, p_iGroup);
+    };
     for (std::size_t g = 0; g < n; ++g) {
         const TGroupEffects& e = aGroups[g].m_oEffects;
         for (const WideString& wsKey : e.Creates()) {
             // What it references exists first; its own drop (a changed object) comes before.
-            if (const auto pRefs = oSourceRefs.ReferencesOf(wsKey))
-                for (const WideString& wsRef : *pRefs) Each(oCreators, wsRef, [&](std::size_t f) { Edge(f, g); });
+            AfterCreatorsOfReferences(wsKey, g);
             Each(oDroppers, wsKey, [&](std::size_t d) {
                 if (d < g) Edge(d, g);
             });
@@ -1516,9 +1525,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                     });
         // A module altered: after what its new text references is created. (A schema-bound
         // module over what the script drops is dropped first and created again, above.)
-        for (const WideString& wsKey : e.Alters())
-            if (const auto pRefs = oSourceRefs.ReferencesOf(wsKey))
-                for (const WideString& wsRef : *pRefs) Each(oCreators, wsRef, [&](std::size_t f) { Edge(f, g); });
+        for (const WideString& wsKey : e.Alters()) AfterCreatorsOfReferences(wsKey, g);
         for (const WideString& wsKey : aGroups[g].BeforeDropOf()) {
             Each(oDroppers, wsKey, [&](std::size_t d) { Edge(g, d); });
             Each(oAlterers, wsKey, [&](std::size_t a) { Edge(g, a); });
