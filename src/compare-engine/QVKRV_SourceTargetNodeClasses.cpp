@@ -52,6 +52,7 @@ bool ScriptsATable(const TScriptOperation* p_oOperation) {
 class TChildNodesByName {
 public:
     explicit TChildNodesByName(const TCompareNodeChildren& p_oParentNode) {
+        m_oByName.reserve(p_oParentNode.size());
         for (TTreeViewCompareResultData* l_oData : p_oParentNode)
             if (l_oData != nullptr && l_oData->ItemObjectName() != nullptr)
                 m_oByName[UpperCase(TrimWide(l_oData->ItemObjectName()->AsFullObjectNameWide()))].push_back(l_oData);

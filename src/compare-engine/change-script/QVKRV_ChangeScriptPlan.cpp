@@ -600,6 +600,7 @@ void TNodeScripter::ViewsScripts(const TQVComparedEntry* p_pCategory, TQVSQLStat
     p_bWarning = false;
     // The first child of each name, as the lookup by name finds it, without a walk per name.
     std::unordered_map<WideString, const TQVComparedEntry*> oChildren;
+    oChildren.reserve(static_cast<std::size_t>(p_pCategory->Count()));
     for (int i = 0; i < p_pCategory->Count(); ++i) {
         const TTreeViewCompareResultData* pData = p_pCategory->Item(i)->Data();
         if (pData && pData->ItemObjectName())
