@@ -315,23 +315,23 @@ void NamesInText(WideStringView p_wsText, std::vector<WideString>& p_aKeys) {
 // NATIVE_COMPILATION).
 bool HeaderHasWord(WideStringView p_wsText, std::initializer_list<WideStringView> p_aWords) {
     TNameReader oReader(p_wsText);
-    std::vector<WideString> aParts;
     char16_t c = 0;
     int iDepth = 0;
     bool bFirst = true;
     while (!oReader.AtEnd()) {
-        if (!oReader.Next(aParts, c)) {
+        if (!oReader.ReadNext(c)) {
             if (c == u'(') ++iDepth;
             if (c == u')') --iDepth;
             continue;
         }
-        if (aParts.size() != 1 || oReader.LastDelimited()) {
+        if (oReader.PartCount() != 1 || oReader.LastDelimited()) {
             bFirst = false;
             continue;
         }
+        const WideStringView wsPart = oReader.Parts()[0];
         for (WideStringView wsWord : p_aWords)
-            if (SameText(aParts[0], wsWord)) return true;
-        if (!bFirst && iDepth == 0 && SameText(aParts[0], u"AS")) return false;
+            if (SameText(wsPart, wsWord)) return true;
+        if (!bFirst && iDepth == 0 && SameText(wsPart, u"AS")) return false;
         bFirst = false;
     }
     return false;
@@ -1573,6 +1573,9 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     }
     TQVSQLStatements oResult;
     oResult.Reserve(p_oSQL.Count());
+    // The statements are taken out of the script as it was: should putting it together fail,
+    // the caller holds an empty script, never one of statements taken.
+    TQVSQLStatements oTaken = std::move(p_oSQL);
     for (std::size_t g : aOrder) {
         if (const auto it = oCycleAt.find(g); it != oCycleAt.end()) {
             oResult.NewBatchGroup();
@@ -1585,10 +1588,10 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         } else {
             std::int32_t i = oGroup.m_iFirst;
             for (std::int32_t b = oGroup.m_iFirstBatch; b < oGroup.m_iFirstBatch + oGroup.m_iBatches; ++b) {
-                const std::int32_t iEnd = p_oSQL.GetBatch(b).LastStatementIndex();
+                const std::int32_t iEnd = oTaken.GetBatch(b).LastStatementIndex();
                 oResult.NewBatch();
                 // Each statement is the script's once: moved, not shared.
-                for (; i <= iEnd; ++i) oResult.TakeStatementOf(p_oSQL, i);
+                for (; i <= iEnd; ++i) oResult.TakeStatementOf(oTaken, i);
                 oResult.NewBatch();
             }
         }
