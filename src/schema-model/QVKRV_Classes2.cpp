@@ -90,10 +90,15 @@ void TQVSQLSimpleStatements::AddStatement(WideStringView p_wsSQL,
     InsertLine(Count(), p_wsSQL, p_kStatementType);
 }
 
+// The storage grows as a vector grows, never to the exact size: a list that takes many small
+// lists one after another (a key at a time) is copied now and then, not once for each.
 void TQVSQLSimpleStatements::AddStatements(const TQVSQLSimpleStatements& p_oStatements) {
-    const std::size_t n = p_oStatements.m_oLines.size();  // fixed first: the source may be this list
-    m_oLines.reserve(m_oLines.size() + n);
-    for (std::size_t i = 0; i < n; ++i) m_oLines.push_back(p_oStatements.m_oLines[i]);
+    if (&p_oStatements == this) {
+        const std::vector<TLine> lines = m_oLines;
+        m_oLines.insert(m_oLines.end(), lines.begin(), lines.end());
+        return;
+    }
+    m_oLines.insert(m_oLines.end(), p_oStatements.m_oLines.begin(), p_oStatements.m_oLines.end());
 }
 
 void TQVSQLSimpleStatements::AddStatementFirst(WideStringView p_wsSQL,
