@@ -8,10 +8,14 @@ not used for a while, so always starting with the same program would slow that o
 
     alternate_runs.py [-n RUNS] NAME=PROGRAM NAME=PROGRAM ... -- ARGUMENTS
 
+A PROGRAM may be a command with words of its own ("NAME=WRAPPER PROGRAM"), split as a shell
+splits it.
+
 Figures are read from each run's output: the key=value words a program prints (as
 text_compare_bench does), or, for a Google Benchmark program (give it
 --benchmark_format=json), per benchmark its MB/s over wall time and over processor time."""
 import json
+import shlex
 import statistics
 import subprocess
 import sys
@@ -66,7 +70,7 @@ def main(argv):
     for turn in range(runs):
         first = turn % len(programs)
         for name, program in programs[first:] + programs[:first]:
-            run = subprocess.run([program] + arguments, capture_output=True, text=True)
+            run = subprocess.run(shlex.split(program) + arguments, capture_output=True, text=True)
             if run.returncode != 0:
                 sys.exit('%s failed (status %d):\n%s' % (program, run.returncode, run.stderr))
             for key, value in figures(run.stdout + '\n' + run.stderr).items():
@@ -74,13 +78,13 @@ def main(argv):
     keys = []
     for name, _ in programs:
         keys += [k for k in values[name] if k not in keys]
-    print('medians of %d runs each, taking turns' % runs)
-    print('%-48s' % 'figure' + ''.join('%16s' % name for name, _ in programs))
+    print('medians of %d runs each, taking turns (the lowest and highest run in brackets)' % runs)
+    print('%-48s' % 'figure' + ''.join('%26s' % name for name, _ in programs))
     for key in keys:
         row = '%-48s' % key
         for name, _ in programs:
             v = values[name].get(key)
-            row += '%16.1f' % statistics.median(v) if v else '%16s' % '-'
+            row += '%26s' % ('%.3f [%.3f-%.3f]' % (statistics.median(v), min(v), max(v)) if v else '-')
         print(row)
 
 

@@ -7,6 +7,10 @@
 // hand; it asserts nothing. Arguments: optional sizes in MB, and optionally "new" or "changed"
 // for that shape alone. Two builds in turn:
 //   bench/alternate_runs.py -n 4 old=OLD/bench/qv_fullscript_bench new=NEW/bench/qv_fullscript_bench -- 10 20 40
+// and, the figures read alike from the phase lines of builds old and new (an old one takes no
+// shape argument):
+//   bench/alternate_runs.py -n 4 "old=bench/fullscript_phases.py OLD/bench/qv_fullscript_bench"
+//       "new=bench/fullscript_phases.py NEW/bench/qv_fullscript_bench" -- 10 20   (one command)
 #include <sys/wait.h>
 #include <unistd.h>
 

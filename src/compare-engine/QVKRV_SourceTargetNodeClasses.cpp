@@ -52,6 +52,7 @@ bool ScriptsATable(const TScriptOperation* p_oOperation) {
 class TChildNodesByName {
 public:
     explicit TChildNodesByName(const TCompareNodeChildren& p_oParentNode) {
+        m_oByName.reserve(p_oParentNode.size());
         for (TTreeViewCompareResultData* l_oData : p_oParentNode)
             if (l_oData != nullptr && l_oData->ItemObjectName() != nullptr)
                 m_oByName[UpperCase(TrimWide(l_oData->ItemObjectName()->AsFullObjectNameWide()))].push_back(l_oData);
@@ -431,7 +432,7 @@ void TSourceTargetNodeList::GetAllChangeSQLWide(bool p_bReverseOrder, const TSou
         GetTableTransformSQL(l_oItem->SourceTable, l_oItem->TargetTable, TargetDB->SQLScripter(), l_bDropped,
                              &l_oTargetKeys, l_oSkipped, p_oNames, nullptr, l_bConvert, l_oSQL, p_bDoNotPreserveData, &l_aRebuildKeys[n],
                              &l_aTriggers);
-        p_oSQL.AddStatements(l_oSQL);
+        p_oSQL.AddStatements(std::move(l_oSQL));
         if (l_bConvert)
             p_bConvertWarning = true;
     }

@@ -90,10 +90,15 @@ void TQVSQLSimpleStatements::AddStatement(WideStringView p_wsSQL,
     InsertLine(Count(), p_wsSQL, p_kStatementType);
 }
 
+// The storage grows as a vector grows, never to the exact size: a list that takes many small
+// lists one after another (a key at a time) is copied now and then, not once for each.
 void TQVSQLSimpleStatements::AddStatements(const TQVSQLSimpleStatements& p_oStatements) {
-    const std::size_t n = p_oStatements.m_oLines.size();  // fixed first: the source may be this list
-    m_oLines.reserve(m_oLines.size() + n);
-    for (std::size_t i = 0; i < n; ++i) m_oLines.push_back(p_oStatements.m_oLines[i]);
+    if (&p_oStatements == this) {
+        const std::vector<TLine> lines = m_oLines;
+        m_oLines.insert(m_oLines.end(), lines.begin(), lines.end());
+        return;
+    }
+    m_oLines.insert(m_oLines.end(), p_oStatements.m_oLines.begin(), p_oStatements.m_oLines.end());
 }
 
 void TQVSQLSimpleStatements::AddStatementFirst(WideStringView p_wsSQL,
@@ -156,9 +161,15 @@ void TQVSQLSimpleStatements::WideFormat(const TQVSQLSimpleStatements& p_oSQL,
                                         TQVSQLStatementType p_kStatementType) {
     std::vector<WideString> formatted;
     std::size_t nextArg = 0;
+    // Room at once for the template and every argument left: the text grows no further.
+    std::size_t argsLeft = 0;
+    for (const WideString& arg : p_awsArgs) argsLeft += arg.size();
     for (const TLine& line : p_oSQL.m_oLines) {
         WideString text;
+        text.reserve(line.m_pText->size() + argsLeft);
+        const std::size_t firstArg = nextArg;
         AppendFormatted(text, *line.m_pText, p_awsArgs, nextArg);
+        for (std::size_t i = firstArg; i < nextArg; ++i) argsLeft -= p_awsArgs[i].size();
         formatted.push_back(std::move(text));
     }
     Clear();
@@ -312,23 +323,9 @@ void TQVSQLStatements::CopyBatched(const TQVSQLStatements& p_oSource,
     if (!p_pkFilter) {
         // Everything copied: the walk below would give the source's groups and batches as
         // they are, moved up by the statements in front, so they are copied at once.
-        NewBatchGroup();  // an open, empty group and batch at the end
-        const std::int32_t added = Count();
-        m_oBatchGroups.pop_back();
-        m_oBatches.pop_back();
-        auto Append = [&](auto& p_aOwn, const auto& p_aSource, std::int32_t p_iCount) {
-            for (std::int32_t i = 0; i < p_iCount; ++i) {
-                const auto& one = p_aSource[static_cast<std::size_t>(i)];
-                p_aOwn.emplace_back(one.FirstStatementIndex() + added, one.LastStatementIndex() + added);
-            }
-        };
-        Append(m_oBatchGroups, p_oSource.m_oBatchGroups, groupCount);
-        Append(m_oBatches, p_oSource.m_oBatches, batchCount);
+        AppendGroupsAndBatchesOf(p_oSource);
         for (std::int32_t i = 0; i < p_oSource.Count(); ++i) AddLine(p_oSource.Line(i));
-        m_oBatchGroups.emplace_back(Count());
-        m_oBatches.emplace_back(Count());
-        m_bGroupOpen = true;
-        m_bBatchOpen = true;
+        CloseCopy();
         return;
     }
     std::int32_t b = 0;
@@ -349,6 +346,48 @@ void TQVSQLStatements::CopyBatched(const TQVSQLStatements& p_oSource,
         }
         NewBatchGroup();
     }
+}
+
+void TQVSQLStatements::AppendGroupsAndBatchesOf(const TQVSQLStatements& p_oSource) {
+    const std::int32_t groupCount = p_oSource.BatchGroupCount();
+    const std::int32_t batchCount = p_oSource.BatchCount();
+    NewBatchGroup();  // an open, empty group and batch at the end
+    const std::int32_t added = Count();
+    m_oBatchGroups.pop_back();
+    m_oBatches.pop_back();
+    auto Append = [&](auto& p_aOwn, const auto& p_aSource, std::int32_t p_iCount) {
+        for (std::int32_t i = 0; i < p_iCount; ++i) {
+            const auto& one = p_aSource[static_cast<std::size_t>(i)];
+            p_aOwn.emplace_back(one.FirstStatementIndex() + added, one.LastStatementIndex() + added);
+        }
+    };
+    Append(m_oBatchGroups, p_oSource.m_oBatchGroups, groupCount);
+    Append(m_oBatches, p_oSource.m_oBatches, batchCount);
+}
+
+void TQVSQLStatements::CloseCopy() {
+    m_oBatchGroups.emplace_back(Count());
+    m_oBatches.emplace_back(Count());
+    m_bGroupOpen = true;
+    m_bBatchOpen = true;
+}
+
+void TQVSQLStatements::AddStatements(TQVSQLStatements&& p_oStatements) {
+    if (&p_oStatements == this || p_oStatements.IsEmpty()) {
+        AddStatements(static_cast<const TQVSQLSimpleStatements&>(p_oStatements));
+        if (&p_oStatements != this) p_oStatements.Clear();
+        return;
+    }
+    AppendGroupsAndBatchesOf(p_oStatements);
+    TakeLines(p_oStatements);
+    CloseCopy();
+    p_oStatements.Clear();
+}
+
+void TQVSQLStatements::TakeStatementOf(TQVSQLStatements& p_oFrom, std::int32_t p_iIdx) {
+    p_oFrom.GetItems(p_iIdx);  // the index checked
+    OpenBatchAndGroup();
+    TakeLine(p_oFrom, p_iIdx);
 }
 
 void TQVSQLStatements::AddStatementsImpl(const TQVSQLSimpleStatements& p_oStatements,

@@ -6,6 +6,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -119,6 +120,20 @@ protected:
     };
     // Appends a statement of another list, its text shared.
     void AddLine(const TLine& p_oLine) { m_oLines.push_back(p_oLine); }
+    // Appends every line of another list, moved: that list is left without any.
+    void TakeLines(TQVSQLSimpleStatements& p_oFrom) {
+        if (m_oLines.empty())
+            m_oLines.swap(p_oFrom.m_oLines);
+        else
+            m_oLines.insert(m_oLines.end(), std::make_move_iterator(p_oFrom.m_oLines.begin()),
+                            std::make_move_iterator(p_oFrom.m_oLines.end()));
+        p_oFrom.m_oLines.clear();
+    }
+    // Appends line p_iIdx of another list, moved out of it: that line of p_oFrom is left
+    // without a text.
+    void TakeLine(TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx) {
+        m_oLines.push_back(std::move(p_oFrom.m_oLines[static_cast<std::size_t>(p_iIdx)]));
+    }
     // Puts copies of the other list's lines (texts shared) ahead of all existing ones.
     void InsertLinesFirst(const TQVSQLSimpleStatements& p_oFrom);
     const TLine& Line(std::int32_t p_iIdx) const { return m_oLines[static_cast<std::size_t>(p_iIdx)]; }
@@ -181,6 +196,9 @@ public:
     // A batched source is copied with its batches and groups; a plain list becomes one
     // batch in a group of its own. An IsEmpty source adds nothing.
     void AddStatements(const TQVSQLSimpleStatements& p_oStatements) override;
+    // As AddStatements, the statements moved rather than shared: p_oStatements is left
+    // empty, as after Clear (unless it is this list).
+    void AddStatements(TQVSQLStatements&& p_oStatements);
     // As AddStatements, but a plain list's statements join the open batch.
     void AddStatementsToLastBatch(const TQVSQLSimpleStatements& p_oStatements);
     // The statement becomes a batch and a group of its own ahead of everything.
@@ -194,6 +212,10 @@ public:
 
     // Appends statement p_iIdx of another list with its type, its text shared with it.
     void AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx);
+    // As AddStatementOf, the statement moved out of p_oFrom: that statement of p_oFrom is
+    // left without a text, and p_oFrom is fit only to be cleared, assigned or dropped, once
+    // every statement wanted is taken from it.
+    void TakeStatementOf(TQVSQLStatements& p_oFrom, std::int32_t p_iIdx);
     // For a non-empty text: NewBatch, AddStatement, NewBatch; empty text adds nothing.
     void AddStatementAsBatch(WideStringView p_wsSQL, TQVSQLStatementType p_kStatementType);
     // Closes the open batch and opens one at the next statement; nothing while it is empty.
@@ -234,6 +256,11 @@ public:
 
 private:
     void CopyBatched(const TQVSQLStatements& p_oSource, const TQVSQLStatementTypes* p_pkFilter);
+    // The source's groups and batches after this list's, moved up by its statements, for
+    // the source's statements about to be appended; CloseCopy, once they are, opens an
+    // empty group and batch after them.
+    void AppendGroupsAndBatchesOf(const TQVSQLStatements& p_oSource);
+    void CloseCopy();
     void AddStatementsImpl(const TQVSQLSimpleStatements& p_oStatements, bool p_bToLastBatch);
     void InsertBatchedFirst(const TQVSQLStatements& p_oSource);
     // Opens a group and a batch when none is open.

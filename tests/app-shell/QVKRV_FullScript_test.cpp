@@ -2,6 +2,7 @@
 // kinds and phases around the tables, foreign keys and triggers around rebuilt tables, the
 // working defaults of new NOT NULL columns, and the golden script of the example schemas.
 #include <filesystem>
+#include <tuple>
 
 #include "AppShellTestSupport.h"
 #include "QVKRV_CompareDriver.h"
@@ -203,6 +204,46 @@ TEST_F(FullScriptTest, TablesInDependencyOrder) {
     const std::string sDropA = Generate(sEmpty, sTwo, u"\\FULL SCRIPT\\TABLES\\A");
     ExpectInOrder(sDropA, {"ALTER TABLE [dbo].[B] DROP CONSTRAINT [FK_B_A]", "DROP TABLE [dbo].[A]"});
     EXPECT_EQ(sDropA.find("ADD CONSTRAINT"), std::string::npos) << sDropA;
+}
+
+// Tables on a cycle of keys (B and C) and what stands on them (D, F) follow the others, in
+// the order they were met; views come after the views they select from, whatever order the
+// script lists them in. Dropped, all of it goes the exact other way round.
+TEST_F(FullScriptTest, TablesOnAKeyCycleAndViewsOverViewsInDependencyOrder) {
+    m_oRun.m_bDisableWarnings = true;  // the tables dropped go with their rows
+    const std::string sEmpty = Script("empty.sql", "");
+    std::string sText;
+    for (const char* s : {"CREATE TABLE dbo.E (id int NOT NULL PRIMARY KEY)",
+                          "CREATE TABLE dbo.D (id int NOT NULL PRIMARY KEY, c int NULL)",
+                          "CREATE TABLE dbo.C (id int NOT NULL PRIMARY KEY, b int NULL)",
+                          "CREATE TABLE dbo.B (id int NOT NULL PRIMARY KEY, a int NULL, c int NULL)",
+                          "CREATE TABLE dbo.A (id int NOT NULL PRIMARY KEY)",
+                          "CREATE TABLE dbo.F (id int NOT NULL PRIMARY KEY, d int NULL, a int NULL)",
+                          "ALTER TABLE dbo.D ADD CONSTRAINT FK_D_C FOREIGN KEY (c) REFERENCES dbo.C (id)",
+                          "ALTER TABLE dbo.C ADD CONSTRAINT FK_C_B FOREIGN KEY (b) REFERENCES dbo.B (id)",
+                          "ALTER TABLE dbo.B ADD CONSTRAINT FK_B_A FOREIGN KEY (a) REFERENCES dbo.A (id)",
+                          "ALTER TABLE dbo.B ADD CONSTRAINT FK_B_C FOREIGN KEY (c) REFERENCES dbo.C (id)",
+                          "ALTER TABLE dbo.F ADD CONSTRAINT FK_F_D FOREIGN KEY (d) REFERENCES dbo.D (id)",
+                          "ALTER TABLE dbo.F ADD CONSTRAINT FK_F_A FOREIGN KEY (a) REFERENCES dbo.A (id)",
+                          "CREATE VIEW dbo.V3 AS SELECT x.id FROM dbo.V2 x JOIN dbo.V1 y ON x.id = y.id",
+                          "CREATE VIEW dbo.V2 AS SELECT id FROM dbo.V1", "CREATE VIEW dbo.W AS SELECT id FROM dbo.V3",
+                          "CREATE VIEW dbo.V1 AS SELECT id FROM dbo.A", "CREATE VIEW dbo.U AS SELECT id FROM dbo.E"})
+        sText += std::string(s) + "\r\nGO\r\n";
+    const std::string sAll = Script("all.sql", sText);
+    const std::vector<const char*> aTables = {"[dbo].[A]", "[dbo].[E]", "[dbo].[B]", "[dbo].[C]", "[dbo].[D]", "[dbo].[F]"};
+    const std::vector<const char*> aViews = {"dbo.U AS", "dbo.V1 AS", "dbo.V2 AS", "dbo.V3 AS", "dbo.W AS"};
+    std::vector<std::string> aCreates, aDrops;
+    for (const char* s : aTables) aCreates.push_back(std::string("CREATE TABLE ") + s + "\r\n");
+    for (const char* s : aViews) aCreates.push_back(std::string("CREATE VIEW ") + s);
+    for (auto it = aViews.rbegin(); it != aViews.rend(); ++it)
+        aDrops.push_back("DROP VIEW [dbo].[" + std::string(*it).substr(4, std::string(*it).size() - 7) + "]");
+    for (auto it = aTables.rbegin(); it != aTables.rend(); ++it) aDrops.push_back(std::string("DROP TABLE ") + *it);
+    for (const auto& [sSource, sTarget, aExpected] :
+         {std::tuple{sAll, sEmpty, aCreates}, std::tuple{sEmpty, sAll, aDrops}}) {
+        std::vector<const char*> aTexts;
+        for (const std::string& s : aExpected) aTexts.push_back(s.c_str());
+        ExpectInOrder(Generate(sSource, sTarget, u"\\FULL SCRIPT"), aTexts);
+    }
 }
 
 TEST_F(FullScriptTest, NewNotNullColumnNeedsWorkingDefaults) {

@@ -299,6 +299,66 @@ TEST(SQLStatements, RepeatedSettingsStayEachListsOwn) {
     }
 }
 
+// A list moved into another gives that list exactly what a copy gives it (statements,
+// types, batches and groups, whatever the list held before), and is left empty for reuse.
+TEST(SQLStatements, MovingAListInGivesWhatCopyingGives) {
+    auto Source = [] {
+        TQVSQLStatements o;
+        o.AddStatementAsBatch(u"A", sstCreate);
+        o.AddStatement(u"B1", sstDrop);
+        o.AddStatement(u"B2", sstAlter);
+        o.NewBatchGroup();
+        o.AddStatementAsBatch(u"C", sstComments);
+        return o;
+    };
+    auto Empty = [](TQVSQLStatements&) {};
+    auto OneOpen = [](TQVSQLStatements& o) { o.AddStatement(u"Z", sstCreate); };
+    auto Closed = [](TQVSQLStatements& o) {
+        o.AddStatementAsBatch(u"Z", sstCreate);
+        o.NewBatchGroup();
+    };
+    auto Cleared = [](TQVSQLStatements& o) {
+        o.AddStatement(u"Z", sstCreate);
+        o.Clear();
+    };
+    for (void (*fStart)(TQVSQLStatements&) : {+Empty, +OneOpen, +Closed, +Cleared}) {
+        TQVSQLStatements copied, moved;
+        fStart(copied);
+        fStart(moved);
+        const TQVSQLStatements oSource = Source();
+        copied.AddStatements(oSource);
+        TQVSQLStatements oTaken = Source();
+        moved.AddStatements(std::move(oTaken));
+        EXPECT_EQ(Render(moved), Render(copied));
+        EXPECT_EQ(Shape(moved), Shape(copied));
+        for (int i = 0; i < copied.Count(); ++i)
+            EXPECT_EQ(moved.GetItemInfo(i)->StatementType(), copied.GetItemInfo(i)->StatementType());
+        copied.AddStatement(u"D", sstCreate);
+        moved.AddStatement(u"D", sstCreate);
+        EXPECT_EQ(Shape(moved), Shape(copied)) << "what follows starts a batch and a group alike";
+        EXPECT_EQ(oTaken.Count(), 0);  // NOLINT(bugprone-use-after-move): left empty by design
+        oTaken.AddStatement(u"E", sstCreate);
+        EXPECT_EQ(Shape(oTaken), "0-0 | 0-0") << "a list moved from takes statements as a cleared one";
+    }
+
+    TQVSQLStatements self = Source();
+    self.AddStatements(std::move(self));
+    EXPECT_EQ(Render(self), "AXB1YB2XCXAXB1YB2XCX") << "a list moved into itself is copied once";
+    TQVSQLStatements emptyText, into;
+    emptyText.AddStatement(u"", sstCreate);
+    into.AddStatements(std::move(emptyText));
+    EXPECT_EQ(into.Count(), 0) << "a list of one empty text adds nothing";
+
+    TQVSQLStatements from = Source(), taken, shared;
+    for (int i : {2, 0}) {
+        shared.AddStatementOf(from, i);
+        taken.TakeStatementOf(from, i);
+    }
+    EXPECT_EQ(Render(taken), Render(shared));
+    EXPECT_EQ(taken.GetItemInfo(0)->StatementType(), sstAlter);
+    EXPECT_THROW(taken.TakeStatementOf(from, 4), EQVIndexOutOfBounds);
+}
+
 TEST(SQLStatements, MakeOneBatchGroupKeepsTheBatches) {
     TQVSQLStatements sql;
     sql.AddStatement(u"A", sstCreate);

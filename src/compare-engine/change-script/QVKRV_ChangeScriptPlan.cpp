@@ -1,7 +1,9 @@
 #include "QVKRV_ChangeScriptPlan.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <queue>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -589,7 +591,7 @@ void TNodeScripter::CategoryScript(const TQVComparedEntry* p_pCategory, TQVSQLSt
         bool bWarning = false;
         ObjectNodeScript(pChild, oOne, bWarning);
         p_bWarning = p_bWarning || bWarning;
-        p_oSQL.AddStatements(oOne);
+        p_oSQL.AddStatements(std::move(oOne));
     }
 }
 
@@ -598,6 +600,7 @@ void TNodeScripter::ViewsScripts(const TQVComparedEntry* p_pCategory, TQVSQLStat
     p_bWarning = false;
     // The first child of each name, as the lookup by name finds it, without a walk per name.
     std::unordered_map<WideString, const TQVComparedEntry*> oChildren;
+    oChildren.reserve(static_cast<std::size_t>(p_pCategory->Count()));
     for (int i = 0; i < p_pCategory->Count(); ++i) {
         const TTreeViewCompareResultData* pData = p_pCategory->Item(i)->Data();
         if (pData && pData->ItemObjectName())
@@ -611,7 +614,7 @@ void TNodeScripter::ViewsScripts(const TQVComparedEntry* p_pCategory, TQVSQLStat
         bool bWarning = false;
         ObjectNodeScript(pNode, oOne, bWarning);
         p_bWarning = p_bWarning || bWarning;
-        p_oInto.AddStatements(oOne);
+        p_oInto.AddStatements(std::move(oOne));
     };
     TQVStringList oTargetOnly, oWithSource;
     GetViewsInDependencyOrder(p_pCategory, m_oContext, oTargetOnly, true, Dependents(true));
@@ -667,8 +670,8 @@ void TNodeScripter::TablesCategoryScript(const TQVComparedEntry* p_pCategory, TQ
     TQVSQLStatements oVersioningOff, oVersioningOn;
     AddVersioningAroundHistoryRebuilds(m_oContext.m_oSourceDB, m_oContext.m_oTargetDB, aRebuilt, TargetScripter(),
                                        oVersioningOff, oVersioningOn);
-    for (const TQVSQLStatements* pList : {&D2, &D3, &D4, &oVersioningOff, &D5, &oVersioningOn, &D6})
-        p_oSQL.AddStatements(*pList);
+    for (TQVSQLStatements* pList : {&D2, &D3, &D4, &oVersioningOff, &D5, &oVersioningOn, &D6})
+        p_oSQL.AddStatements(std::move(*pList));
 }
 
 void TNodeScripter::RolesScript(const TQVComparedEntry* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
@@ -750,7 +753,7 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
     if (const TQVComparedEntry* pTables = Category(ntTables); pTables && ChildNodesDiffer(pTables)) {
         TQVSQLStatements oTables;
         TablesCategoryScript(pTables, oTables, bTablesWarning, &oRequiredFunctions, &aDropped);
-        O.AddStatements(oTables);
+        O.AddStatements(std::move(oTables));
     }
 
     // Functions the tables need (computed columns, checks, defaults) exist before them.
@@ -762,7 +765,7 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
         TQVSQLStatements oTargetOnly, oWithSource;
         ViewsScripts(pViews, oTargetOnly, oWithSource, bViewsWarning);
         O.AddStatementsFirst(oTargetOnly);
-        O.AddStatements(oWithSource);
+        O.AddStatements(std::move(oWithSource));
     }
 
     // Triggers by their phases, except those of rebuilt tables: each rebuild creates its
@@ -782,7 +785,7 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
     if (const TQVComparedEntry* pProcs = Category(ntStoredProcs); pProcs && ChildNodesDiffer(pProcs)) {
         TQVSQLStatements oProcs;
         CategoryScript(pProcs, oProcs, bProcsWarning);
-        O.AddStatements(oProcs);
+        O.AddStatements(std::move(oProcs));
     }
 
     TQVCategoryPhases oOther;
@@ -980,10 +983,169 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
 
 namespace {
 
+// The objects of one side of a category in the order the dependency graph gives them
+// (every one after those it depends on; those on a cycle, and what stands on one, after all
+// others, each as soon as what it depends on is out, the earliest added first where only
+// cycles remain), with each object's name made and looked up once: its node is found by
+// the object after that, and nodes are numbers. Names that differ only in case are one node,
+// under the spelling first added.
+class TObjectDependencyOrder {
+public:
+    // Room for about this many objects.
+    explicit TObjectDependencyOrder(std::size_t p_iObjects) {
+        m_aNodes.reserve(p_iObjects);
+        m_oByName.reserve(p_iObjects);
+        m_oByObject.reserve(p_iObjects);
+    }
+    // p_pChild depends on p_pParent; without a child, the parent is only added.
+    void AddPair(const TQVSQLBaseObject* p_pParent, const TQVSQLBaseObject* p_pChild) {
+        std::int32_t iParent = NodeOf(p_pParent);
+        if (iParent < 0) {
+            // First seen as a parent: a root until it is given a parent.
+            iParent = Add(p_pParent);
+            m_aRoots.push_back(iParent);
+        }
+        if (!p_pChild) return;
+        std::int32_t iChild = NodeOf(p_pChild);
+        if (iChild == iParent) return;
+        if (iChild < 0) {
+            if (m_wsName.empty()) return;  // a child without a name only makes sure of the parent
+            iChild = Add(p_pChild);
+        } else if (m_aNodes[Ix(iChild)].m_wsName.empty()) {
+            return;
+        } else if (!m_aNodes[Ix(iChild)].m_bHadParent) {
+            m_bRootsMoved = true;
+        }
+        TNode& oChild = m_aNodes[Ix(iChild)];
+        oChild.m_bHadParent = true;
+        oChild.m_aPrev.push_back(iParent);
+        m_aNodes[Ix(iParent)].m_aNext.push_back(iChild);
+    }
+
+    // The names in order, after what p_oNames holds.
+    void AppendSorted(TQVStringList& p_oNames) {
+        for (std::int32_t i : Sorted()) p_oNames.Add(m_aNodes[Ix(i)].m_wsName);
+    }
+
+private:
+    struct TNode {
+        WideString m_wsName;
+        std::vector<std::int32_t> m_aPrev, m_aNext;
+        int m_iVisits = 0;
+        bool m_bHadParent = false;
+    };
+    static std::size_t Ix(std::int32_t p_i) { return static_cast<std::size_t>(p_i); }
+
+    // The node of an object, -1 while its name has none (its name and folded name are then
+    // in m_wsName and m_wsFolded, for Add).
+    std::int32_t NodeOf(const TQVSQLBaseObject* p_pObject) {
+        const auto it = m_oByObject.find(p_pObject);
+        if (it != m_oByObject.end()) return it->second;
+        m_wsName = p_pObject->Name()->AsFullObjectNameWide();
+        m_wsFolded = FoldCase(m_wsName);
+        const auto itName = m_oByName.find(m_wsFolded);
+        if (itName == m_oByName.end()) return -1;
+        m_oByObject.emplace(p_pObject, itName->second);
+        return itName->second;
+    }
+    // A node for the object NodeOf last found none for.
+    std::int32_t Add(const TQVSQLBaseObject* p_pObject) {
+        const auto iNode = static_cast<std::int32_t>(m_aNodes.size());
+        m_oByName.emplace(std::move(m_wsFolded), iNode);
+        m_oByObject.emplace(p_pObject, iNode);
+        m_aNodes.push_back(TNode{std::move(m_wsName), {}, {}, 0, false});
+        return iNode;
+    }
+
+    // A node comes out once each of its parents has visited it (a root at once), depth first.
+    void Walk(std::int32_t p_iRoot, std::vector<std::int32_t>& p_aOut) {
+        std::vector<std::pair<std::int32_t, std::size_t>> aStack;
+        auto Arrive = [&](std::int32_t p_iAt) {
+            TNode& oAt = m_aNodes[Ix(p_iAt)];
+            ++oAt.m_iVisits;
+            const int iNeeded = std::max(static_cast<int>(oAt.m_aPrev.size()), 1);
+            if (oAt.m_iVisits > iNeeded) throw EAssertionFailed(u"VisitCount > Previous Nodes");
+            if (oAt.m_iVisits < iNeeded) return;
+            p_aOut.push_back(p_iAt);
+            aStack.push_back({p_iAt, 0});
+        };
+        Arrive(p_iRoot);
+        while (!aStack.empty()) {
+            auto& [iAt, iNext] = aStack.back();
+            const std::vector<std::int32_t>& aNext = m_aNodes[Ix(iAt)].m_aNext;
+            if (iNext == aNext.size()) {
+                aStack.pop_back();
+                continue;
+            }
+            Arrive(aNext[iNext++]);
+        }
+    }
+
+    std::vector<std::int32_t> Sorted() {
+        if (m_bRootsMoved)
+            std::erase_if(m_aRoots, [&](std::int32_t i) { return m_aNodes[Ix(i)].m_bHadParent; });
+        m_bRootsMoved = false;
+        std::vector<std::int32_t> aOut;
+        aOut.reserve(m_aNodes.size());
+        for (std::int32_t iRoot : m_aRoots) Walk(iRoot, aOut);
+        for (TNode& oNode : m_aNodes) oNode.m_iVisits = 0;
+        if (aOut.size() == m_aNodes.size()) return aOut;
+
+        // What is left, in the order added: the first one ready (every parent out) goes
+        // next, else the first one left.
+        std::vector<bool> aDone(m_aNodes.size(), false);
+        for (std::int32_t i : aOut) aDone[Ix(i)] = true;
+        std::vector<std::int32_t> aLeft;
+        std::vector<std::int64_t> aPosition(m_aNodes.size(), -1);
+        for (std::size_t i = 0; i < m_aNodes.size(); ++i)
+            if (!aDone[i]) {
+                aPosition[i] = static_cast<std::int64_t>(aLeft.size());
+                aLeft.push_back(static_cast<std::int32_t>(i));
+            }
+        std::vector<std::size_t> aWaiting(aLeft.size(), 0);
+        std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> oReady;
+        for (std::size_t i = 0; i < aLeft.size(); ++i) {
+            for (std::int32_t p : m_aNodes[Ix(aLeft[i])].m_aPrev)
+                if (!aDone[Ix(p)]) ++aWaiting[i];
+            if (aWaiting[i] == 0) oReady.push(i);
+        }
+        std::vector<bool> aOutLeft(aLeft.size(), false);
+        std::size_t iFirstLeft = 0;
+        for (std::size_t iCount = 0; iCount < aLeft.size(); ++iCount) {
+            while (!oReady.empty() && aOutLeft[oReady.top()]) oReady.pop();
+            std::size_t i = 0;
+            if (!oReady.empty()) {
+                i = oReady.top();
+                oReady.pop();
+            } else {
+                while (aOutLeft[iFirstLeft]) ++iFirstLeft;
+                i = iFirstLeft;
+            }
+            aOutLeft[i] = true;
+            aOut.push_back(aLeft[i]);
+            aDone[Ix(aLeft[i])] = true;
+            for (std::int32_t iNext : m_aNodes[Ix(aLeft[i])].m_aNext) {
+                const std::int64_t iAt = aPosition[Ix(iNext)];
+                if (iAt < 0) continue;
+                std::size_t& iWaits = aWaiting[static_cast<std::size_t>(iAt)];
+                if (iWaits > 0 && --iWaits == 0) oReady.push(static_cast<std::size_t>(iAt));
+            }
+        }
+        return aOut;
+    }
+
+    std::vector<TNode> m_aNodes;
+    std::vector<std::int32_t> m_aRoots;  // in the order added; those given a parent leave
+    bool m_bRootsMoved = false;
+    std::unordered_map<WideString, std::int32_t> m_oByName;  // case-folded name
+    std::unordered_map<const TQVSQLBaseObject*, std::int32_t> m_oByObject;
+    WideString m_wsName, m_wsFolded;
+};
+
 template <class T, class FDependents>
 void InDependencyOrder(const TQVComparedEntry* p_pCategory, bool p_bTargetOnly, TQVStringList& p_oNames,
                        FDependents p_pDependents) {
-    TDependencyGraph oGraph;
+    TObjectDependencyOrder oOrder(p_pCategory ? static_cast<std::size_t>(p_pCategory->Count()) : 0);
     for (int i = 0; p_pCategory && i < p_pCategory->Count(); ++i) {
         const TQVComparedEntry* pChild = p_pCategory->Item(i);
         if (!TakesPart(pChild)) continue;
@@ -992,9 +1154,9 @@ void InDependencyOrder(const TQVComparedEntry* p_pCategory, bool p_bTargetOnly, 
         const T* pObject = dynamic_cast<const T*>(
             ObjectOf(p_bTargetOnly ? oData.Item2Operation() : oData.Item1Operation()));
         if (!pObject) continue;
-        p_pDependents(oGraph, pObject);
+        p_pDependents(oOrder, pObject);
     }
-    oGraph.GetSortedList(p_oNames, false);
+    oOrder.AppendSorted(p_oNames);
 }
 
 }  // namespace
@@ -1004,14 +1166,14 @@ void GetTablesInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNo
     const TDBStructure* pDB = p_bTargetOnly ? &p_oContext.m_oTargetDB : &p_oContext.m_oSourceDB;
     std::optional<TQVDependentsIndex> oOwn;
     const TQVDependentsIndex& oDependents = p_pDependents ? *p_pDependents : oOwn.emplace(*pDB);
+    std::vector<TQVSQLTable*> aDependents;
     InDependencyOrder<TQVSQLTable>(p_pCategory, p_bTargetOnly, p_oNames,
-                                   [&](TDependencyGraph& p_oGraph, const TQVSQLTable* p_pTable) {
-                                       const WideString wsName = p_pTable->Name()->AsFullObjectNameWide();
-                                       std::vector<TQVSQLTable*> aDependents;
+                                   [&](TObjectDependencyOrder& p_oOrder, const TQVSQLTable* p_pTable) {
+                                       aDependents.clear();
                                        oDependents.GetDependentTables(p_pTable, aDependents);
-                                       if (aDependents.empty()) p_oGraph.AddDependencyPair(wsName, WideString());
+                                       if (aDependents.empty()) p_oOrder.AddPair(p_pTable, nullptr);
                                        for (const TQVSQLTable* pDependent : aDependents)
-                                           p_oGraph.AddDependencyPair(wsName, pDependent->Name()->AsFullObjectNameWide());
+                                           p_oOrder.AddPair(p_pTable, pDependent);
                                    });
 }
 
@@ -1020,14 +1182,14 @@ void GetViewsInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNod
     const TDBStructure* pDB = p_bTargetOnly ? &p_oContext.m_oTargetDB : &p_oContext.m_oSourceDB;
     std::optional<TQVDependentsIndex> oOwn;
     const TQVDependentsIndex& oDependents = p_pDependents ? *p_pDependents : oOwn.emplace(*pDB);
+    std::vector<TQVSQLView*> aDependents;
     InDependencyOrder<TQVSQLView>(p_pCategory, p_bTargetOnly, p_oNames,
-                                  [&](TDependencyGraph& p_oGraph, const TQVSQLView* p_pView) {
-                                      const WideString wsName = p_pView->Name()->AsFullObjectNameWide();
-                                      p_oGraph.AddDependencyPair(wsName, WideString());
-                                      std::vector<TQVSQLView*> aDependents;
+                                  [&](TObjectDependencyOrder& p_oOrder, const TQVSQLView* p_pView) {
+                                      p_oOrder.AddPair(p_pView, nullptr);
+                                      aDependents.clear();
                                       oDependents.GetDependentViews(p_pView, aDependents);
                                       for (const TQVSQLView* pDependent : aDependents)
-                                          p_oGraph.AddDependencyPair(wsName, pDependent->Name()->AsFullObjectNameWide());
+                                          p_oOrder.AddPair(p_pView, pDependent);
                                   });
 }
 

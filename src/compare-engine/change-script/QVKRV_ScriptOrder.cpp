@@ -315,23 +315,23 @@ void NamesInText(WideStringView p_wsText, std::vector<WideString>& p_aKeys) {
 // NATIVE_COMPILATION).
 bool HeaderHasWord(WideStringView p_wsText, std::initializer_list<WideStringView> p_aWords) {
     TNameReader oReader(p_wsText);
-    std::vector<WideString> aParts;
     char16_t c = 0;
     int iDepth = 0;
     bool bFirst = true;
     while (!oReader.AtEnd()) {
-        if (!oReader.Next(aParts, c)) {
+        if (!oReader.ReadNext(c)) {
             if (c == u'(') ++iDepth;
             if (c == u')') --iDepth;
             continue;
         }
-        if (aParts.size() != 1 || oReader.LastDelimited()) {
+        if (oReader.PartCount() != 1 || oReader.LastDelimited()) {
             bFirst = false;
             continue;
         }
+        const WideStringView wsPart = oReader.Parts()[0];
         for (WideStringView wsWord : p_aWords)
-            if (SameText(aParts[0], wsWord)) return true;
-        if (!bFirst && iDepth == 0 && SameText(aParts[0], u"AS")) return false;
+            if (SameText(wsPart, wsWord)) return true;
+        if (!bFirst && iDepth == 0 && SameText(wsPart, u"AS")) return false;
         bFirst = false;
     }
     return false;
@@ -1495,12 +1495,21 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         if (it != p_oIndex.end())
             for (std::size_t g : it->second) p_f(g);
     };
+    // The groups that create each key of the source, by the key's number there: what a
+    // created or altered object references is found without a lookup by text for each.
+    std::vector<const std::vector<std::size_t>*> aCreatorsOf(oSourceRefs.KeyCount(), nullptr);
+    for (const auto& [wsKey, aOf] : oCreators)
+        if (const std::int32_t iId = oSourceRefs.IdOf(wsKey); iId >= 0) aCreatorsOf[static_cast<std::size_t>(iId)] = &aOf;
+    auto AfterCreatorsOfReferences = [&](const WideString& p_wsKey, std::size_t p_iGroup) {
+        for (const std::int32_t iRef : oSourceRefs.ReferenceIdsOf(oSourceRefs.IdOf(p_wsKey)))
+            if (const std::vector<std::size_t>* pOf = aCreatorsOf[static_cast<std::size_t>(iRef)])
+                for (const std::size_t f : *pOf) Edge(f, p_iGroup);
+    };
     for (std::size_t g = 0; g < n; ++g) {
         const TGroupEffects& e = aGroups[g].m_oEffects;
         for (const WideString& wsKey : e.Creates()) {
             // What it references exists first; its own drop (a changed object) comes before.
-            if (const auto pRefs = oSourceRefs.ReferencesOf(wsKey))
-                for (const WideString& wsRef : *pRefs) Each(oCreators, wsRef, [&](std::size_t f) { Edge(f, g); });
+            AfterCreatorsOfReferences(wsKey, g);
             Each(oDroppers, wsKey, [&](std::size_t d) {
                 if (d < g) Edge(d, g);
             });
@@ -1516,9 +1525,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                     });
         // A module altered: after what its new text references is created. (A schema-bound
         // module over what the script drops is dropped first and created again, above.)
-        for (const WideString& wsKey : e.Alters())
-            if (const auto pRefs = oSourceRefs.ReferencesOf(wsKey))
-                for (const WideString& wsRef : *pRefs) Each(oCreators, wsRef, [&](std::size_t f) { Edge(f, g); });
+        for (const WideString& wsKey : e.Alters()) AfterCreatorsOfReferences(wsKey, g);
         for (const WideString& wsKey : aGroups[g].BeforeDropOf()) {
             Each(oDroppers, wsKey, [&](std::size_t d) { Edge(g, d); });
             Each(oAlterers, wsKey, [&](std::size_t a) { Edge(g, a); });
@@ -1548,32 +1555,43 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     std::vector<std::vector<std::size_t>> aCycles;
     const std::vector<std::size_t> aOrder = StableDependencyOrder(aNext, &aCycles);
     std::vector<std::vector<std::size_t>>().swap(aNext);
-    std::unordered_map<std::size_t, const std::vector<std::size_t>*> oCycleAt;
-    for (const auto& aCycle : aCycles) oCycleAt[aCycle.front()] = &aCycle;
+    // The comment in front of each cycle, by its first group; then what the groups drop,
+    // create and use is given back before the script is put together.
+    std::unordered_map<std::size_t, WideString> oCycleAt;
+    for (const auto& aCycle : aCycles) {
+        std::vector<WideString> aNames;
+        for (std::size_t m : aCycle)
+            for (const TGroupEffects::TKeys aKeys : {aGroups[m].m_oEffects.Drops(), aGroups[m].m_oEffects.Creates()})
+                for (const WideString& ws : aKeys)
+                    if (std::find(aNames.begin(), aNames.end(), ws) == aNames.end()) aNames.push_back(ws);
+        oCycleAt[aCycle.front()] =
+            u"-- " + NamesForComment(aNames) + u" reference each other: their steps keep the order they have here";
+    }
+    for (TGroup& oGroup : aGroups) {
+        oGroup.m_oEffects.Clear();
+        oGroup.m_pPlacement.reset();
+    }
     TQVSQLStatements oResult;
     oResult.Reserve(p_oSQL.Count());
+    // The statements are taken out of the script as it was: should putting it together fail,
+    // the caller holds an empty script, never one of statements taken.
+    TQVSQLStatements oTaken = std::move(p_oSQL);
     for (std::size_t g : aOrder) {
         if (const auto it = oCycleAt.find(g); it != oCycleAt.end()) {
-            std::vector<WideString> aNames;
-            for (std::size_t m : *it->second)
-                for (const TGroupEffects::TKeys aKeys : {aGroups[m].m_oEffects.Drops(), aGroups[m].m_oEffects.Creates()})
-                    for (const WideString& ws : aKeys)
-                        if (std::find(aNames.begin(), aNames.end(), ws) == aNames.end()) aNames.push_back(ws);
             oResult.NewBatchGroup();
-            oResult.AddStatementAsBatch(u"-- " + NamesForComment(aNames) +
-                                            u" reference each other: their steps keep the order they have here",
-                                        sstComments);
+            oResult.AddStatementAsBatch(it->second, sstComments);
         }
-        const TGroup& oGroup = aGroups[g];
+        TGroup& oGroup = aGroups[g];
         oResult.NewBatchGroup();
         if (oGroup.m_oExtra) {
-            oResult.AddStatements(*oGroup.m_oExtra);
+            oResult.AddStatements(std::move(*oGroup.m_oExtra));
         } else {
             std::int32_t i = oGroup.m_iFirst;
             for (std::int32_t b = oGroup.m_iFirstBatch; b < oGroup.m_iFirstBatch + oGroup.m_iBatches; ++b) {
-                const std::int32_t iEnd = p_oSQL.GetBatch(b).LastStatementIndex();
+                const std::int32_t iEnd = oTaken.GetBatch(b).LastStatementIndex();
                 oResult.NewBatch();
-                for (; i <= iEnd; ++i) oResult.AddStatementOf(p_oSQL, i);
+                // Each statement is the script's once: moved, not shared.
+                for (; i <= iEnd; ++i) oResult.TakeStatementOf(oTaken, i);
                 oResult.NewBatch();
             }
         }

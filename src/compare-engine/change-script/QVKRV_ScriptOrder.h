@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -82,6 +83,16 @@ public:
     const TQVSQLBaseObject* Module(const WideString& p_wsKey) const;
     // The procedures and functions with a parameter of a user type or of typed xml.
     const std::vector<WideString>& TypeUsers() const { return m_aTypeUsers; }
+    // The keys by their numbers, 0 to KeyCount() - 1: the number of a key (-1 when it is no
+    // key of the side) and, by number, what a key references, as ReferencesOf lists them.
+    std::size_t KeyCount() const { return m_aKeys.size(); }
+    std::int32_t IdOf(const WideString& p_wsKey) const { return Find(p_wsKey); }
+    std::span<const std::int32_t> ReferenceIdsOf(std::int32_t p_iId) const {
+        if (p_iId < 0) return {};
+        const auto k = static_cast<std::size_t>(p_iId);
+        return {m_aReferenceIds.data() + m_aReferenceStart[k],
+                static_cast<std::size_t>(m_aReferenceStart[k + 1] - m_aReferenceStart[k])};
+    }
 
 private:
     // The keys of the side's objects, each with a number: an open-addressing table of
