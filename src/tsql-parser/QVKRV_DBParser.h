@@ -743,6 +743,7 @@ public:
     // One argument of the message formatting: a text or an integer.
     using TFormatArg = TQVMessageArg;
     static TFormatArg FormatArg(const WideString& p_wsValue) { return {false, 0, p_wsValue}; }
+    static TFormatArg FormatArg(WideStringView p_wsValue) { return {false, 0, WideString(p_wsValue)}; }
     static TFormatArg FormatArg(const char16_t* p_wsValue) { return {false, 0, WideString(p_wsValue)}; }
     static TFormatArg FormatArg(long long p_iValue) { return {true, p_iValue, {}}; }
     static TFormatArg FormatArg(int p_iValue) { return {true, p_iValue, {}}; }

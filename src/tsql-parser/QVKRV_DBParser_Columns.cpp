@@ -365,7 +365,7 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
         bRead = true;
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
-        p_oField->SetDefaultValue(Variant::Wide(wsValue));
+        p_oField->SetDefaultValue(Variant::Wide(std::move(wsValue)));
         p_oField->SetDefaultNameAsWideString(WideString());
         p_oField->SetUnnamedDefault(true);
     }
@@ -475,7 +475,7 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
     if (SkipIf(kwDEFAULT)) {
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
-        p_oField->SetDefaultValue(Variant::Wide(wsValue));
+        p_oField->SetDefaultValue(Variant::Wide(std::move(wsValue)));
         p_oField->SetDefaultNameAsWideString(WideString());
         p_oField->SetUnnamedDefault(true);
         return;
@@ -490,8 +490,8 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
     if (SkipIf(kwDEFAULT)) {
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
-        p_oField->SetDefaultValue(Variant::Wide(wsValue));
-        p_oField->SetDefaultNameAsWideString(bNamed ? wsConstraintName : WideString());
+        p_oField->SetDefaultValue(Variant::Wide(std::move(wsValue)));
+        p_oField->SetDefaultNameAsWideString(bNamed ? std::move(wsConstraintName) : WideString());
         p_oField->SetUnnamedDefault(!bNamed);
         return;
     }
@@ -504,7 +504,7 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
         std::make_unique<TQVSQLConstraintField>(p_oField->NameAsWideString(), dbsoNone));
     p_bConstraintReturned = ParseWideConstraint(p_wsTableName, p_oConstraint.get(), false, true, true);
     if (p_bConstraintReturned && p_oConstraint->Unnamed() && bNamed) {
-        p_oConstraint->SetNameAsWideString(wsConstraintName);
+        p_oConstraint->SetNameAsWideString(std::move(wsConstraintName));
         p_oConstraint->SetUnnamed(false);
     }
 }

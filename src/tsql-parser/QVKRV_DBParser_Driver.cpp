@@ -889,7 +889,8 @@ void TDBSQLParser::WarnOfTableServerRefuses(const TQVSQLTable& p_oTable) {
             continue;
         WarnOfLongName(oField->NameAsWideString());
         WarnOfLongName(oField->DefaultNameAsWideString());
-        if (!StartsWithWide(UpperCase(oField->ColumnClausesText()), u"SPARSE"))
+        // Only the first six characters are folded: the clause texts are read once per table.
+        if (!StartsWithWide(UpperCase(WideStringView(oField->ColumnClausesText()).substr(0, 6)), u"SPARSE"))
             ++iNotSparse;
     }
     for (const auto& oConstraint : p_oTable.Constraints())
@@ -899,10 +900,10 @@ void TDBSQLParser::WarnOfTableServerRefuses(const TQVSQLTable& p_oTable) {
         if (const TQVSQLIndex* pIndex = p_oTable.GetIndex(i))
             WarnOfLongName(pIndex->NameAsWideString());
     const int iColumns = p_oTable.GetFieldCount();
-    const WideString wsTable = p_oTable.Name() != nullptr ? p_oTable.Name()->AsFullObjectNameWide() : WideString();
     if (iColumns > c_iMaxWideTableColumns || iNotSparse > c_iMaxColumns)
         LogParse(pmTableHasColumnsNotSparseSqlServerTakesAtMostTableWideTab,
-                 wsTable, iColumns, iNotSparse);
+                 p_oTable.Name() != nullptr ? p_oTable.Name()->AsFullObjectNameWide() : WideString(), iColumns,
+                 iNotSparse);
 }
 
 void TDBSQLParser::LogMessage(TQVParseMessage p_oMessage) {
