@@ -605,7 +605,7 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
             kOrder = TQVSQLConstraintField::StringToSortOrder(wsNext, true);
         }
         p_oConstraint->AddPrimaryField(std::make_unique<TQVSQLConstraintField>(wsName, kOrder));
-        WideString wsSeparator = GetWideToken();
+        const WideStringView wsSeparator = GetToken();  // valid until the next read
         if (wsSeparator == u","sv)
             continue;
         if (wsSeparator != u")"sv)
@@ -755,13 +755,15 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
         p_oConstraint->SetUnnamed(false);
     }
 
-    WideString wsKeyword = GetWideToken();
+    // The word as the get hands it out: it is named below only when it is no constraint
+    // keyword, and then nothing is read before.
+    const WideStringView wsKeyword = GetToken();
     TQVSQLConstraintType kType = ConstraintKeywordType(wsKeyword);
     bool bForeign = IsKeyword(wsKeyword, kwFOREIGN);
     if (IsKeyword(wsKeyword, kwREFERENCES) && !p_bInFieldDefintion)
         LogParse(pmKeywordReferencesFoundWithoutPrecedingForeignKeyKeywords);
     if (IsKeyword(wsKeyword, kwPRIMARY) || bForeign) {
-        WideString wsKey = GetWideToken();
+        const WideStringView wsKey = GetToken();
         if (!IsKeyword(wsKey, kwKEY))
             LogParse(pmConstraintNamePrimaryForeignKeyExpectedFoundInstead,
                      EscapeWideChars(wsKey));
