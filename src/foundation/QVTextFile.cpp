@@ -177,11 +177,11 @@ bool TQVTextFile::IsUnicodeFile(const WideString& p_sFileName) {
     return bResult;
 }
 
-void TQVTextFileBuf::TakeBytes(std::string p_sBytes) {
-    m_sBytes = std::move(p_sBytes);
+void TQVTextFileBuf::TakeBytes(std::unique_ptr<char[]> p_pBytes, size_t p_iSize) {
+    m_pBytes = std::move(p_pBytes);
     m_bInMemory = true;
-    char* p = m_sBytes.data();
-    setg(p, p, p + m_sBytes.size());
+    char* p = m_pBytes.get();
+    setg(p, p, p + p_iSize);
     m_pKept = p;
 }
 
@@ -266,14 +266,21 @@ bool TQVTextFile::ReadWholeRegularFile(TQVTextFileBuf& p_oBuf) {
     // and are read to their end. Half-way, the tests may act on the file.
     const size_t iSize = static_cast<size_t>(oBefore.st_size);
     const size_t iHalf = iSize / 2;
-    std::string sBytes(iSize > 0 ? iSize + 1 : size_t(64 * 1024), '\0');
+    // Not cleared first: the file's bytes are read into it, and only they are read from it.
+    size_t iCapacity = iSize > 0 ? iSize + 1 : size_t(64 * 1024);
+    auto pBytes = std::make_unique_for_overwrite<char[]>(iCapacity);
     size_t iDone = 0;
     int iError = 0;
     bool bPaused = iHalf == 0;
     for (;;) {
-        if (iDone == sBytes.size()) sBytes.resize(sBytes.size() * 2);
-        const size_t iWant = bPaused ? sBytes.size() - iDone : iHalf - iDone;
-        const ssize_t n = ::read(iFd, sBytes.data() + iDone, iWant);
+        if (iDone == iCapacity) {
+            auto pLarger = std::make_unique_for_overwrite<char[]>(iCapacity * 2);
+            std::memcpy(pLarger.get(), pBytes.get(), iDone);
+            pBytes = std::move(pLarger);
+            iCapacity *= 2;
+        }
+        const size_t iWant = bPaused ? iCapacity - iDone : iHalf - iDone;
+        const ssize_t n = ::read(iFd, pBytes.get() + iDone, iWant);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             iError = errno;
@@ -292,7 +299,6 @@ bool TQVTextFile::ReadWholeRegularFile(TQVTextFileBuf& p_oBuf) {
     ::close(iFd);
     if (iError != 0)
         throw EInOutError(u"Cannot read file \"" + m_sFileName + u"\". " + SystemMessage(iError));
-    sBytes.resize(iDone);
     const bool bChanged = !bAfter || oAfter.st_size != oBefore.st_size ||
                           oAfter.st_mtim.tv_sec != oBefore.st_mtim.tv_sec ||
                           oAfter.st_mtim.tv_nsec != oBefore.st_mtim.tv_nsec ||
@@ -300,7 +306,7 @@ bool TQVTextFile::ReadWholeRegularFile(TQVTextFileBuf& p_oBuf) {
     if (bChanged)
         throw EInOutError(u"Cannot read file \"" + m_sFileName +
                           u"\". The file changed while it was read (another program wrote to it)");
-    p_oBuf.TakeBytes(std::move(sBytes));
+    p_oBuf.TakeBytes(std::move(pBytes), iDone);
     return true;
 }
 
@@ -416,39 +422,6 @@ bool AllAscii(const unsigned char* p_pBytes, size_t p_iCount) {
     return cOr < 0x80;
 }
 
-// Every byte is below 128 and none is a CR: sixteen bytes at a time (the last sixteen
-// overlapping those before), or eight (the last eight overlapping) for a shorter text.
-bool PlainAsciiWithoutCr(const unsigned char* p_pBytes, size_t p_iCount) {
-#if defined(__SSE2__)
-    if (p_iCount >= 16) {
-        const __m128i oCr = _mm_set1_epi8('\r');
-        auto IsPlain = [&](size_t p_i) {
-            const __m128i oBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pBytes + p_i));
-            return _mm_movemask_epi8(_mm_or_si128(oBytes, _mm_cmpeq_epi8(oBytes, oCr))) == 0;
-        };
-        for (size_t i = 0; i + 16 <= p_iCount; i += 16)
-            if (!IsPlain(i))
-                return false;
-        return IsPlain(p_iCount - 16);
-    }
-#endif
-    if (p_iCount >= 8) {
-        // A byte above 127 sets its top bit; a CR makes a zero byte of the word xor CRs.
-        auto IsPlain = [&](size_t p_i) {
-            std::uint64_t iWord = 0;
-            std::memcpy(&iWord, p_pBytes + p_i, sizeof iWord);
-            constexpr std::uint64_t c_iOnes = 0x0101010101010101ULL, c_iTops = 0x8080808080808080ULL;
-            const std::uint64_t iNoCr = iWord ^ (c_iOnes * '\r');
-            return ((iWord | ((iNoCr - c_iOnes) & ~iNoCr)) & c_iTops) == 0;
-        };
-        return IsPlain(0) && IsPlain(p_iCount - 8);
-    }
-    for (size_t i = 0; i < p_iCount; ++i)
-        if (p_pBytes[i] >= 0x80 || p_pBytes[i] == '\r')
-            return false;
-    return true;
-}
-
 }  // namespace
 
 // A file without a mark is read through once before its first line: UTF-8 when its bytes are
@@ -459,22 +432,34 @@ void TQVTextFile::LookAtWholeFile() {
     const std::filesystem::path oName = LocalName(m_sFileName);
     if (!std::filesystem::is_regular_file(oName, oError))
         return;
-    // A small file gets a block of its own size, and the block is not cleared first: it
-    // holds only what is read into it.
     constexpr size_t kBlock = 1 << 16, kSmallest = 1 << 12;
-    const std::uintmax_t iSize = std::filesystem::file_size(oName, oError);
-    const size_t iBlock = oError ? kBlock : static_cast<size_t>(std::clamp<std::uintmax_t>(iSize, kSmallest, kBlock));
-    const std::unique_ptr<char[]> pBlock(new char[iBlock]);
     TUtf8Check oCheck;
-    for (;;) {
-        const std::streamsize n = m_oText->sgetn(pBlock.get(), static_cast<std::streamsize>(iBlock));
-        if (n <= 0) break;
-        const auto* p = reinterpret_cast<const unsigned char*>(pBlock.get());
-        const size_t iCount = static_cast<size_t>(n);
-        if (!m_bNulBytes && std::memchr(p, 0, iCount) != nullptr) m_bNulBytes = true;
-        if (!m_bNonAsciiBytes && !AllAscii(p, iCount)) m_bNonAsciiBytes = true;
-        if (m_bNonAsciiBytes && oCheck.Valid()) oCheck.Take(p, iCount);
-        if (m_bNulBytes && !oCheck.Valid()) break;
+    // Each block as it comes: NUL bytes, bytes outside ASCII, and whether they are UTF-8.
+    auto LookAt = [&](const unsigned char* p_pBlock, size_t p_iCount) {
+        if (!m_bNulBytes && std::memchr(p_pBlock, 0, p_iCount) != nullptr) m_bNulBytes = true;
+        if (!m_bNonAsciiBytes && !AllAscii(p_pBlock, p_iCount)) m_bNonAsciiBytes = true;
+        if (m_bNonAsciiBytes && oCheck.Valid()) oCheck.Take(p_pBlock, p_iCount);
+        return !m_bNulBytes || oCheck.Valid();
+    };
+    if (m_oText->InMemory()) {
+        // The file is in memory already: looked at where it lies, block by block.
+        const auto* p = reinterpret_cast<const unsigned char*>(m_oText->ReadAhead());
+        const auto* pEnd = reinterpret_cast<const unsigned char*>(m_oText->ReadAheadEnd());
+        while (p < pEnd) {
+            const size_t iCount = std::min(kBlock, static_cast<size_t>(pEnd - p));
+            if (!LookAt(p, iCount)) break;
+            p += iCount;
+        }
+    } else {
+        // A small file gets a block of its own size, and the block is not cleared first: it
+        // holds only what is read into it.
+        const std::uintmax_t iSize = std::filesystem::file_size(oName, oError);
+        const size_t iBlock = oError ? kBlock : static_cast<size_t>(std::clamp<std::uintmax_t>(iSize, kSmallest, kBlock));
+        const std::unique_ptr<char[]> pBlock(new char[iBlock]);
+        for (;;) {
+            const std::streamsize n = m_oText->sgetn(pBlock.get(), static_cast<std::streamsize>(iBlock));
+            if (n <= 0 || !LookAt(reinterpret_cast<const unsigned char*>(pBlock.get()), static_cast<size_t>(n))) break;
+        }
     }
     m_oText->pubseekpos(0, std::ios::in);
     m_bFileIsUtf8 = m_bNonAsciiBytes && oCheck.Complete();
@@ -865,22 +850,25 @@ void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
     while (m_oText->Refill()) {
         const char* pStart = m_oText->ReadAhead();
         const char* pEnd = m_oText->ReadAheadEnd();
-        const auto* pLf = static_cast<const char*>(std::memchr(pStart, '\n', static_cast<size_t>(pEnd - pStart)));
         // Most lines of a script: ASCII bytes and a CR LF, the whole line in the read-ahead.
-        // The long way below gives them the same: each unit is its byte, no character above
-        // 255, and the CR LF left out.
-        if (bAsciiSame && m_bCountLfWithoutCrAsNewLine && p_wsValue.empty() && pLf != nullptr && pLf > pStart &&
-            pLf[-1] == '\r') {
+        // One scan finds where the plain ASCII ends; when a CR LF stands there, the long way
+        // below would give the same: each unit is its byte, no character above 255, and the
+        // CR LF left out. Else the scan tells where to look for the first LF.
+        const char* pLfFrom = pStart;
+        if (bAsciiSame && m_bCountLfWithoutCrAsNewLine && p_wsValue.empty()) {
             const auto* pBytes = reinterpret_cast<const unsigned char*>(pStart);
-            const size_t iCount = static_cast<size_t>(pLf - 1 - pStart);
-            if (PlainAsciiWithoutCr(pBytes, iCount)) {
+            const size_t iAvailable = static_cast<size_t>(pEnd - pStart);
+            const size_t iCount = AsciiRunBeforeLf(pBytes, iAvailable);
+            if (iCount + 1 < iAvailable && pBytes[iCount] == '\r' && pBytes[iCount + 1] == '\n') {
                 p_wsValue.resize(iCount);
                 WidenLatin1(pBytes, iCount, p_wsValue.data());
                 m_oText->Consume(static_cast<std::ptrdiff_t>(iCount + 2));
                 ++m_iLineNumber;
                 return;
             }
+            pLfFrom = pStart + iCount;  // no LF before
         }
+        const auto* pLf = static_cast<const char*>(std::memchr(pLfFrom, '\n', static_cast<size_t>(pEnd - pLfFrom)));
         // A CR before that LF that does not stand right before it ends the line alone (and so
         // does one at the end of the read-ahead, whose LF may come with the next bytes).
         if (m_bCountLfWithoutCrAsNewLine) {

@@ -94,7 +94,10 @@ public:
     void Consume(std::ptrdiff_t p_iCount) { setg(eback(), gptr() + p_iCount, egptr()); }
     // Refills an empty read-ahead; false at the end of the data.
     bool Refill() { return gptr() != egptr() || underflow() != traits_type::eof(); }
-    void TakeBytes(std::string p_sBytes);
+    // The buffer holds the first p_iSize bytes of p_pBytes from now on.
+    void TakeBytes(std::unique_ptr<char[]> p_pBytes, size_t p_iSize);
+    // The bytes were read whole into memory (TakeBytes): the read-ahead is the rest of them.
+    bool InMemory() const { return m_bInMemory; }
     // Bytes held in memory that were read some megabytes ago go back to the system: a file
     // is read once from its start to its end, and what was read lives on in the lines made
     // of it, so a large script is not held twice. Reading again from before them (a seek, a
@@ -118,7 +121,7 @@ private:
     static constexpr std::ptrdiff_t c_iGiveBackStep = std::ptrdiff_t(4) << 20;
     void GiveBackReadBytesNow();
 
-    std::string m_sBytes;
+    std::unique_ptr<char[]> m_pBytes;
     bool m_bInMemory = false;
     // The first byte held in memory that may still be read: those before it may be gone.
     char* m_pKept = nullptr;

@@ -133,6 +133,14 @@ public:
         else
             m_pPart.assign(p_oValue);
     }
+    void Set(T&& p_oValue) {
+        if (IsEmptyValue(p_oValue))
+            m_pPart.reset();
+        else if (m_pPart)
+            *m_pPart = std::move(p_oValue);
+        else
+            m_pPart.adopt(std::move(p_oValue));
+    }
 
 private:
     static const T& EmptyValue();

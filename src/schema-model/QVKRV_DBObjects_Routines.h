@@ -41,6 +41,7 @@ public:
     void SetParamAccessType(TQVSQLParamAccessType p_k) { m_kParamAccessType = p_k; }
     const Variant& DefaultValue() const { return m_oDefaultValue.Get(); }
     void SetDefaultValue(const Variant& p_v) { m_oDefaultValue.Set(p_v); }
+    void SetDefaultValue(Variant&& p_v) { m_oDefaultValue.Set(std::move(p_v)); }
 
 protected:
     TQVSQLParam(const TQVSQLParam&) = default;

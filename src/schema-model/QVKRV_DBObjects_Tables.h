@@ -198,12 +198,18 @@ public:
     void SetDefaultValue(const Variant& p_v) {
         m_oDefault.Change([&](TDefault& p_oDefault) { p_oDefault.m_vValue = p_v; });
     }
+    void SetDefaultValue(Variant&& p_v) {
+        m_oDefault.Change([&](TDefault& p_oDefault) { p_oDefault.m_vValue = std::move(p_v); });
+    }
     // A value the user supplies for filling the column when a table is rebuilt.
     const Variant& WorkingDefaultValue() const;
     void SetWorkingDefaultValue(const Variant& p_v);
     const WideString& DefaultNameAsWideString() const { return m_oDefault.Get().m_wsName; }
     void SetDefaultNameAsWideString(const WideString& p_ws) {
         m_oDefault.Change([&](TDefault& p_oDefault) { p_oDefault.m_wsName = p_ws; });
+    }
+    void SetDefaultNameAsWideString(WideString&& p_ws) {
+        m_oDefault.Change([&](TDefault& p_oDefault) { p_oDefault.m_wsName = std::move(p_ws); });
     }
     bool UnnamedDefault() const { return m_bUnnamedDefault; }
     void SetUnnamedDefault(bool p_b) {

@@ -43,6 +43,7 @@ struct TQVMessageArg {
     WideString m_wsValue;
 };
 inline TQVMessageArg MessageArg(const WideString& p_wsValue) { return {false, 0, p_wsValue}; }
+inline TQVMessageArg MessageArg(WideStringView p_wsValue) { return {false, 0, WideString(p_wsValue)}; }
 inline TQVMessageArg MessageArg(const char16_t* p_wsValue) { return {false, 0, WideString(p_wsValue)}; }
 inline TQVMessageArg MessageArg(int p_iValue) { return {true, p_iValue, {}}; }
 inline TQVMessageArg MessageArg(long p_iValue) { return {true, p_iValue, {}}; }

@@ -365,7 +365,7 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
         bRead = true;
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
-        p_oField->SetDefaultValue(Variant::Wide(wsValue));
+        p_oField->SetDefaultValue(Variant::Wide(std::move(wsValue)));
         p_oField->SetDefaultNameAsWideString(WideString());
         p_oField->SetUnnamedDefault(true);
     }
@@ -475,7 +475,7 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
     if (SkipIf(kwDEFAULT)) {
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
-        p_oField->SetDefaultValue(Variant::Wide(wsValue));
+        p_oField->SetDefaultValue(Variant::Wide(std::move(wsValue)));
         p_oField->SetDefaultNameAsWideString(WideString());
         p_oField->SetUnnamedDefault(true);
         return;
@@ -490,8 +490,8 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
     if (SkipIf(kwDEFAULT)) {
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
-        p_oField->SetDefaultValue(Variant::Wide(wsValue));
-        p_oField->SetDefaultNameAsWideString(bNamed ? wsConstraintName : WideString());
+        p_oField->SetDefaultValue(Variant::Wide(std::move(wsValue)));
+        p_oField->SetDefaultNameAsWideString(bNamed ? std::move(wsConstraintName) : WideString());
         p_oField->SetUnnamedDefault(!bNamed);
         return;
     }
@@ -504,7 +504,7 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
         std::make_unique<TQVSQLConstraintField>(p_oField->NameAsWideString(), dbsoNone));
     p_bConstraintReturned = ParseWideConstraint(p_wsTableName, p_oConstraint.get(), false, true, true);
     if (p_bConstraintReturned && p_oConstraint->Unnamed() && bNamed) {
-        p_oConstraint->SetNameAsWideString(wsConstraintName);
+        p_oConstraint->SetNameAsWideString(std::move(wsConstraintName));
         p_oConstraint->SetUnnamed(false);
     }
 }
@@ -605,7 +605,7 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
             kOrder = TQVSQLConstraintField::StringToSortOrder(wsNext, true);
         }
         p_oConstraint->AddPrimaryField(std::make_unique<TQVSQLConstraintField>(wsName, kOrder));
-        WideString wsSeparator = GetWideToken();
+        const WideStringView wsSeparator = GetToken();  // valid until the next read
         if (wsSeparator == u","sv)
             continue;
         if (wsSeparator != u")"sv)
@@ -755,13 +755,15 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
         p_oConstraint->SetUnnamed(false);
     }
 
-    WideString wsKeyword = GetWideToken();
+    // The word as the get hands it out: it is named below only when it is no constraint
+    // keyword, and then nothing is read before.
+    const WideStringView wsKeyword = GetToken();
     TQVSQLConstraintType kType = ConstraintKeywordType(wsKeyword);
     bool bForeign = IsKeyword(wsKeyword, kwFOREIGN);
     if (IsKeyword(wsKeyword, kwREFERENCES) && !p_bInFieldDefintion)
         LogParse(pmKeywordReferencesFoundWithoutPrecedingForeignKeyKeywords);
     if (IsKeyword(wsKeyword, kwPRIMARY) || bForeign) {
-        WideString wsKey = GetWideToken();
+        const WideStringView wsKey = GetToken();
         if (!IsKeyword(wsKey, kwKEY))
             LogParse(pmConstraintNamePrimaryForeignKeyExpectedFoundInstead,
                      EscapeWideChars(wsKey));

@@ -766,13 +766,15 @@ void TDBSQLParser::SkipToBlockEnd() {
 // it never begins a statement:  SET @s = 'CREATE TABLE x (a int)'  is one statement.
 void TDBSQLParser::SkipToNextStatement(bool p_bStopAtBlockEnd) {
     while (!EndOfFile()) {
-        const WideString wsToken = PeekWideToken();
+        // The peeked token's text, valid until the next read.
+        const WideStringView wsToken = PeekToken();
         if (wsToken.empty() || IsBatchSeparator(wsToken))
             return;
         if (IsStatementKeyword(wsToken) || (p_bStopAtBlockEnd && IsKeyword(wsToken, kwEND)))
             return;
+        const bool bTerminator = wsToken == u";"sv;
         SkipWideToken();
-        if (wsToken == u";"sv)
+        if (bTerminator)
             return;  // the statement's terminator
     }
 }
@@ -841,19 +843,21 @@ bool TDBSQLParser::IgnoreParseComment() {
 // ---- SET ----------------------------------------------------------------------------------
 
 void TDBSQLParser::ParseSet() {
-    const WideString wsOption = GetWideToken();
-    const WideString wsValue = PeekWideToken();
+    // The words as keywords, taken before the next read: every batch of a script may begin
+    // with a SET.
+    const TQVKeyword kOption = GetNextToken().Keyword();
+    const TQVToken& oValue = PeekNextToken();
     bool bValue = true;
-    if (IsKeyword(wsValue, kwON) || IsKeyword(wsValue, kwOFF)) {
+    if (oValue.Is(kwON) || oValue.Is(kwOFF)) {
+        bValue = oValue.Is(kwON);
         SkipWideToken();
-        bValue = IsKeyword(wsValue, kwON);
     }
     // Only SET QUOTED_IDENTIFIER changes the quoted-identifier state. It and ANSI_NULLS are
     // also kept as stated, for the modules that keep them (triggers).
-    if (IsKeyword(wsOption, kwQUOTED_IDENTIFIER)) {
+    if (kOption == kwQUOTED_IDENTIFIER) {
         m_oSQLSetOptions->SetQuotedIdentifiers(bValue);
         m_oSQLSetOptions->SetStatedQuotedIdentifier(bValue);
-    } else if (IsKeyword(wsOption, kwANSI_NULLS)) {
+    } else if (kOption == kwANSI_NULLS) {
         m_oSQLSetOptions->SetStatedAnsiNulls(bValue);
     }
 }
@@ -889,7 +893,8 @@ void TDBSQLParser::WarnOfTableServerRefuses(const TQVSQLTable& p_oTable) {
             continue;
         WarnOfLongName(oField->NameAsWideString());
         WarnOfLongName(oField->DefaultNameAsWideString());
-        if (!StartsWithWide(UpperCase(oField->ColumnClausesText()), u"SPARSE"))
+        // Only the first six characters are folded: the clause texts are read once per table.
+        if (!StartsWithWide(UpperCase(WideStringView(oField->ColumnClausesText()).substr(0, 6)), u"SPARSE"))
             ++iNotSparse;
     }
     for (const auto& oConstraint : p_oTable.Constraints())
@@ -899,10 +904,10 @@ void TDBSQLParser::WarnOfTableServerRefuses(const TQVSQLTable& p_oTable) {
         if (const TQVSQLIndex* pIndex = p_oTable.GetIndex(i))
             WarnOfLongName(pIndex->NameAsWideString());
     const int iColumns = p_oTable.GetFieldCount();
-    const WideString wsTable = p_oTable.Name() != nullptr ? p_oTable.Name()->AsFullObjectNameWide() : WideString();
     if (iColumns > c_iMaxWideTableColumns || iNotSparse > c_iMaxColumns)
         LogParse(pmTableHasColumnsNotSparseSqlServerTakesAtMostTableWideTab,
-                 wsTable, iColumns, iNotSparse);
+                 p_oTable.Name() != nullptr ? p_oTable.Name()->AsFullObjectNameWide() : WideString(), iColumns,
+                 iNotSparse);
 }
 
 void TDBSQLParser::LogMessage(TQVParseMessage p_oMessage) {

@@ -191,14 +191,14 @@ void TDBSQLParser::ParseTableItems(TQVSQLTable* p_oTable) {
     if (!SkipIfOperator(u'('))
         return;
     bool bEnded = false;
-    // Made once, not once per item: the items never change the table's name.
-    const WideString wsContext(u"CREATE TABLE");
+    // Made once, not once per table or item: the items never change the table's name.
+    static const WideString s_wsContext(u"CREATE TABLE");
     const WideString& wsTableName = TableNameForConstraints(p_oTable);
     while (!bEnded && !EndOfFile()) {
         std::unique_ptr<TDBConstraint> oConstraint;
         std::unique_ptr<TQVSQLField> oField;
         std::vector<std::unique_ptr<TDBConstraint>> oFurther;
-        ParseTableItem(wsContext, true, oConstraint, oField, bEnded, wsTableName, &oFurther, p_oTable);
+        ParseTableItem(s_wsContext, true, oConstraint, oField, bEnded, wsTableName, &oFurther, p_oTable);
         AddTableItem(p_oTable, std::move(oField), std::move(oConstraint), oFurther);
     }
 }

@@ -14,7 +14,7 @@ using namespace std::string_view_literals;
 
 namespace {
 
-bool IsAllDigits(const WideString& p_wsText) {
+bool IsAllDigits(WideStringView p_wsText) {
     if (p_wsText.empty())
         return false;
     for (char16_t c : p_wsText)
@@ -23,7 +23,7 @@ bool IsAllDigits(const WideString& p_wsText) {
     return true;
 }
 
-int DigitsToInt(const WideString& p_wsText) {
+int DigitsToInt(WideStringView p_wsText) {
     long long iValue = 0;
     if (!TryWideToInt(p_wsText, iValue) || iValue > INT32_MAX)
         return INT32_MAX;
@@ -39,9 +39,14 @@ int DigitsToInt(const WideString& p_wsText) {
 void TDBSQLParser::ParseTypeSize(const WideString& p_wsKeyword, TQVSQLType* p_oType,
                                  bool p_bAllowMax) {
     SkipWideToken();  // "("
-    WideString wsSize = GetWideToken();
-    if (wsSize == u"-"sv)
-        wsSize += GetWideToken();
+    // The number as the get hands it out (valid until the next read), or joined with its sign.
+    WideStringView wsSize = GetToken();
+    WideString wsSigned;
+    if (wsSize == u"-"sv) {
+        wsSigned = wsSize;
+        wsSigned += GetToken();
+        wsSize = wsSigned;
+    }
     if (p_bAllowMax && (IsKeyword(wsSize, kwMAX) || wsSize == u"-1"sv)) {
         p_oType->SetSize(-1);
         p_oType->SetMaxSize(true);
@@ -52,7 +57,7 @@ void TDBSQLParser::ParseTypeSize(const WideString& p_wsKeyword, TQVSQLType* p_oT
         LogParse(pmFieldTypeRequiresSizeNotInteger, p_wsKeyword,
                  wsSize);
     }
-    WideString wsClose = GetWideToken();
+    const WideStringView wsClose = GetToken();
     if (wsClose != u")"sv)
         LogParse(pmVariableSizeFieldRequiresClosingFoundInstead,
                  wsClose);
@@ -61,7 +66,8 @@ void TDBSQLParser::ParseTypeSize(const WideString& p_wsKeyword, TQVSQLType* p_oT
 // "(" p [ "," s ] ")" of numeric and decimal.
 void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQLType* p_oType) {
     SkipWideToken();  // "("
-    WideString wsPrecision = GetWideToken();
+    // Each token as the get hands it out, valid until the next read.
+    const WideStringView wsPrecision = GetToken();
     if (!IsAllDigits(wsPrecision)) {
         LogParse(pmFieldTypeRequiresPrecisionScaleNotInteger, p_wsKeyword,
                  wsPrecision);
@@ -69,7 +75,7 @@ void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQL
     }
     p_oType->SetPrecision(DigitsToInt(wsPrecision));
     p_oType->SetScale(0);
-    WideString wsNext = GetWideToken();
+    const WideStringView wsNext = GetToken();
     if (wsNext == u")"sv)
         return;
     if (wsNext != u","sv) {
@@ -77,7 +83,7 @@ void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQL
                  p_wsKeyword);
         return;
     }
-    WideString wsScale = GetWideToken();
+    const WideStringView wsScale = GetToken();
     if (!IsAllDigits(wsScale)) {
         LogParse(pmFieldTypeRequiresPrecisionScaleNNotInteger, p_wsKeyword,
                  wsScale);
@@ -579,7 +585,8 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc) {
         }
         if (!bParenthesised && (IsKeyword(wsAfter, kwWITH) || IsKeyword(wsAfter, kwFOR)))
             break;
-        WideString wsSeparator = GetWideToken();
+        // Valid until the next read: logged before it.
+        const WideStringView wsSeparator = GetToken();
         if (wsSeparator != u","sv) {
             LogParse(pmEitherExpectedCreateProcedureFoundInstead, wsSeparator);
             // A parameter follows: the list goes on. Anything else is not read parameter by

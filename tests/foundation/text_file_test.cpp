@@ -2,8 +2,13 @@
 #include "QVTextFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -276,6 +281,38 @@ TEST(TextFile, EightBitWritingRecordsLoss) {
     f.Rewrite();  // every opening clears the record
     EXPECT_FALSE(f.CharactersLost());
     f.Close();
+}
+
+// A file that grows while it is read (half-way, at the test's pause) holds more bytes than
+// the buffer made for its size: the buffer grows to take them all, and the file is refused
+// as changed. Then a file of the same name read again unchanged gives its lines.
+TEST(TextFile, FileGrowingWhileReadIsRefused) {
+    test::TempDir dir;
+    const std::string path = dir.file("grows.sql");
+    const std::string pipe = dir.file("pause");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string first(100, 'a');
+    test::WriteBytes(path, first);
+    ::setenv("QV_TEST_PAUSE_SCRIPT_READ", pipe.c_str(), 1);
+    ::setenv("QV_TEST_PAUSE_SCRIPT_READ_FILE", "grows.sql", 1);
+    // Opening the pipe waits for the reader at its pause; the byte written tells it to go on.
+    std::thread grower([&] {
+        std::ofstream pause(pipe, std::ios::binary);
+        std::ofstream(path, std::ios::binary | std::ios::app) << std::string(100000, 'b');
+        pause << 'x';
+    });
+    TQVTextFile f;
+    f.AssignFile(Utf8ToWide(path));
+    try {
+        f.Reset();
+        ADD_FAILURE() << "a file that grew was read";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find("The file changed while it was read"), std::string::npos) << e.what();
+    }
+    grower.join();
+    ::unsetenv("QV_TEST_PAUSE_SCRIPT_READ");
+    ::unsetenv("QV_TEST_PAUSE_SCRIPT_READ_FILE");
+    EXPECT_EQ(ReadAll(path).lines, std::vector<WideString>{WideString(100, u'a') + WideString(100000, u'b')});
 }
 
 TEST(TextFile, MisuseRaises) {
