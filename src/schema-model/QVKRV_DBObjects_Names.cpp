@@ -103,7 +103,9 @@ void TQVSQLObjectName::NoteIndexedKeyChange() {
 }
 
 TQVTextHandle TQVSQLObjectName::OwnerText(WideString p_wsOwner) {
-    static const TQVTextHandle s_oDbo(u"dbo");
+    // One copy for each thread that makes names: the two sides are read at once, and a
+    // count that both threads changed for every name would pass between their processors.
+    static thread_local const TQVTextHandle s_oDbo(u"dbo");
     if (p_wsOwner == s_oDbo.Get())
         return s_oDbo;
     return TQVTextHandle(std::move(p_wsOwner));
