@@ -233,8 +233,9 @@ void TScriptOperation::CompareWide(TScriptOperation* p_oScriptOp, bool p_bTreatA
     p_bError = false;
     p_wsErrorMessage.clear();
     p_oCompareItem.SetNodeType(GetNodeType(*this));
-    p_oCompareItem.SetItemNameAsWideString(SQLObjectName() != nullptr ? SQLObjectName()->ObjectNameAsWideString()
-                                                                      : WideString(u"N/A"));
+    // The node shows the object part of the operation's name, in the name's own copy.
+    static const TQVTextHandle s_oNoName(u"N/A");
+    p_oCompareItem.SetItemNameText(SQLObjectName() != nullptr ? SQLObjectName()->ObjectNameText() : s_oNoName);
 
     if (p_oScriptOp == nullptr) {
         if (ScriptedObjectRef() != nullptr) {

@@ -130,25 +130,29 @@ public:
     // The items: the operation of an object node, the schema sub-object of a leaf, the
     // compared structure of the root; null for the side that lacks it. Each is kept with its
     // kind, so it is read back only as what it was set as.
-    void SetItem1(TScriptOperation* p_oValue) { SetItem(m_oItem1, p_oValue, nikOperation); }
-    void SetItem1(TQVSQLObjectWithProperties* p_oValue) { SetItem(m_oItem1, p_oValue, nikObject); }
-    void SetItem1(TDBStructure* p_oValue) { SetItem(m_oItem1, p_oValue, nikStructure); }
-    void SetItem1(std::nullptr_t) { m_oItem1 = TQVNodeItem(); }
-    void SetItem2(TScriptOperation* p_oValue) { SetItem(m_oItem2, p_oValue, nikOperation); }
-    void SetItem2(TQVSQLObjectWithProperties* p_oValue) { SetItem(m_oItem2, p_oValue, nikObject); }
-    void SetItem2(TDBStructure* p_oValue) { SetItem(m_oItem2, p_oValue, nikStructure); }
-    void SetItem2(std::nullptr_t) { m_oItem2 = TQVNodeItem(); }
-    bool HasItem1() const { return m_oItem1.m_pItem != nullptr; }
-    bool HasItem2() const { return m_oItem2.m_pItem != nullptr; }
+    void SetItem1(TScriptOperation* p_oValue) { SetItem(m_pItem1, m_kItem1, p_oValue, nikOperation); }
+    void SetItem1(TQVSQLObjectWithProperties* p_oValue) { SetItem(m_pItem1, m_kItem1, p_oValue, nikObject); }
+    void SetItem1(TDBStructure* p_oValue) { SetItem(m_pItem1, m_kItem1, p_oValue, nikStructure); }
+    void SetItem1(std::nullptr_t) { SetItem<void>(m_pItem1, m_kItem1, nullptr, nikNone); }
+    void SetItem2(TScriptOperation* p_oValue) { SetItem(m_pItem2, m_kItem2, p_oValue, nikOperation); }
+    void SetItem2(TQVSQLObjectWithProperties* p_oValue) { SetItem(m_pItem2, m_kItem2, p_oValue, nikObject); }
+    void SetItem2(TDBStructure* p_oValue) { SetItem(m_pItem2, m_kItem2, p_oValue, nikStructure); }
+    void SetItem2(std::nullptr_t) { SetItem<void>(m_pItem2, m_kItem2, nullptr, nikNone); }
+    bool HasItem1() const { return m_pItem1 != nullptr; }
+    bool HasItem2() const { return m_pItem2 != nullptr; }
     // The item as an operation, or null when it was not set as one.
-    TScriptOperation* Item1Operation() const { return m_oItem1.As<TScriptOperation>(nikOperation); }
-    TScriptOperation* Item2Operation() const { return m_oItem2.As<TScriptOperation>(nikOperation); }
+    TScriptOperation* Item1Operation() const { return As<TScriptOperation>(m_pItem1, m_kItem1, nikOperation); }
+    TScriptOperation* Item2Operation() const { return As<TScriptOperation>(m_pItem2, m_kItem2, nikOperation); }
     // The item as a schema sub-object, or null when it was not set as one.
-    TQVSQLObjectWithProperties* Item1Object() const { return m_oItem1.As<TQVSQLObjectWithProperties>(nikObject); }
-    TQVSQLObjectWithProperties* Item2Object() const { return m_oItem2.As<TQVSQLObjectWithProperties>(nikObject); }
+    TQVSQLObjectWithProperties* Item1Object() const {
+        return As<TQVSQLObjectWithProperties>(m_pItem1, m_kItem1, nikObject);
+    }
+    TQVSQLObjectWithProperties* Item2Object() const {
+        return As<TQVSQLObjectWithProperties>(m_pItem2, m_kItem2, nikObject);
+    }
     // The item as a compared structure (the root's), or null when it was not set as one.
-    TDBStructure* Item1Structure() const { return m_oItem1.As<TDBStructure>(nikStructure); }
-    TDBStructure* Item2Structure() const { return m_oItem2.As<TDBStructure>(nikStructure); }
+    TDBStructure* Item1Structure() const { return As<TDBStructure>(m_pItem1, m_kItem1, nikStructure); }
+    TDBStructure* Item2Structure() const { return As<TDBStructure>(m_pItem2, m_kItem2, nikStructure); }
 
     TScriptOperationType OperationType() const { return m_kOperationType; }
     void SetOperationType(TScriptOperationType p_kValue) { m_kOperationType = p_kValue; }
@@ -173,31 +177,34 @@ private:
                                          nikOperation,
                                          nikObject,
                                          nikStructure };
-    // One item, never owned, with the kind it was set as.
-    struct TQVNodeItem {
-        void* m_pItem = nullptr;
-        TQVNodeItemKind m_kKind = nikNone;
-        template <class T>
-        T* As(TQVNodeItemKind p_kKind) const {
-            return m_kKind == p_kKind ? static_cast<T*>(m_pItem) : nullptr;
-        }
-    };
+    // An item is never owned and is kept with the kind it was set as; the kinds stand with the
+    // other one-byte fields, so that a record of a tree of hundreds of thousands of nodes is
+    // five words.
     template <class T>
-    static void SetItem(TQVNodeItem& p_oItem, T* p_pValue, TQVNodeItemKind p_kKind) {
-        p_oItem.m_pItem = p_pValue;
-        p_oItem.m_kKind = p_pValue != nullptr ? p_kKind : nikNone;
+    static T* As(void* p_pItem, TQVNodeItemKind p_kKind, TQVNodeItemKind p_kWanted) {
+        return p_kKind == p_kWanted ? static_cast<T*>(p_pItem) : nullptr;
+    }
+    template <class T>
+    static void SetItem(void*& p_pItem, TQVNodeItemKind& p_kKind, T* p_pValue, TQVNodeItemKind p_kValueKind) {
+        p_pItem = p_pValue;
+        p_kKind = p_pValue != nullptr ? p_kValueKind : nikNone;
     }
 
-    TQVNodeItem m_oItem1;
-    TQVNodeItem m_oItem2;
+    void* m_pItem1 = nullptr;
+    void* m_pItem2 = nullptr;
     TQVTextHandle m_oItemName;
     TQVTextHandle m_oCompareResultText;
+    TQVNodeItemKind m_kItem1 = nikNone;
+    TQVNodeItemKind m_kItem2 = nikNone;
     std::int8_t m_iTag = 0;
     TScriptOperationType m_kOperationType = soUnknown;
     TItemEqualStatus m_kCompareStatus = iesDifferent;  // until a comparer sets it
     TQVKVNodeLevel m_kNodeLevel = nlNone;
     TQVKVNodeType m_kNodeType = ntNone;
 };
+
+// One record per node of a result tree: kept to five words.
+static_assert(sizeof(TTreeViewCompareResultData) <= 5 * sizeof(void*));
 
 class IWorkingDefaultsProvider;
 

@@ -273,12 +273,8 @@ void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource) {
     m_oDefaultFieldName = p_oSource.m_oDefaultFieldName;
     m_oDefaultFieldValue = p_oSource.m_oDefaultFieldValue;
     m_oOnDevice = p_oSource.m_oOnDevice;
-    m_oOnFileStream = p_oSource.m_oOnFileStream;
-    m_oOnPartitionColumn = p_oSource.m_oOnPartitionColumn;
     m_oDefText = p_oSource.m_oDefText;
-    m_oXmlForOption = p_oSource.m_oXmlForOption;
-    m_oOtherWithOptions = p_oSource.m_oOtherWithOptions;
-    m_oFilterText = p_oSource.m_oFilterText;
+    m_oRareTexts = p_oSource.m_oRareTexts;
 }
 
 void TQVSQLConstraint::Assign(const TQVSQLObjectWithProperties* p_oObj) {
@@ -326,8 +322,10 @@ void TQVSQLConstraint::SetWithOption(TQVSQLConstraintWithOption p_kWithOption, c
 }
 
 void TQVSQLConstraint::AddOtherWithOption(const WideString& p_wsOption) {
-    const WideString& l_wsOld = m_oOtherWithOptions.Get();
-    m_oOtherWithOptions.Set(l_wsOld.empty() ? p_wsOption : l_wsOld + u", " + p_wsOption);
+    m_oRareTexts.Change([&](TRareTexts& p_oTexts) {
+        WideString& l_wsOld = p_oTexts.m_wsOtherWithOptions;
+        l_wsOld = l_wsOld.empty() ? p_wsOption : l_wsOld + u", " + p_wsOption;
+    });
 }
 
 void TQVSQLConstraint::ClearWithOption(TQVSQLConstraintWithOption p_oWithOption) {

@@ -200,17 +200,25 @@ public:
     const WideString& OnDeviceAsWideString() const { return m_oOnDevice.Get(); }
     void SetOnDeviceAsWideString(const WideString& p_ws) { m_oOnDevice.Set(p_ws); }
     // ON scheme(column): the device is a partition scheme, and this its column; else empty.
-    const WideString& OnPartitionColumn() const { return m_oOnPartitionColumn.Get(); }
-    void SetOnPartitionColumn(const WideString& p_ws) { m_oOnPartitionColumn.Set(p_ws); }
-    const WideString& OnFileStreamDevice() const { return m_oOnFileStream.Get(); }
-    void SetOnFileStreamDevice(const WideString& p_ws) { m_oOnFileStream.Set(p_ws); }
+    const WideString& OnPartitionColumn() const { return m_oRareTexts.Get().m_wsOnPartitionColumn; }
+    void SetOnPartitionColumn(const WideString& p_ws) {
+        m_oRareTexts.Change([&](TRareTexts& p_oTexts) { p_oTexts.m_wsOnPartitionColumn = p_ws; });
+    }
+    const WideString& OnFileStreamDevice() const { return m_oRareTexts.Get().m_wsOnFileStream; }
+    void SetOnFileStreamDevice(const WideString& p_ws) {
+        m_oRareTexts.Change([&](TRareTexts& p_oTexts) { p_oTexts.m_wsOnFileStream = p_ws; });
+    }
     const WideString& DefTextAsWideString() const { return m_oDefText.Get(); }
     void SetDefTextAsWideString(const WideString& p_ws) { m_oDefText.Set(p_ws); }
-    const WideString& XmlForOption() const { return m_oXmlForOption.Get(); }
-    void SetXmlForOption(const WideString& p_ws) { m_oXmlForOption.Set(p_ws); }
+    const WideString& XmlForOption() const { return m_oRareTexts.Get().m_wsXmlForOption; }
+    void SetXmlForOption(const WideString& p_ws) {
+        m_oRareTexts.Change([&](TRareTexts& p_oTexts) { p_oTexts.m_wsXmlForOption = p_ws; });
+    }
     // The filter of a filtered index as the script wrote it, without WHERE; empty for none.
-    const WideString& FilterText() const { return m_oFilterText.Get(); }
-    void SetFilterText(const WideString& p_ws) { m_oFilterText.Set(p_ws); }
+    const WideString& FilterText() const { return m_oRareTexts.Get().m_wsFilterText; }
+    void SetFilterText(const WideString& p_ws) {
+        m_oRareTexts.Change([&](TRareTexts& p_oTexts) { p_oTexts.m_wsFilterText = p_ws; });
+    }
 
     // ---- key, INCLUDE and referenced columns ----------------------------------------------
     const TQVSQLConstraintFieldList& PrimaryFieldList() const { return m_oPrimaryFieldList; }
@@ -260,7 +268,7 @@ public:
     WideString WithOptionsDefinitionAsWideString() const;
     // The WITH options that have no value of their own here (BUCKET_COUNT = 1048576, ...), as
     // the script wrote them, joined by ", "; empty when there are none.
-    const WideString& OtherWithOptions() const { return m_oOtherWithOptions.Get(); }
+    const WideString& OtherWithOptions() const { return m_oRareTexts.Get().m_wsOtherWithOptions; }
     void AddOtherWithOption(const WideString& p_wsOption);
 
     // ---- texts ------------------------------------------------------------------------------
@@ -320,12 +328,20 @@ protected:
     TQVRareText m_oDefaultFieldName;
     TQVRareText m_oDefaultFieldValue;
     TQVRareText m_oOnDevice;
-    TQVRareText m_oOnFileStream;
-    TQVRareText m_oOnPartitionColumn;
     TQVRareText m_oDefText;
-    TQVRareText m_oXmlForOption;
-    TQVRareText m_oOtherWithOptions;
-    TQVRareText m_oFilterText;
+    // Texts that only some indexes have, behind one pointer.
+    struct TRareTexts {
+        WideString m_wsOnFileStream;
+        WideString m_wsOnPartitionColumn;
+        WideString m_wsXmlForOption;
+        WideString m_wsOtherWithOptions;
+        WideString m_wsFilterText;
+        bool Unset() const {
+            return m_wsOnFileStream.empty() && m_wsOnPartitionColumn.empty() && m_wsXmlForOption.empty() &&
+                   m_wsOtherWithOptions.empty() && m_wsFilterText.empty();
+        }
+    };
+    TQVRareGroup<TRareTexts> m_oRareTexts;
 };
 
 // One indexed column of an index.

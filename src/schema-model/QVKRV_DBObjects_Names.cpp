@@ -81,8 +81,8 @@ void TQVSQLObjectName::Assign(const TQVSQLObjectName* p_oSQLObjectName) {
         return;
     m_oSimpleName = p_oSQLObjectName->m_oSimpleName;
     m_oPlace = p_oSQLObjectName->m_oPlace;
-    m_wsOwnerName = p_oSQLObjectName->m_wsOwnerName;
-    m_wsObjectName = p_oSQLObjectName->m_wsObjectName;
+    m_oOwnerName = p_oSQLObjectName->m_oOwnerName;
+    m_oObjectName = p_oSQLObjectName->m_oObjectName;
     NoteKeyChange();
 }
 
@@ -102,12 +102,21 @@ void TQVSQLObjectName::NoteIndexedKeyChange() {
     g_iIndexedNameChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
+TQVTextHandle TQVSQLObjectName::OwnerText(WideString p_wsOwner) {
+    // One copy for each thread that makes names: the two sides are read at once, and a
+    // count that both threads changed for every name would pass between their processors.
+    static thread_local const TQVTextHandle s_oDbo(u"dbo");
+    if (p_wsOwner == s_oDbo.Get())
+        return s_oDbo;
+    return TQVTextHandle(std::move(p_wsOwner));
+}
+
 bool TQVSQLObjectName::IsOwnerDBO() const {
-    return SameText(m_wsOwnerName, u"dbo");
+    return SameText(m_oOwnerName.Get(), u"dbo");
 }
 
 bool TQVSQLObjectName::IsOwnerEmptyOrDBO() const {
-    return m_wsOwnerName.empty() || IsOwnerDBO();
+    return m_oOwnerName.Get().empty() || IsOwnerDBO();
 }
 
 bool TQVSQLObjectName::OwnerEqual(const TQVSQLObjectName* p_oSQLObjectName) const {
@@ -115,7 +124,7 @@ bool TQVSQLObjectName::OwnerEqual(const TQVSQLObjectName* p_oSQLObjectName) cons
         return false;
     if (IsOwnerEmptyOrDBO() && p_oSQLObjectName->IsOwnerEmptyOrDBO())
         return true;
-    return SameText(m_wsOwnerName, p_oSQLObjectName->m_wsOwnerName);
+    return SameText(m_oOwnerName.Get(), p_oSQLObjectName->m_oOwnerName.Get());
 }
 
 bool TQVSQLObjectName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const {
@@ -124,7 +133,7 @@ bool TQVSQLObjectName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const {
     if (!m_oSimpleName.Get().empty())
         return SameText(m_oSimpleName.Get(), p_oSQLObjectName->m_oSimpleName.Get());
     if (OwnerEqual(p_oSQLObjectName))
-        return SameText(m_wsObjectName, p_oSQLObjectName->m_wsObjectName);
+        return SameText(m_oObjectName.Get(), p_oSQLObjectName->m_oObjectName.Get());
     return false;
 }
 
@@ -135,8 +144,8 @@ WideString TQVSQLObjectName::AsFullObjectNameWide(bool p_bOmitDboOwner) const {
     // The omit flag drops any owner, not only dbo: a view compares its table references
     // with the bare name of its common table expression this way.
     if (p_bOmitDboOwner && !l_bQualified)
-        return m_wsObjectName;
-    WideString l_wsResult = (m_wsOwnerName.empty() ? WideString(u"dbo") : m_wsOwnerName) + u'.' + m_wsObjectName;
+        return m_oObjectName.Get();
+    WideString l_wsResult = (m_oOwnerName.Get().empty() ? WideString(u"dbo") : m_oOwnerName.Get()) + u'.' + m_oObjectName.Get();
     if (l_bQualified)
         l_wsResult = DBNameAsWideString() + u'.' + l_wsResult;
     if (!ServerNameAsWideString().empty())
@@ -156,18 +165,18 @@ WideString TQVSQLObjectName::AsFullObjectNameWide(TSQLScripterBase* p_oSQLScript
     if (!m_oSimpleName.Get().empty())
         return l_Quote(m_oSimpleName.Get());
     const bool l_bQualified = !DBNameAsWideString().empty() || !ServerNameAsWideString().empty();
-    WideString l_wsResult = l_Quote(m_wsObjectName);
-    bool l_bWriteOwner = !m_wsOwnerName.empty() && !(p_bOmitDboOwner && IsOwnerDBO());
+    WideString l_wsResult = l_Quote(m_oObjectName.Get());
+    bool l_bWriteOwner = !m_oOwnerName.Get().empty() && !(p_bOmitDboOwner && IsOwnerDBO());
     if (l_bQualified)
         l_bWriteOwner = true;
     if (l_bWriteOwner) {
-        if (!m_wsOwnerName.empty())
-            l_wsResult = l_Quote(m_wsOwnerName) + u'.' + l_wsResult;
+        if (!m_oOwnerName.Get().empty())
+            l_wsResult = l_Quote(m_oOwnerName.Get()) + u'.' + l_wsResult;
         else if (!p_bNoPhantomDbo)
             l_wsResult = l_Quote(u"dbo") + u'.' + l_wsResult;
     }
     if (l_bQualified) {
-        if (p_bNoPhantomDbo && m_wsOwnerName.empty())
+        if (p_bNoPhantomDbo && m_oOwnerName.Get().empty())
             l_wsResult = u'.' + l_wsResult;
         l_wsResult = l_Quote(DBNameAsWideString()) + u'.' + l_wsResult;
     }
@@ -190,7 +199,7 @@ void TQVSQLColumnName::Assign(const TQVSQLObjectName* p_oSQLObjectName) {
 
 bool TQVSQLColumnName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const {
     const auto* l_oColumn = dynamic_cast<const TQVSQLColumnName*>(p_oSQLObjectName);
-    return l_oColumn != nullptr && m_wsObjectName == l_oColumn->m_wsObjectName &&
+    return l_oColumn != nullptr && m_oObjectName.Get() == l_oColumn->m_oObjectName.Get() &&
            m_wsColumnName == l_oColumn->m_wsColumnName;
 }
 

@@ -9,6 +9,7 @@
 
 #include "QVKRV_BaseDBObjects.h"
 #include "QVKRV_CompactParts.h"
+#include "QVTextHandle.h"
 
 namespace qv {
 
@@ -44,7 +45,7 @@ class TQVSQLObjectName {
 public:
     TQVSQLObjectName() = default;
     // Object part set, the others empty (CreateObjectName).
-    explicit TQVSQLObjectName(const WideString& p_wsObjectName) : m_wsObjectName(p_wsObjectName) {}
+    explicit TQVSQLObjectName(const WideString& p_wsObjectName) : m_oObjectName(p_wsObjectName) {}
     static std::unique_ptr<TQVSQLObjectName> CreateObjectName(const WideString& p_wsObjectName);
     virtual ~TQVSQLObjectName();
     TQVSQLObjectName& operator=(const TQVSQLObjectName&) = delete;
@@ -71,14 +72,18 @@ public:
     void SetDBNameAsWideString(const WideString& p_ws) {
         m_oPlace.Change([&](TPlace& p_oPlace) { p_oPlace.m_wsDBName = p_ws; });
     }
-    const WideString& OwnerNameAsWideString() const { return m_wsOwnerName; }
-    // The owner and object parts by value: a part the reader has just made is moved in.
-    void SetOwnerNameAsWideString(WideString p_ws) { m_wsOwnerName = std::move(p_ws); }
-    const WideString& ObjectNameAsWideString() const { return m_wsObjectName; }
+    const WideString& OwnerNameAsWideString() const { return m_oOwnerName.Get(); }
+    // The owner and object parts by value: a part the reader has just made is moved in. A
+    // reference to a part read before holds only until the part is set again.
+    void SetOwnerNameAsWideString(WideString p_ws) { m_oOwnerName = OwnerText(std::move(p_ws)); }
+    const WideString& ObjectNameAsWideString() const { return m_oObjectName.Get(); }
     void SetObjectNameAsWideString(WideString p_ws) {
-        m_wsObjectName = std::move(p_ws);
+        m_oObjectName = TQVTextHandle(std::move(p_ws));
         NoteKeyChange();
     }
+    // The object part as a shared text: a node of the comparison's tree that shows the name
+    // holds the same copy.
+    const TQVTextHandle& ObjectNameText() const { return m_oObjectName; }
 
     // Unquoted full name; an empty owner prints as dbo. With p_bOmitDboOwner and neither
     // database nor server, the object part alone (whatever the owner).
@@ -138,8 +143,11 @@ protected:
         bool Unset() const { return m_wsServerName.empty() && m_wsDBName.empty(); }
     };
     TQVRareGroup<TPlace> m_oPlace;
-    WideString m_wsOwnerName;
-    WideString m_wsObjectName;
+    // The owner and object parts, shared by the copies of a name; nearly every owner of a
+    // script is dbo, which all names hold in one copy.
+    static TQVTextHandle OwnerText(WideString p_wsOwner);
+    TQVTextHandle m_oOwnerName;
+    TQVTextHandle m_oObjectName;
 };
 
 // An object name with a column; equal only to another column name with exactly equal

@@ -776,7 +776,7 @@ TQVSQLView::TQVSQLView() = default;
 TQVSQLView::TQVSQLView(const TQVSQLView& p_oSource)
     : TQVSQLTableViewBase(p_oSource),
       TQVModuleTexts(p_oSource),
-      m_wsHintType(p_oSource.m_wsHintType),
+      m_oHintType(p_oSource.m_oHintType),
       m_bWithCheckOption(p_oSource.m_bWithCheckOption),
       m_kWithOptions(p_oSource.m_kWithOptions) {
     for (const auto& l_oRef : p_oSource.m_oAliasedTableRefs) {
@@ -797,7 +797,7 @@ void TQVSQLView::Assign(const TQVSQLTableViewBase* p_oTableOrView) {
     const auto* l_oView = dynamic_cast<const TQVSQLView*>(p_oTableOrView);
     if (l_oView == nullptr)
         return;
-    m_wsHintType = l_oView->m_wsHintType;
+    m_oHintType = l_oView->m_oHintType;
     TQVModuleTexts::operator=(*l_oView);
     m_bWithCheckOption = l_oView->m_bWithCheckOption;
     m_kWithOptions = l_oView->m_kWithOptions;

@@ -507,8 +507,8 @@ public:
     void Assign(const TQVSQLTableViewBase* p_oTableOrView) override;
     WideString TypeNameForSQLText() const override { return u"VIEW"; }
 
-    const WideString& HintTypeAsWideString() const { return m_wsHintType; }
-    void SetHintTypeAsWideString(const WideString& p_ws) { m_wsHintType = p_ws; }
+    const WideString& HintTypeAsWideString() const { return m_oHintType.Get(); }
+    void SetHintTypeAsWideString(const WideString& p_ws) { m_oHintType.Set(p_ws); }
     bool WithCheckOption() const { return m_bWithCheckOption; }
     void SetWithCheckOption(bool p_b) { m_bWithCheckOption = p_b; }
     const TQVSQLViewWithOptions& WithOptions() const { return m_kWithOptions; }
@@ -530,7 +530,7 @@ public:
 protected:
     TQVSQLView(const TQVSQLView& p_oSource);
 
-    WideString m_wsHintType;
+    TQVRareText m_oHintType;  // few views have one
     TQVSQLAliasedTableRefList m_oAliasedTableRefs;
     bool m_bWithCheckOption = false;
     TQVSQLViewWithOptions m_kWithOptions;

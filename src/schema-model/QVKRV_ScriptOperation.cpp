@@ -12,11 +12,7 @@ void TSQLText::AddLineWide(const WideString& p_wsLine) {
 }
 
 std::unique_ptr<TSQLSetOptions> TSQLSetOptions::CopyCreate() const {
-    auto oCopy = std::make_unique<TSQLSetOptions>();
-    oCopy->m_bQuotedIdentifiers = m_bQuotedIdentifiers;
-    oCopy->m_oStatedQuotedIdentifier = m_oStatedQuotedIdentifier;
-    oCopy->m_oStatedAnsiNulls = m_oStatedAnsiNulls;
-    return oCopy;
+    return std::make_unique<TSQLSetOptions>(*this);
 }
 
 TScriptOperation::TScriptOperation()

@@ -93,24 +93,42 @@ private:
     TQVSharedText m_oText;
 };
 
-// SET options in force for a statement.
+// SET options in force for a statement, in one byte: an operation of every statement of a
+// script holds one.
 class TSQLSetOptions {
 public:
     TSQLSetOptions() = default;
     std::unique_ptr<TSQLSetOptions> CopyCreate() const;
 
-    bool QuotedIdentifiers() const { return m_bQuotedIdentifiers; }
-    void SetQuotedIdentifiers(bool p_bValue) { m_bQuotedIdentifiers = p_bValue; }
+    bool QuotedIdentifiers() const { return (m_iBits & c_iQuotedIdentifiers) != 0; }
+    void SetQuotedIdentifiers(bool p_bValue) { SetBit(c_iQuotedIdentifiers, p_bValue); }
     // What the script's last SET QUOTED_IDENTIFIER and SET ANSI_NULLS said; empty before any.
-    const std::optional<bool>& StatedQuotedIdentifier() const { return m_oStatedQuotedIdentifier; }
-    const std::optional<bool>& StatedAnsiNulls() const { return m_oStatedAnsiNulls; }
-    void SetStatedQuotedIdentifier(bool p_bValue) { m_oStatedQuotedIdentifier = p_bValue; }
-    void SetStatedAnsiNulls(bool p_bValue) { m_oStatedAnsiNulls = p_bValue; }
+    std::optional<bool> StatedQuotedIdentifier() const { return Stated(c_iQuotedIdentifierStated, c_iQuotedIdentifierOn); }
+    std::optional<bool> StatedAnsiNulls() const { return Stated(c_iAnsiNullsStated, c_iAnsiNullsOn); }
+    void SetStatedQuotedIdentifier(bool p_bValue) {
+        SetBit(c_iQuotedIdentifierStated, true);
+        SetBit(c_iQuotedIdentifierOn, p_bValue);
+    }
+    void SetStatedAnsiNulls(bool p_bValue) {
+        SetBit(c_iAnsiNullsStated, true);
+        SetBit(c_iAnsiNullsOn, p_bValue);
+    }
 
 private:
-    bool m_bQuotedIdentifiers = false;
-    std::optional<bool> m_oStatedQuotedIdentifier;
-    std::optional<bool> m_oStatedAnsiNulls;
+    static constexpr std::uint8_t c_iQuotedIdentifiers = 1;
+    static constexpr std::uint8_t c_iQuotedIdentifierStated = 2;
+    static constexpr std::uint8_t c_iQuotedIdentifierOn = 4;
+    static constexpr std::uint8_t c_iAnsiNullsStated = 8;
+    static constexpr std::uint8_t c_iAnsiNullsOn = 16;
+    void SetBit(std::uint8_t p_iBit, bool p_bValue) {
+        m_iBits = static_cast<std::uint8_t>(p_bValue ? (m_iBits | p_iBit) : (m_iBits & ~p_iBit));
+    }
+    std::optional<bool> Stated(std::uint8_t p_iStated, std::uint8_t p_iOn) const {
+        if ((m_iBits & p_iStated) == 0) return std::nullopt;
+        return (m_iBits & p_iOn) != 0;
+    }
+
+    std::uint8_t m_iBits = 0;
 };
 
 // One CREATE or DROP statement of a script. Owns its name (which may be null), both texts and
@@ -181,22 +199,26 @@ public:
                      bool& p_bError, WideString& p_wsErrorMessage);
 
 private:
+    // The one-byte fields first, then the lines, so that the record of an operation is eight
+    // words: a script of a hundred thousand statements holds as many.
     bool m_bSystemObject = false;
     TDroppedStatusType m_kDroppedStatus = dstUndefined;
     TScriptOperationType m_kOperationType = soUnknown;
     TScriptOperationTargetType m_kOperationTargetType = sotUnknown;
-    std::shared_ptr<TQVSQLObjectName> m_oSQLObjectName;
     // Held in place: an operation always has both texts and its SET options.
-    mutable TSQLText m_oSQLText;
-    mutable TSQLText m_oSupplText;
-    TQVSQLBaseObject* m_pScriptedObject = nullptr;
+    mutable TSQLSetOptions m_oSetOptions;
+    bool m_bContainsUnicodeChars = false;
     std::int32_t m_iStartLine = -1;
     std::int32_t m_iEndLine = -1;
     std::int32_t m_iStartColumn = 0;
     std::int32_t m_iID = -1;
-    mutable TSQLSetOptions m_oSetOptions;
-    bool m_bContainsUnicodeChars = false;
+    std::shared_ptr<TQVSQLObjectName> m_oSQLObjectName;
+    mutable TSQLText m_oSQLText;
+    mutable TSQLText m_oSupplText;
+    TQVSQLBaseObject* m_pScriptedObject = nullptr;
 };
+
+static_assert(sizeof(TScriptOperation) <= 8 * sizeof(void*));
 
 // "Drop", "Create", anything else "?" (the operations grid and the result details).
 WideString ScriptOperationTypeToString(TScriptOperationType p_kValue);

@@ -87,6 +87,36 @@ TEST(ObjectNameTest, QuotedFullName) {
                   l_oCase.m_wsExpected);
 }
 
+// Copies of a name hold the same parts until one of them is given another: then only that
+// one changes, whichever way it was copied and whichever owner (dbo too, held in one copy by
+// every name) it had.
+TEST(ObjectNameTest, PartsSetOnACopyLeaveTheOriginal) {
+    for (const WideString& l_wsOwner : {WideString(u"dbo"), WideString(u"DBO"), WideString(), WideString(u"sales")}) {
+        const auto l_oOriginal = Name(l_wsOwner, u"OrderDetailsArchive");
+        auto l_oAssigned = std::make_unique<TQVSQLObjectName>();
+        l_oAssigned->Assign(l_oOriginal.get());
+        for (const std::shared_ptr<TQVSQLObjectName>& l_oCopy :
+             {l_oOriginal->CopyShared(), std::shared_ptr<TQVSQLObjectName>(l_oOriginal->CopyCreate()),
+              std::shared_ptr<TQVSQLObjectName>(std::move(l_oAssigned))}) {
+            ASSERT_TRUE(l_oCopy->Equals(l_oOriginal.get()));
+            EXPECT_EQ(l_oCopy->IsOwnerDBO(), l_oOriginal->IsOwnerDBO());
+            l_oCopy->SetOwnerNameAsWideString(u"dbo");
+            l_oCopy->SetObjectNameAsWideString(l_oCopy->ObjectNameAsWideString() + u"2");
+            EXPECT_EQ(l_oCopy->AsFullObjectNameWide(), u"dbo.OrderDetailsArchive2");
+            EXPECT_EQ(l_oOriginal->OwnerNameAsWideString(), l_wsOwner);
+            EXPECT_EQ(l_oOriginal->ObjectNameAsWideString(), u"OrderDetailsArchive");
+            EXPECT_EQ(l_oOriginal->ObjectNameText().Get(), u"OrderDetailsArchive");
+        }
+    }
+    // A name set to an owner of its own is no longer dbo's, nor are the others changed.
+    auto l_oA = Name(u"dbo", u"T");
+    auto l_oB = Name(u"dbo", u"U");
+    l_oA->SetOwnerNameAsWideString(u"sales");
+    EXPECT_EQ(l_oA->AsFullObjectNameWide(), u"sales.T");
+    EXPECT_EQ(l_oB->AsFullObjectNameWide(), u"dbo.U");
+    EXPECT_TRUE(l_oB->IsOwnerDBO());
+}
+
 TEST(ObjectNameTest, ColumnNameEqualityIsExactAndNeedsAColumnName) {
     TQVSQLColumnName l_oA;
     l_oA.SetObjectNameAsWideString(u"T");

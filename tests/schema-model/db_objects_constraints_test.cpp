@@ -183,6 +183,44 @@ TEST(ConstraintTest, CopyIsDeep) {
     EXPECT_EQ(l_oCopy->PrimaryFieldListCount(), 1);
 }
 
+// The storage, XML, filter and other WITH texts of an index are kept together: each keeps its
+// own value when the others are set or emptied, in the constraint and in its copies.
+TEST(ConstraintTest, IndexTextsKeepTheirOwnValues) {
+    using TSetter = void (*)(TQVSQLConstraint&, const WideString&);
+    using TGetter = const WideString& (*)(const TQVSQLConstraint&);
+    const struct {
+        TSetter m_pSet;
+        TGetter m_pGet;
+    } l_aTexts[] = {
+        {[](TQVSQLConstraint& c, const WideString& s) { c.SetOnFileStreamDevice(s); },
+         [](const TQVSQLConstraint& c) -> const WideString& { return c.OnFileStreamDevice(); }},
+        {[](TQVSQLConstraint& c, const WideString& s) { c.SetOnPartitionColumn(s); },
+         [](const TQVSQLConstraint& c) -> const WideString& { return c.OnPartitionColumn(); }},
+        {[](TQVSQLConstraint& c, const WideString& s) { c.SetXmlForOption(s); },
+         [](const TQVSQLConstraint& c) -> const WideString& { return c.XmlForOption(); }},
+        {[](TQVSQLConstraint& c, const WideString& s) { c.SetFilterText(s); },
+         [](const TQVSQLConstraint& c) -> const WideString& { return c.FilterText(); }},
+    };
+    const WideString l_aValues[] = {u"FS_GROUP", u"OrderDate", u"PATH", u"[Active] = 1"};
+    for (std::size_t l_iEmptied = 0; l_iEmptied < std::size(l_aTexts); ++l_iEmptied) {
+        TQVSQLConstraint l_oIndex;
+        l_oIndex.AddOtherWithOption(u"BUCKET_COUNT = 64");
+        for (std::size_t i = 0; i < std::size(l_aTexts); ++i) l_aTexts[i].m_pSet(l_oIndex, l_aValues[i]);
+        l_oIndex.AddOtherWithOption(u"DATA_COMPRESSION = PAGE");
+        l_aTexts[l_iEmptied].m_pSet(l_oIndex, u"");
+        const auto l_oCopy = l_oIndex.CopyCreate();
+        for (const TQVSQLConstraint* l_p : std::initializer_list<const TQVSQLConstraint*>{&l_oIndex, l_oCopy.get()}) {
+            for (std::size_t i = 0; i < std::size(l_aTexts); ++i)
+                EXPECT_EQ(l_aTexts[i].m_pGet(*l_p), i == l_iEmptied ? WideString() : l_aValues[i]) << l_iEmptied << i;
+            EXPECT_EQ(l_p->OtherWithOptions(), u"BUCKET_COUNT = 64, DATA_COMPRESSION = PAGE");
+        }
+        // Emptying every text leaves the other WITH options as they were.
+        for (const auto& l_oText : l_aTexts) l_oText.m_pSet(l_oIndex, u"");
+        EXPECT_EQ(l_oIndex.OtherWithOptions(), u"BUCKET_COUNT = 64, DATA_COMPRESSION = PAGE");
+        EXPECT_EQ(l_oCopy->FilterText(), l_iEmptied == 3 ? WideString() : WideString(u"[Active] = 1"));
+    }
+}
+
 std::unique_ptr<TQVSQLFullTextIndex> FullTextIndex(std::initializer_list<const char16_t*> p_aColumns) {
     auto l_oIndex = std::make_unique<TQVSQLFullTextIndex>();
     for (const char16_t* l_wsColumn : p_aColumns) {

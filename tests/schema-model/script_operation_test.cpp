@@ -75,6 +75,42 @@ TEST(ScriptOperation, CopyIsDeepButSharesTheScriptedObject) {
     EXPECT_TRUE(oOp.SetOptions()->QuotedIdentifiers());
 }
 
+// The three settings share one byte: setting one, in any order and to either value, leaves
+// the others as they were.
+TEST(SQLSetOptions, EachSettingKeepsItsOwnValue) {
+    struct TCase {
+        bool bQuoted;
+        std::optional<bool> oStatedQuoted, oStatedAnsiNulls;
+    };
+    const TCase aCases[] = {
+        {false, std::nullopt, std::nullopt},
+        {true, std::nullopt, std::nullopt},
+        {false, true, std::nullopt},
+        {false, false, std::nullopt},
+        {true, std::nullopt, false},
+        {false, std::nullopt, true},
+        {true, false, true},
+        {false, true, false},
+        {true, true, true},
+    };
+    for (const TCase& c : aCases) {
+        for (bool bSettingsFirst : {false, true}) {
+            TSQLSetOptions oOptions;
+            if (!bSettingsFirst) oOptions.SetQuotedIdentifiers(c.bQuoted);
+            if (c.oStatedAnsiNulls) oOptions.SetStatedAnsiNulls(!*c.oStatedAnsiNulls);
+            if (c.oStatedQuoted) oOptions.SetStatedQuotedIdentifier(*c.oStatedQuoted);
+            if (c.oStatedAnsiNulls) oOptions.SetStatedAnsiNulls(*c.oStatedAnsiNulls);
+            if (bSettingsFirst) oOptions.SetQuotedIdentifiers(c.bQuoted);
+            const std::unique_ptr<TSQLSetOptions> oCopy = oOptions.CopyCreate();
+            for (const TSQLSetOptions* p : {&oOptions, oCopy.get()}) {
+                EXPECT_EQ(p->QuotedIdentifiers(), c.bQuoted);
+                EXPECT_EQ(p->StatedQuotedIdentifier(), c.oStatedQuoted);
+                EXPECT_EQ(p->StatedAnsiNulls(), c.oStatedAnsiNulls);
+            }
+        }
+    }
+}
+
 TEST(ScriptOperation, CopyOfAnOperationWithoutNameHasNoName) {
     TScriptOperation oOp;
     oOp.SetObjectName(nullptr);
