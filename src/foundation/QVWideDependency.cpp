@@ -123,39 +123,17 @@ std::vector<TDependencyGraphNode*> TDependencyGraph::SortedNodes() {
         auto* pNode = static_cast<TDependencyGraphNode*>(m_oNodeList.Objects(i));
         if (oDone.count(pNode) == 0) oLeft.push_back(pNode);
     }
-    // The first ready one in the order of addition, else the first one left: a heap of the
-    // ready ones by that order, and per node the count of its parents not yet out.
     std::unordered_map<const TDependencyGraphNode*, std::size_t> oPosition;
-    std::unordered_map<const TDependencyGraphNode*, std::size_t> oWaiting;
     for (std::size_t i = 0; i < oLeft.size(); ++i) oPosition[oLeft[i]] = i;
-    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> oReady;
-    for (std::size_t i = 0; i < oLeft.size(); ++i) {
-        std::size_t iWaits = 0;
+    std::vector<std::size_t> aWaits(oLeft.size(), 0);
+    for (std::size_t i = 0; i < oLeft.size(); ++i)
         for (const TDependencyGraphNode* p : oLeft[i]->PrevNodes())
-            if (oDone.count(p) == 0) ++iWaits;
-        oWaiting[oLeft[i]] = iWaits;
-        if (iWaits == 0) oReady.push(i);
-    }
-    std::vector<bool> aOut(oLeft.size(), false);
-    std::size_t iFirstLeft = 0;
-    for (std::size_t iCount = 0; iCount < oLeft.size(); ++iCount) {
-        std::size_t i;
-        while (!oReady.empty() && aOut[oReady.top()]) oReady.pop();
-        if (!oReady.empty()) {
-            i = oReady.top();
-            oReady.pop();
-        } else {
-            while (aOut[iFirstLeft]) ++iFirstLeft;
-            i = iFirstLeft;
-        }
-        aOut[i] = true;
-        oOut.push_back(oLeft[i]);
-        oDone.insert(oLeft[i]);
-        for (const TDependencyGraphNode* pNext : oLeft[i]->NextNodes()) {
-            const auto it = oWaiting.find(pNext);
-            if (it != oWaiting.end() && it->second > 0 && --it->second == 0) oReady.push(oPosition[pNext]);
-        }
-    }
+            if (oDone.count(p) == 0) ++aWaits[i];
+    const auto EachNext = [&](std::size_t p_i, const auto& p_pChild) {
+        for (const TDependencyGraphNode* pNext : oLeft[p_i]->NextNodes())
+            if (const auto it = oPosition.find(pNext); it != oPosition.end()) p_pChild(it->second);
+    };
+    for (std::size_t i : OrderOfNodesLeft(std::move(aWaits), EachNext)) oOut.push_back(oLeft[i]);
     return oOut;
 }
 

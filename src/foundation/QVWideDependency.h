@@ -3,7 +3,10 @@
 // reverse of that order. Tables are ordered by their foreign keys with it. Names are wide
 // texts compared ignoring case.
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <queue>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -18,6 +21,41 @@ class EQVDependencyNodeList : public Exception {
 public:
     using Exception::Exception;
 };
+
+// The order of the nodes that a walk from the roots could not place (they stand on a cycle
+// or below one), given by index in the order they were added: the first one whose parents
+// are all out goes next, and where every node left waits on another, the earliest-added one
+// breaks the cycle. p_aWaits[i] counts the parents of node i not out yet; p_pEachNext(i,
+// p_pChild) hands the index of each child of node i that is among these nodes to p_pChild.
+template <class TEachNext>
+std::vector<std::size_t> OrderOfNodesLeft(std::vector<std::size_t> p_aWaits, TEachNext p_pEachNext) {
+    const std::size_t iCount = p_aWaits.size();
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> oReady;
+    for (std::size_t i = 0; i < iCount; ++i)
+        if (p_aWaits[i] == 0) oReady.push(i);
+    std::vector<bool> aOut(iCount, false);
+    std::vector<std::size_t> aOrder;
+    aOrder.reserve(iCount);
+    std::size_t iFirstLeft = 0;
+    while (aOrder.size() < iCount) {
+        while (!oReady.empty() && aOut[oReady.top()]) oReady.pop();
+        std::size_t i = 0;
+        if (!oReady.empty()) {
+            i = oReady.top();
+            oReady.pop();
+        } else {
+            while (aOut[iFirstLeft]) ++iFirstLeft;
+            i = iFirstLeft;
+        }
+        aOut[i] = true;
+        aOrder.push_back(i);
+        p_pEachNext(i, [&](std::size_t p_iChild) {
+            std::size_t& iWaits = p_aWaits[p_iChild];
+            if (iWaits > 0 && --iWaits == 0) oReady.push(p_iChild);
+        });
+    }
+    return aOrder;
+}
 
 // One item with its links; the graph owns the nodes, links only refer to them.
 class TDependencyGraphNode {

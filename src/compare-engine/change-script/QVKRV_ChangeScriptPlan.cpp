@@ -1102,35 +1102,15 @@ private:
                 aPosition[i] = static_cast<std::int64_t>(aLeft.size());
                 aLeft.push_back(static_cast<std::int32_t>(i));
             }
-        std::vector<std::size_t> aWaiting(aLeft.size(), 0);
-        std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> oReady;
-        for (std::size_t i = 0; i < aLeft.size(); ++i) {
+        std::vector<std::size_t> aWaits(aLeft.size(), 0);
+        for (std::size_t i = 0; i < aLeft.size(); ++i)
             for (std::int32_t p : m_aNodes[Ix(aLeft[i])].m_aPrev)
-                if (!aDone[Ix(p)]) ++aWaiting[i];
-            if (aWaiting[i] == 0) oReady.push(i);
-        }
-        std::vector<bool> aOutLeft(aLeft.size(), false);
-        std::size_t iFirstLeft = 0;
-        for (std::size_t iCount = 0; iCount < aLeft.size(); ++iCount) {
-            while (!oReady.empty() && aOutLeft[oReady.top()]) oReady.pop();
-            std::size_t i = 0;
-            if (!oReady.empty()) {
-                i = oReady.top();
-                oReady.pop();
-            } else {
-                while (aOutLeft[iFirstLeft]) ++iFirstLeft;
-                i = iFirstLeft;
-            }
-            aOutLeft[i] = true;
-            aOut.push_back(aLeft[i]);
-            aDone[Ix(aLeft[i])] = true;
-            for (std::int32_t iNext : m_aNodes[Ix(aLeft[i])].m_aNext) {
-                const std::int64_t iAt = aPosition[Ix(iNext)];
-                if (iAt < 0) continue;
-                std::size_t& iWaits = aWaiting[static_cast<std::size_t>(iAt)];
-                if (iWaits > 0 && --iWaits == 0) oReady.push(static_cast<std::size_t>(iAt));
-            }
-        }
+                if (!aDone[Ix(p)]) ++aWaits[i];
+        const auto EachNext = [&](std::size_t p_i, const auto& p_pChild) {
+            for (std::int32_t iNext : m_aNodes[Ix(aLeft[p_i])].m_aNext)
+                if (const std::int64_t iAt = aPosition[Ix(iNext)]; iAt >= 0) p_pChild(static_cast<std::size_t>(iAt));
+        };
+        for (std::size_t i : OrderOfNodesLeft(std::move(aWaits), EachNext)) aOut.push_back(aLeft[i]);
         return aOut;
     }
 
