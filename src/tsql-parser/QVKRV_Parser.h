@@ -542,7 +542,7 @@ private:
         int32_t m_iLevel = 0;
         int32_t m_iLastCharSize = 1;
         bool m_bInLine = false;  // the token's text is the stretch of the line it was read from
-        WideString m_wsToken;  // the token's text when it is no stretch of the line
+        WideString m_wsToken;    // the token's text when it is no stretch of the line
     } m_oPeeked;
     // While m_oPeeked is valid m_oToken is the token it found (every read but the get of that
     // token makes it invalid first).
