@@ -272,17 +272,39 @@ void TSourceTargetNodeList::CollectKeysReferencingDroppedTables(bool p_bFromTarg
     }
 }
 
-// A key whose referenced table the script drops without a replacement.
-bool TSourceTargetNodeList::ReferencesDroppedTable(const TQVSQLConstraint* p_oKey) const {
-    const TQVSQLObjectName* l_oReferenced = p_oKey->GetReferenceObjectName();
-    if (l_oReferenced == nullptr)
+namespace {
+
+// The tables the script drops without a replacement (those only the target has), by their
+// folded object name: CompareObjectNames finds two names equal only when their object names
+// are equal ignoring case.
+class TDroppedTableNames {
+public:
+    explicit TDroppedTableNames(const std::vector<std::unique_ptr<TSourceTargetNodeItem>>& p_oList) {
+        for (const auto& l_oItem : p_oList)
+            if (l_oItem->SourceTable == nullptr && l_oItem->TargetTable != nullptr &&
+                l_oItem->TargetTable->Name() != nullptr)
+                m_oByObjectName[FoldCase(l_oItem->TargetTable->Name()->ObjectNameAsWideString())].push_back(
+                    l_oItem->TargetTable->Name());
+    }
+    // The key references one of them.
+    bool Referenced(const TQVSQLConstraint* p_oKey) const {
+        const TQVSQLObjectName* l_oReferenced = p_oKey->GetReferenceObjectName();
+        if (l_oReferenced == nullptr)
+            return false;
+        const auto l_it = m_oByObjectName.find(FoldCase(l_oReferenced->ObjectNameAsWideString()));
+        if (l_it == m_oByObjectName.end())
+            return false;
+        for (const TQVSQLObjectName* l_oName : l_it->second)
+            if (CompareObjectNames(l_oName, l_oReferenced) != ncrNotEqual)
+                return true;
         return false;
-    for (const auto& l_oItem : m_oList)
-        if (l_oItem->SourceTable == nullptr && l_oItem->TargetTable != nullptr &&
-            CompareObjectNames(l_oItem->TargetTable->Name(), l_oReferenced) != ncrNotEqual)
-            return true;
-    return false;
-}
+    }
+
+private:
+    std::unordered_map<WideString, std::vector<const TQVSQLObjectName*>> m_oByObjectName;
+};
+
+}  // namespace
 
 void TSourceTargetNodeList::GetForeignKeysSQL(bool p_bDrop, const TSourceTargetName& p_oNames,
                                               TQVSQLStatements& p_oSQL) const {
@@ -290,13 +312,14 @@ void TSourceTargetNodeList::GetForeignKeysSQL(bool p_bDrop, const TSourceTargetN
     // The keys to a rebuilt table are dropped and added inside its rebuild.
     TTableKeyList l_oKeys;
     CollectKeysReferencingDroppedTables(p_bDrop, l_oKeys, rtNotRebuilt);
+    const TDroppedTableNames l_oDropped(m_oList);
     for (size_t i = 0; i < l_oKeys.m_oKeys.size(); ++i) {
         TQVSQLSimpleStatements l_oOne;
         if (p_bDrop) {
             transform_table::AddConstraintDropSQL(l_oKeys.m_oKeys[i], l_oKeys.m_oTables[i], TargetDB->SQLScripter(),
                                                   l_oOne);
         } else {
-            if (ReferencesDroppedTable(l_oKeys.m_oKeys[i]))
+            if (l_oDropped.Referenced(l_oKeys.m_oKeys[i]))
                 continue;
             // A foreign key has no file group, whatever the settings say.
             transform_table::AddConstraintCreateSQL(l_oKeys.m_oKeys[i], l_oKeys.m_oTables[i],
@@ -411,16 +434,21 @@ void TSourceTargetNodeList::GetAllChangeSQLWide(bool p_bReverseOrder, const TSou
     std::vector<TTableKeyList> l_aLeftToRebuilds;
     const std::vector<TReferencingKeys> l_aRebuildKeys =
         ReferencingKeysOfRebuilds(l_aOrder, l_oSourceKeys, l_aLeftToRebuilds);
+    // The lists no longer change: each table's script looks its keys up by table.
+    const TTableKeyIndex l_oTargetKeysByTable(l_oTargetKeys), l_oSourceKeysByTable(l_oSourceKeys),
+        l_oSourceKeysAfterByTable(l_oSourceKeysAfter);
     for (int n = 0; n < l_iCount; ++n) {
         const TSourceTargetNodeItem* l_oItem = l_aOrder[n];
         // A new or rebuilt table before a rebuilt table it references leaves its keys to that
         // rebuild, which adds them once the new table stands.
-        TTableKeyList l_oOwnSkipped;
-        const TTableKeyList* l_oSkipped = CreatesOwnKeys(*l_oItem) ? &l_oSourceKeysAfter : &l_oSourceKeys;
+        TTableKeyIndex l_oOwnSkipped;
+        const TTableKeyIndex* l_oSkipped =
+            CreatesOwnKeys(*l_oItem) ? &l_oSourceKeysAfterByTable : &l_oSourceKeysByTable;
         if (!l_aLeftToRebuilds[n].m_oKeys.empty()) {
-            l_oOwnSkipped = l_oSourceKeysAfter;
+            TTableKeyList l_oOwnList = l_oSourceKeysAfter;
             for (size_t i = 0; i < l_aLeftToRebuilds[n].m_oKeys.size(); ++i)
-                AddKeyOnce(l_oOwnSkipped, l_aLeftToRebuilds[n].m_oTables[i], l_aLeftToRebuilds[n].m_oKeys[i]);
+                AddKeyOnce(l_oOwnList, l_aLeftToRebuilds[n].m_oTables[i], l_aLeftToRebuilds[n].m_oKeys[i]);
+            l_oOwnSkipped = TTableKeyIndex(l_oOwnList);
             l_oSkipped = &l_oOwnSkipped;
         }
         TQVSQLStatements l_oSQL;
@@ -430,7 +458,7 @@ void TSourceTargetNodeList::GetAllChangeSQLWide(bool p_bReverseOrder, const TSou
             SourceDB != nullptr ? RebuiltTableTriggers(*SourceDB, *TargetDB, l_oItem->SourceTable, l_oItem->TargetTable)
                                 : TTableTriggerList();
         GetTableTransformSQL(l_oItem->SourceTable, l_oItem->TargetTable, TargetDB->SQLScripter(), l_bDropped,
-                             &l_oTargetKeys, l_oSkipped, p_oNames, nullptr, l_bConvert, l_oSQL, p_bDoNotPreserveData, &l_aRebuildKeys[n],
+                             &l_oTargetKeysByTable, l_oSkipped, p_oNames, nullptr, l_bConvert, l_oSQL, p_bDoNotPreserveData, &l_aRebuildKeys[n],
                              &l_aTriggers);
         p_oSQL.AddStatements(std::move(l_oSQL));
         if (l_bConvert)

@@ -96,7 +96,6 @@ public:
 
 private:
     void GetForeignKeysSQL(bool p_bDrop, const TSourceTargetName& p_oNames, TQVSQLStatements& p_oSQL) const;
-    bool ReferencesDroppedTable(const TQVSQLConstraint* p_oKey) const;
     // The other tables' keys each rebuild of p_aOrder (the items in script order) drops and
     // adds inside its transaction, by position. A key to a rebuilt table that the holder's
     // own change in place must create (it needs a column that change adds) is taken out of

@@ -1042,7 +1042,7 @@ WideString DroppedWithRowsHead(const std::vector<TQVDroppedWithRows>& p_aDropped
 
 void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
-                        const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
+                        const TTableKeyIndex* p_oTargetKeys, const TTableKeyIndex* p_oSourceKeys,
                         const TSourceTargetName& p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
                         bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys,
                         const TTableTriggerList* p_oTriggers) {
@@ -1299,8 +1299,8 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
 // ---- the three roads ----------------------------------------------------------------------
 
 void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
-                          bool& p_bRequiresObjectDrop, const TTableKeyList* p_oTargetKeys,
-                          const TTableKeyList* p_oSourceKeys, const TSourceTargetName& p_oNames,
+                          bool& p_bRequiresObjectDrop, const TTableKeyIndex* p_oTargetKeys,
+                          const TTableKeyIndex* p_oSourceKeys, const TSourceTargetName& p_oNames,
                           TDroppedKeyList* p_oDroppedKeys, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
                           bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys,
                           const TTableTriggerList* p_oTriggers) {
@@ -1445,14 +1445,42 @@ void GetFullTextIndexRecreateSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable*
     GetFullTextIndexCreateSQL(p_oIndex, p_oTable, p_oSQLScripter, p_oSQL);
 }
 
-bool IsConstraintInKeyList(const TTableKeyList* p_oKeys, const TQVSQLTable* p_oTable, const WideString& p_wsName) {
-    if (p_oKeys == nullptr)
-        return false;
-    for (size_t i = 0; i < p_oKeys->m_oTables.size() && i < p_oKeys->m_oKeys.size(); ++i)
-        if (CompareObjectNames(p_oKeys->m_oTables[i]->Name(), p_oTable->Name()) != ncrNotEqual &&
-            SameText(p_oKeys->m_oKeys[i]->NameAsWideString(), p_wsName))
-            return true;
+TTableKeyIndex::TTableKeyIndex(const TTableKeyList& p_oKeys) {
+    for (size_t i = 0; i < p_oKeys.m_oTables.size() && i < p_oKeys.m_oKeys.size(); ++i) {
+        const TQVSQLTable* l_oTable = p_oKeys.m_oTables[i];
+        if (l_oTable == nullptr || l_oTable->Name() == nullptr)
+            continue;  // such a name equals none
+        m_oByObjectName[FoldCase(l_oTable->Name()->ObjectNameAsWideString())].push_back({l_oTable, p_oKeys.m_oKeys[i]});
+    }
+}
+
+const std::vector<TTableKeyIndex::TEntry>* TTableKeyIndex::Candidates(const TQVSQLTable* p_oTable) const {
+    if (m_oByObjectName.empty() || p_oTable == nullptr || p_oTable->Name() == nullptr)
+        return nullptr;
+    const auto l_it = m_oByObjectName.find(FoldCase(p_oTable->Name()->ObjectNameAsWideString()));
+    return l_it == m_oByObjectName.end() ? nullptr : &l_it->second;
+}
+
+std::vector<const TQVSQLConstraint*> TTableKeyIndex::KeysOf(const TQVSQLTable* p_oTable) const {
+    std::vector<const TQVSQLConstraint*> l_aKeys;
+    if (const std::vector<TEntry>* l_aCandidates = Candidates(p_oTable))
+        for (const TEntry& l_oEntry : *l_aCandidates)
+            if (CompareObjectNames(l_oEntry.m_oTable->Name(), p_oTable->Name()) != ncrNotEqual)
+                l_aKeys.push_back(l_oEntry.m_oKey);
+    return l_aKeys;
+}
+
+bool TTableKeyIndex::Holds(const TQVSQLTable* p_oTable, const WideString& p_wsName) const {
+    if (const std::vector<TEntry>* l_aCandidates = Candidates(p_oTable))
+        for (const TEntry& l_oEntry : *l_aCandidates)
+            if (CompareObjectNames(l_oEntry.m_oTable->Name(), p_oTable->Name()) != ncrNotEqual &&
+                SameText(l_oEntry.m_oKey->NameAsWideString(), p_wsName))
+                return true;
     return false;
+}
+
+bool IsConstraintInKeyList(const TTableKeyIndex* p_oKeys, const TQVSQLTable* p_oTable, const WideString& p_wsName) {
+    return p_oKeys != nullptr && p_oKeys->Holds(p_oTable, p_wsName);
 }
 
 }  // namespace qv

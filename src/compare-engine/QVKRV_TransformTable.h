@@ -10,6 +10,7 @@
 // on after errors, both leave the old table and its rows in place. Only the
 // do-not-preserve-data road drops rows, and its script says so in a comment at the top.
 #pragma once
+#include <unordered_map>
 #include <vector>
 
 #include "QVKRV_Classes2.h"
@@ -36,6 +37,28 @@ struct TTableKeyList {
     std::vector<TQVSQLConstraint*> m_oKeys;
 };
 
+// A key list looked up by table: the keys that a table of the same name holds (CompareObjectNames
+// not ncrNotEqual), in list order. It is made from the list as it stands then; a list changed
+// afterwards needs an index of its own.
+class TTableKeyIndex {
+public:
+    TTableKeyIndex() = default;
+    explicit TTableKeyIndex(const TTableKeyList& p_oKeys);
+    std::vector<const TQVSQLConstraint*> KeysOf(const TQVSQLTable* p_oTable) const;
+    // Some key of the table has the name, ignoring case.
+    bool Holds(const TQVSQLTable* p_oTable, const WideString& p_wsName) const;
+
+private:
+    struct TEntry {
+        const TQVSQLTable* m_oTable;
+        const TQVSQLConstraint* m_oKey;
+    };
+    // The names CompareObjectNames finds equal have the same object name ignoring case: the
+    // entries under the folded object name are the only candidates.
+    const std::vector<TEntry>* Candidates(const TQVSQLTable* p_oTable) const;
+    std::unordered_map<WideString, std::vector<TEntry>> m_oByObjectName;
+};
+
 // Other tables' foreign keys to a rebuilt table. The old table cannot be dropped while they
 // stand: those in m_oDropped (the keys that stand when the rebuild runs) are dropped inside
 // its transaction before it, and those in m_oAdded (the keys the other tables hold
@@ -53,8 +76,8 @@ using TDroppedKeyList = std::vector<TQVSQLConstraint*>;
 // the data copy converts a column in a way that can lose or change values. Null key lists
 // count as empty; the dropped-keys list may be null.
 void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
-                          bool& p_bRequiresObjectDrop, const TTableKeyList* p_oTargetKeys,
-                          const TTableKeyList* p_oSourceKeys, const TSourceTargetName& p_oNames,
+                          bool& p_bRequiresObjectDrop, const TTableKeyIndex* p_oTargetKeys,
+                          const TTableKeyIndex* p_oSourceKeys, const TSourceTargetName& p_oNames,
                           TDroppedKeyList* p_oDroppedKeys, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
                           bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys = nullptr,
                           const TTableTriggerList* p_oTriggers = nullptr);
@@ -113,7 +136,7 @@ void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter
 // the settings it was created with.
 void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
-                        const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
+                        const TTableKeyIndex* p_oTargetKeys, const TTableKeyIndex* p_oSourceKeys,
                         const TSourceTargetName& p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
                         bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys = nullptr,
                         const TTableTriggerList* p_oTriggers = nullptr);
@@ -133,8 +156,8 @@ WideString DroppedWithRowsHead(const std::vector<TQVDroppedWithRows>& p_aDropped
 // The change in place: D (drops), A (additions), U (updates) in that order; the list is
 // cleared first.
 void GetTableTransformAlterSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
-                               TSQLScripter* p_oSQLScripter, const TTableKeyList* p_oTargetKeys,
-                               const TTableKeyList* p_oSourceKeys, const TSourceTargetName& p_oNames,
+                               TSQLScripter* p_oSQLScripter, const TTableKeyIndex* p_oTargetKeys,
+                               const TTableKeyIndex* p_oSourceKeys, const TSourceTargetName& p_oNames,
                                TDroppedKeyList* p_oDroppedKeys, TQVSQLStatements& p_oSQL);
 
 // One column as CREATE TABLE and ALTER TABLE ADD write it: name, type, COLLATE, ROWGUIDCOL,
@@ -176,7 +199,7 @@ WideString GetFullTextIndexColumnText(const TQVSQLIndexColumn* p_oColumn, TSQLSc
 
 // Some entry of the list is held by a table of the same name (CompareObjectNames not
 // ncrNotEqual) and has the name, ignoring case. A null list gives false.
-bool IsConstraintInKeyList(const TTableKeyList* p_oKeys, const TQVSQLTable* p_oTable, const WideString& p_wsName);
+bool IsConstraintInKeyList(const TTableKeyIndex* p_oKeys, const TQVSQLTable* p_oTable, const WideString& p_wsName);
 
 // ---- shared by the two roads -------------------------------------------------------------
 namespace transform_table {

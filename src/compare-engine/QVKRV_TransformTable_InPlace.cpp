@@ -23,8 +23,8 @@ struct TAlterContext {
     const TQVSQLTable* m_oSource;
     const TQVSQLTable* m_oTarget;
     TSQLScripter* m_oSQLScripter;
-    const TTableKeyList* m_oTargetKeys;
-    const TTableKeyList* m_oSourceKeys;
+    const TTableKeyIndex* m_oTargetKeys;
+    const TTableKeyIndex* m_oSourceKeys;
     const TSourceTargetName& m_oNames;
     TDroppedKeyList* m_oDroppedKeys;
     WideString m_wsTable;  // Q: the quoted table name
@@ -192,12 +192,11 @@ private:
 // IsConstraintInKeyList asks for them one by one.
 class TKeyNamesOfTable {
 public:
-    TKeyNamesOfTable(const TTableKeyList* p_oKeys, const TQVSQLTable* p_oTable) {
+    TKeyNamesOfTable(const TTableKeyIndex* p_oKeys, const TQVSQLTable* p_oTable) {
         if (p_oKeys == nullptr)
             return;
-        for (size_t i = 0; i < p_oKeys->m_oTables.size() && i < p_oKeys->m_oKeys.size(); ++i)
-            if (CompareObjectNames(p_oKeys->m_oTables[i]->Name(), p_oTable->Name()) != ncrNotEqual)
-                m_oNames.insert(Folded(p_oKeys->m_oKeys[i]->NameAsWideString()));
+        for (const TQVSQLConstraint* l_oKey : p_oKeys->KeysOf(p_oTable))
+            m_oNames.insert(Folded(l_oKey->NameAsWideString()));
     }
     bool Holds(const WideString& p_wsName) const { return !m_oNames.empty() && m_oNames.count(Folded(p_wsName)) > 0; }
 
@@ -323,8 +322,8 @@ WideString DropUnnamedDefaultSQL(const WideString& p_wsQuotedTable, const TQVSQL
 }  // namespace transform_table
 
 void GetTableTransformAlterSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
-                               TSQLScripter* p_oSQLScripter, const TTableKeyList* p_oTargetKeys,
-                               const TTableKeyList* p_oSourceKeys, const TSourceTargetName& p_oNames,
+                               TSQLScripter* p_oSQLScripter, const TTableKeyIndex* p_oTargetKeys,
+                               const TTableKeyIndex* p_oSourceKeys, const TSourceTargetName& p_oNames,
                                TDroppedKeyList* p_oDroppedKeys, TQVSQLStatements& p_oSQL) {
     p_oSQL.Clear();
     TAlterContext l_oCtx{p_oSource, p_oTarget, p_oSQLScripter, p_oTargetKeys, p_oSourceKeys, p_oNames, p_oDroppedKeys, ObjectNameToQuotedText(*p_oSource->Name(), p_oSQLScripter), {}, {}, {}};

@@ -32,7 +32,10 @@ std::unique_ptr<InPlace> Alter(const std::string& p_sSource, const std::string& 
     EXPECT_FALSE(TableRequiresRebuild(pSource, pTarget, TSourceTargetName()));
     TSQLScripter oScripter(sv2005OrNewer);
     bool bDrop = true, bConvert = true;
-    GetTableTransformSQL(pSource, pTarget, &oScripter, bDrop, p_oTargetKeys, p_oSourceKeys, TSourceTargetName(),
+    const TTableKeyIndex oTargetKeys = p_oTargetKeys ? TTableKeyIndex(*p_oTargetKeys) : TTableKeyIndex();
+    const TTableKeyIndex oSourceKeys = p_oSourceKeys ? TTableKeyIndex(*p_oSourceKeys) : TTableKeyIndex();
+    GetTableTransformSQL(pSource, pTarget, &oScripter, bDrop, p_oTargetKeys ? &oTargetKeys : nullptr,
+                         p_oSourceKeys ? &oSourceKeys : nullptr, TSourceTargetName(),
                          &o->m_oDroppedKeys, bConvert, o->m_oSQL, false);
     EXPECT_FALSE(bDrop);
     EXPECT_FALSE(bConvert);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "QVCommonExceptions.h"
 #include "QVKRV_TransformErrors.h"
 #include "QVKRV_ColumnConversion.h"
@@ -994,6 +996,69 @@ TEST(TableTransform, ARebuildThatWouldLoseWhatTheComparisonDoesNotHoldIsRefused)
             EXPECT_EQ(WideToUtf8(e.Message()), "Table dbo.T cannot be changed: " + std::string(c.m_sWhy)) << c.m_sCase;
         }
     }
+}
+
+// A key list looked up by table keeps the keys of tables whose names differ only in case, or
+// by an empty owner against dbo, together, and those of other owners or databases apart.
+TEST(TableKeyIndex, KeysOfATableAreThoseOfTheSameNameGradedAsComparedNames) {
+    struct Holder {
+        const char16_t* m_wsOwner;
+        const char16_t* m_wsObject;
+        const char16_t* m_wsDB;
+        const char16_t* m_wsKey;
+    } aHolders[] = {
+        {u"dbo", u"T", u"", u"K1"}, {u"", u"t", u"", u"K2"}, {u"x", u"T", u"", u"K3"},
+        {u"dbo", u"U", u"", u"K4"}, {u"DBO", u"T", u"other", u"K5"},
+    };
+    auto l_Table = [](const char16_t* p_wsOwner, const char16_t* p_wsObject, const char16_t* p_wsDB) {
+        auto oName = std::make_unique<TQVSQLObjectName>(p_wsObject);
+        oName->SetOwnerNameAsWideString(p_wsOwner);
+        oName->SetDBNameAsWideString(p_wsDB);
+        auto oTable = std::make_unique<TQVSQLTable>();
+        oTable->SetName(std::move(oName));
+        return oTable;
+    };
+    std::vector<std::unique_ptr<TQVSQLTable>> aTables;
+    std::vector<std::unique_ptr<TQVSQLConstraint>> aKeys;
+    TTableKeyList oList;
+    for (const Holder& h : aHolders) {
+        aTables.push_back(l_Table(h.m_wsOwner, h.m_wsObject, h.m_wsDB));
+        aKeys.push_back(std::make_unique<TQVSQLConstraint>());
+        aKeys.back()->SetNameAsWideString(h.m_wsKey);
+        oList.m_oTables.push_back(aTables.back().get());
+        oList.m_oKeys.push_back(aKeys.back().get());
+    }
+    const auto oUnnamed = std::make_unique<TQVSQLTable>();  // no name: equals none
+    oList.m_oTables.push_back(oUnnamed.get());
+    oList.m_oKeys.push_back(aKeys.front().get());
+    const TTableKeyIndex oIndex(oList);
+    struct Case {
+        const char16_t* m_wsOwner;
+        const char16_t* m_wsObject;
+        const char16_t* m_wsDB;
+        std::vector<WideString> m_aKeys;
+    } aCases[] = {
+        {u"dbo", u"T", u"", {u"K1", u"K2"}},
+        {u"", u"T", u"", {u"K1", u"K2", u"K5"}},  // an empty owner stands for dbo in any database
+        {u"DBO", u"t", u"", {u"K1", u"K2"}},
+        {u"x", u"t", u"", {u"K3"}},
+        {u"dbo", u"T", u"other", {u"K2", u"K5"}},
+        {u"dbo", u"V", u"", {}},
+    };
+    for (const Case& c : aCases) {
+        const auto oProbe = l_Table(c.m_wsOwner, c.m_wsObject, c.m_wsDB);
+        SCOPED_TRACE(WideToUtf8(WideString(c.m_wsOwner) + u"." + c.m_wsObject + u"@" + c.m_wsDB));
+        std::vector<WideString> aFound;
+        for (const TQVSQLConstraint* pKey : oIndex.KeysOf(oProbe.get()))
+            aFound.push_back(pKey->NameAsWideString());
+        EXPECT_EQ(aFound, c.m_aKeys);
+        for (const Holder& h : aHolders) {
+            const bool bHeld = std::find(c.m_aKeys.begin(), c.m_aKeys.end(), WideString(h.m_wsKey)) != c.m_aKeys.end();
+            EXPECT_EQ(IsConstraintInKeyList(&oIndex, oProbe.get(), LowerCase(h.m_wsKey)), bHeld) << WideToUtf8(h.m_wsKey);
+        }
+    }
+    EXPECT_TRUE(oIndex.KeysOf(oUnnamed.get()).empty());
+    EXPECT_FALSE(IsConstraintInKeyList(nullptr, aTables.front().get(), u"K1"));
 }
 
 }  // namespace
