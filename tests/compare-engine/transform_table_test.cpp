@@ -1007,8 +1007,11 @@ TEST(TableKeyIndex, KeysOfATableAreThoseOfTheSameNameGradedAsComparedNames) {
         const char16_t* m_wsDB;
         const char16_t* m_wsKey;
     } aHolders[] = {
-        {u"dbo", u"T", u"", u"K1"}, {u"", u"t", u"", u"K2"}, {u"x", u"T", u"", u"K3"},
-        {u"dbo", u"U", u"", u"K4"}, {u"DBO", u"T", u"other", u"K5"},
+        {u"dbo", u"T", u"", u"K1"},
+        {u"", u"t", u"", u"K2"},
+        {u"x", u"T", u"", u"K3"},
+        {u"dbo", u"U", u"", u"K4"},
+        {u"DBO", u"T", u"other", u"K5"},
     };
     auto l_Table = [](const char16_t* p_wsOwner, const char16_t* p_wsObject, const char16_t* p_wsDB) {
         auto oName = std::make_unique<TQVSQLObjectName>(p_wsObject);
