@@ -5,6 +5,7 @@
 #include "QVKRV_DBObjects_Names.h"
 #include "QVKRV_DBObjects_Routines.h"
 #include "QVKRV_DBObjects_Tables.h"
+#include "QVKRV_ObjectAs.h"
 
 namespace qv {
 
@@ -24,10 +25,10 @@ void AddPropertyStatements(const TQVSQLObjectWithProperties* p_oObject, TQVSQLSt
     }
     if (!p_bWithChildren) return;
     // Columns and parameters have no children of their own.
-    if (auto* pTable = dynamic_cast<const TQVSQLTable*>(p_oObject)) {
+    if (auto* pTable = ObjectAs<TQVSQLTable>(p_oObject)) {
         for (const auto& oField : pTable->Fields())
             AddPropertyStatements(oField.get(), p_oSQL, p_oSQLScripter, false, p_kKind);
-    } else if (auto* pProc = dynamic_cast<const TQVSQLStoredProc*>(p_oObject)) {
+    } else if (auto* pProc = ObjectAs<TQVSQLStoredProc>(p_oObject)) {
         for (const auto& oParam : pProc->Params())
             AddPropertyStatements(oParam.get(), p_oSQL, p_oSQLScripter, false, p_kKind);
     }

@@ -7,6 +7,7 @@
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_KeptPermissions.h"
+#include "QVKRV_ObjectAs.h"
 #include "QVKRV_TransformErrors.h"
 #include "QVKRV_TransformTable.h"
 #include "QVWideStd.h"
@@ -25,6 +26,14 @@ WideString DDLTriggerScope(const TQVSQLTrigger* p_oTrigger) {
 }
 
 namespace {
+
+// A procedure or function, as the object's dynamic type tells at once; another class
+// derived from the routines' base is cast to it.
+const TQVSQLProcBase* ProcBaseOf(const TQVSQLBaseObject* p_oObject) {
+    if (const auto* pProc = ObjectAs<TQVSQLStoredProc>(p_oObject)) return pProc;
+    if (const auto* pFunction = ObjectAs<TQVSQLFunction>(p_oObject)) return pFunction;
+    return dynamic_cast<const TQVSQLProcBase*>(p_oObject);
+}
 
 WideString N(const TQVSQLBaseObject* p_oObject, TSQLScripter* p_oSQLScripter) {
     return ObjectNameToQuotedText(*p_oObject->Name(), p_oSQLScripter);
@@ -53,8 +62,8 @@ void PairProperties(const TQVSQLObjectWithProperties* p_oSource, const TQVSQLObj
 // others after it (p_oAfter).
 void PairParameterProperties(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
                              TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oBefore, TQVSQLStatements& p_oAfter) {
-    const auto* pSource = dynamic_cast<const TQVSQLProcBase*>(p_oSource);
-    const auto* pTarget = dynamic_cast<const TQVSQLProcBase*>(p_oTarget);
+    const auto* pSource = ProcBaseOf(p_oSource);
+    const auto* pTarget = ProcBaseOf(p_oTarget);
     if (pSource == nullptr || pTarget == nullptr) return;
     for (const auto& oParam : pTarget->Params())
         if (pSource->GetParamByNameWide(oParam->NameAsWideString()) == nullptr)
@@ -82,25 +91,25 @@ void CheckInput(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTa
         throw EQVInternalError(FormatWide(
             u"Unexpected condition: %s.GetTransformSQL called with SOURCE=NIL and TARGET=NIL - not possible!",
             {p_wsKind}));
-    if (p_oSource != nullptr && dynamic_cast<const T*>(p_oSource) == nullptr)
+    if (p_oSource != nullptr && ObjectAs<T>(p_oSource) == nullptr)
         throw EQVCopyOperation(FormatWide(u"GetTransformSQL expected %s parameter, but encountered %s instead.",
                                           {p_wsKind, ModelClassName(p_oSource)}));
 }
 
 WideString VerbatimText(const TQVSQLBaseObject* p_oObject) {
-    if (auto* pProc = dynamic_cast<const TQVSQLProcBase*>(p_oObject)) return TrimWide(pProc->VerbatimTextAsWideString());
-    if (auto* pView = dynamic_cast<const TQVSQLView*>(p_oObject)) return TrimWide(pView->VerbatimTextAsWideString());
-    if (auto* pTrigger = dynamic_cast<const TQVSQLTrigger*>(p_oObject))
+    if (auto* pView = ObjectAs<TQVSQLView>(p_oObject)) return TrimWide(pView->VerbatimTextAsWideString());
+    if (auto* pTrigger = ObjectAs<TQVSQLTrigger>(p_oObject))
         return TrimWide(pTrigger->VerbatimTextAsWideString());
+    if (auto* pProc = ProcBaseOf(p_oObject)) return TrimWide(pProc->VerbatimTextAsWideString());
     return WideString();
 }
 
 // ---- modules: settings, ALTER, and drop and create as one unit -----------------------------
 
 const TQVModuleTexts* ModuleOf(const TQVSQLBaseObject* p_oObject) {
-    if (auto* pProc = dynamic_cast<const TQVSQLProcBase*>(p_oObject)) return pProc;
-    if (auto* pView = dynamic_cast<const TQVSQLView*>(p_oObject)) return pView;
-    if (auto* pTrigger = dynamic_cast<const TQVSQLTrigger*>(p_oObject)) return pTrigger;
+    if (auto* pView = ObjectAs<TQVSQLView>(p_oObject)) return pView;
+    if (auto* pTrigger = ObjectAs<TQVSQLTrigger>(p_oObject)) return pTrigger;
+    if (auto* pProc = ProcBaseOf(p_oObject)) return pProc;
     return nullptr;
 }
 
@@ -225,7 +234,7 @@ void AddTriggerStateSQL(const TQVSQLTrigger& p_oSource, const TQVSQLTrigger* p_o
 WideString RoutineKind(const TQVSQLProcBase* p_oRoutine) {
     const WideString wsBody = UpperCase(TrimWide(p_oRoutine->TokenTextAsWideString()));
     WideString wsKind = wsBody.starts_with(u"EXTERNAL") ? u"CLR " : u"";
-    if (const auto* pFunction = dynamic_cast<const TQVSQLFunction*>(p_oRoutine)) {
+    if (const auto* pFunction = ObjectAs<TQVSQLFunction>(p_oRoutine)) {
         const TQVSQLType* pType = pFunction->ReturnType();
         if (dynamic_cast<const TQVSQLTableType*>(pType) != nullptr)
             wsKind += u"table";
@@ -261,7 +270,7 @@ void AlterModule(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oT
     PairParameterProperties(p_oSource, p_oTarget, p_oSQLScripter, oBefore, oAfter);
     p_oSQL.AddStatements(oBefore);
     if (bText) AddModuleCreate(p_oSource, ModuleAlterText(VerbatimText(p_oSource)), p_oSQL);
-    if (auto* pTrigger = dynamic_cast<const TQVSQLTrigger*>(p_oSource))
+    if (auto* pTrigger = ObjectAs<TQVSQLTrigger>(p_oSource))
         AddTriggerStateSQL(*pTrigger, static_cast<const TQVSQLTrigger*>(p_oTarget), bText, p_oSQLScripter, p_oSQL);
     PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, true, true, true);
     p_oSQL.AddStatements(oAfter);
@@ -309,7 +318,7 @@ void TransformDropCreateKind(const TSimpleKind& p_oKind, const TQVSQLBaseObject*
 // created on (ON DATABASE, ON ALL SERVER), without which the server looks for a DML trigger
 // of that name and refuses. A DML trigger is named with its schema.
 WideString TriggerDropSQL(const TQVSQLBaseObject* p_oObject, TSQLScripter* p_oSQLScripter) {
-    const WideString wsScope = DDLTriggerScope(dynamic_cast<const TQVSQLTrigger*>(p_oObject));
+    const WideString wsScope = DDLTriggerScope(ObjectAs<TQVSQLTrigger>(p_oObject));
     if (wsScope.empty()) return u"DROP TRIGGER " + N(p_oObject, p_oSQLScripter);
     return u"DROP TRIGGER " + p_oSQLScripter->QuotedObjectNameWide(p_oObject->Name()->ObjectNameAsWideString()) +
            u" ON " + wsScope;

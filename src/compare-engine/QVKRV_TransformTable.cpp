@@ -480,7 +480,8 @@ WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_o
                                   bool p_bIncludeUnnamedDefault) {
     WideString l_wsResult = p_oSQLScripter->QuotedObjectNameWide(p_oField->NameAsWideString());
     if (p_oField->Computed()) {
-        l_wsResult += u" AS" + ComputedExpressionText(*p_oField);
+        l_wsResult += u" AS";
+        l_wsResult += ComputedExpressionText(*p_oField);
         if (p_oField->ComputedValuePersisted() == fptPersisted) {
             l_wsResult += u" PERSISTED";
             // Only a persisted computed column can be declared NOT NULL.
@@ -500,8 +501,10 @@ WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_o
     if (p_oField->FieldType() == dbftFloat && l_wsSize.empty() &&
         !(p_oField->Size() == 8 && p_oField->Precision() == 53))
         l_wsSize = u'(' + IntToWide(p_oField->Size()) + u')';
-    if (!l_wsSize.empty())
-        l_wsTypeText += u' ' + l_wsSize;
+    if (!l_wsSize.empty()) {
+        l_wsTypeText += u' ';
+        l_wsTypeText += l_wsSize;
+    }
     // Typed xml: the schema collection, with CONTENT or DOCUMENT only when the script said so.
     if (p_oField->FieldType() == dbftXml && !p_oField->XmlSchemaCollection().empty())
         l_wsTypeText += u'(' +
@@ -509,12 +512,18 @@ WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_o
                                    : p_oField->XmlType() == xtDocument ? u"DOCUMENT "
                                                                        : u"") +
                         p_oField->XmlSchemaCollection() + u')';
-    l_wsResult += u' ' + l_wsTypeText;
-    if (!p_oField->CollateTypeAsWideString().empty())
-        l_wsResult += u" COLLATE " + p_oField->CollateTypeAsWideString();
+    // Each part appended where it belongs, without a string of its own.
+    l_wsResult += u' ';
+    l_wsResult += l_wsTypeText;
+    if (!p_oField->CollateTypeAsWideString().empty()) {
+        l_wsResult += u" COLLATE ";
+        l_wsResult += p_oField->CollateTypeAsWideString();
+    }
     // SPARSE, GENERATED ALWAYS AS ROW START, ENCRYPTED WITH (...): as the script wrote them.
-    if (!p_oField->ColumnClausesText().empty())
-        l_wsResult += u' ' + p_oField->ColumnClausesText();
+    if (!p_oField->ColumnClausesText().empty()) {
+        l_wsResult += u' ';
+        l_wsResult += p_oField->ColumnClausesText();
+    }
     if (p_oField->RowGuidCol())
         l_wsResult += u" ROWGUIDCOL";
     if (p_oField->Identity()) {
@@ -526,9 +535,12 @@ WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_o
     }
     if (p_oField->NotForReplication())
         l_wsResult += u" NOT FOR REPLICATION";
-    l_wsResult += u' ' + NullTypeToString(p_oField->NullType());
-    if (p_bIncludeUnnamedDefault && p_oField->UnnamedDefault() && p_oField->DefaultValue().VarType() != varNull)
-        l_wsResult += u" DEFAULT " + GetFieldDefaultText(p_oField, false);
+    l_wsResult += u' ';
+    l_wsResult += NullTypeToString(p_oField->NullType());
+    if (p_bIncludeUnnamedDefault && p_oField->UnnamedDefault() && p_oField->DefaultValue().VarType() != varNull) {
+        l_wsResult += u" DEFAULT ";
+        l_wsResult += GetFieldDefaultText(p_oField, false);
+    }
     return l_wsResult;
 }
 
@@ -570,22 +582,28 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
     p_oDefaultsSQL.Clear();
     p_oCreateSQL.AddStatement(u"CREATE TABLE %s", sstCreate);
     WideString l_wsLine = u" (";
+    // The line so far ends with a comma and becomes a statement; the next begins with
+    // p_wsStart, in the same string.
+    auto NextCreateLine = [&](const char16_t* p_wsStart) {
+        l_wsLine += u',';
+        p_oCreateSQL.AddStatement(l_wsLine, sstCreate);
+        l_wsLine.assign(p_wsStart);
+    };
     WideString l_wsDefaultsLine;
     p_bHasIdentity = false;
     bool l_bFirst = true;
     for (const auto& l_oField : p_oTable->Fields()) {
         if (l_oField->Identity())
             p_bHasIdentity = true;
-        if (!l_bFirst) {
-            p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
-            l_wsLine = u"  ";
-        }
+        if (!l_bFirst) NextCreateLine(u"  ");
         l_bFirst = false;
         l_wsLine += GetColumnDefinitionSQL(l_oField.get(), p_oSQLScripter, true);
         for (const auto& l_oConstraint : p_oTable->Constraints())
             if (WrittenInCreateTable(p_oTable, *l_oConstraint, p_bNamedColumnChecks) &&
-                CheckColumnOf(p_oTable, *l_oConstraint) == l_oField.get())
-                l_wsLine += u' ' + CheckClause(*l_oConstraint, p_oSQLScripter);
+                CheckColumnOf(p_oTable, *l_oConstraint) == l_oField.get()) {
+                l_wsLine += u' ';
+                l_wsLine += CheckClause(*l_oConstraint, p_oSQLScripter);
+            }
         if (HasNamedDefault(*l_oField)) {
             if (p_oDefaultsSQL.Count() == 0)
                 p_oDefaultsSQL.AddStatement(u"ALTER TABLE %s ADD", sstAddConstraints);
@@ -598,30 +616,31 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
     for (const auto& l_oConstraint : p_oTable->Constraints()) {
         if (!IsUnnamedCheckInBody(*l_oConstraint) || CheckColumnOf(p_oTable, *l_oConstraint) != nullptr)
             continue;
-        p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
-        l_wsLine = u"  " + CheckClause(*l_oConstraint, p_oSQLScripter);
+        NextCreateLine(u"  ");
+        l_wsLine += CheckClause(*l_oConstraint, p_oSQLScripter);
     }
     for (const auto& l_oConstraint : p_oTable->Constraints()) {
         const auto* l_oKey = dynamic_cast<const TDBConstraint*>(l_oConstraint.get());
         if (l_oKey == nullptr || !IsKeyInBody(p_oTable, *l_oKey))
             continue;
-        p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
-        l_wsLine = u"  " + l_oKey->GetConstraintSQLDefInBody(p_oSQLScripter, FileGroupsInUse(p_oNames));
+        NextCreateLine(u"  ");
+        l_wsLine += l_oKey->GetConstraintSQLDefInBody(p_oSQLScripter, FileGroupsInUse(p_oNames));
     }
     for (const auto& l_oConstraint : p_oTable->Constraints()) {
         const auto* l_oKey = dynamic_cast<const TDBConstraint*>(l_oConstraint.get());
         if (!p_bWithSystemVersioning || l_oKey == nullptr || IsKeyInBody(p_oTable, *l_oKey) ||
             !IsVersioningKey(p_oTable, *l_oKey))
             continue;
-        p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
-        l_wsLine = u"  CONSTRAINT " + l_oKey->GetConstraintSQLDefForAlter(p_oSQLScripter, FileGroupsInUse(p_oNames));
+        NextCreateLine(u"  CONSTRAINT ");
+        l_wsLine += l_oKey->GetConstraintSQLDefForAlter(p_oSQLScripter, FileGroupsInUse(p_oNames));
     }
     // PERIOD FOR SYSTEM_TIME (start, end) of a temporal table, as written.
     if (!p_oTable->PeriodText().empty()) {
-        p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
-        l_wsLine = u"  " + p_oTable->PeriodText();
+        NextCreateLine(u"  ");
+        l_wsLine += p_oTable->PeriodText();
     }
-    p_oCreateSQL.AddStatement(l_wsLine + u")", sstCreate);
+    l_wsLine += u')';
+    p_oCreateSQL.AddStatement(l_wsLine, sstCreate);
     WideString l_wsAfter;
     const bool l_bFileGroups = FileGroupsInUse(p_oNames);
     const TQVSQLTable* l_oStorage = l_bFileGroups ? p_oTable : p_oStorageOf;

@@ -203,9 +203,16 @@ void TDBConstraint::GetFullCreateSQLForTableOrViewWide(const TQVSQLTableViewBase
         const bool bNoCheck = (m_bNoCheck || m_bDisabled) && bStateKind;
         // An unnamed CHECK keeps the name the server gives it.
         const bool bUnnamedCheck = Unnamed() && m_kConstraintType == dbctCheck;
-        wsSQL = wsTable + (bNoCheck ? u" WITH NOCHECK" : u"") +
-                (bUnnamedCheck ? u" ADD " + GetConstraintSQLDefInBody(p_oSQLScripter, p_bFileGroups)
-                               : u" ADD CONSTRAINT " + GetConstraintSQLDefForAlter(p_oSQLScripter, p_bFileGroups));
+        // Appended part by part, without a string for each.
+        wsSQL = wsTable;
+        if (bNoCheck) wsSQL += u" WITH NOCHECK";
+        if (bUnnamedCheck) {
+            wsSQL += u" ADD ";
+            wsSQL += GetConstraintSQLDefInBody(p_oSQLScripter, p_bFileGroups);
+        } else {
+            wsSQL += u" ADD CONSTRAINT ";
+            wsSQL += GetConstraintSQLDefForAlter(p_oSQLScripter, p_bFileGroups);
+        }
         p_oSQL.AddStatement(wsSQL, sstAddConstraints);
         // Switched off in the source: off again once it is added.
         if (m_bDisabled && bStateKind && !Unnamed())
@@ -247,12 +254,16 @@ void TDBConstraint::GetFullDropSQLForTableWide(const TQVSQLTable* p_oTable, TSQL
 
 WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const {
     WideString wsResult = p_oSQLScripter->QuotedObjectNameWide(m_wsName);
-    const WideString wsNotForReplication = m_bForReplication ? u"" : u" NOT FOR REPLICATION";
+    const char16_t* wsNotForReplication = m_bForReplication ? u"" : u" NOT FOR REPLICATION";
     switch (m_kConstraintType) {
         case dbctPrimaryKey:
         case dbctUnique:
         case dbctXmlIndex:
-            wsResult += u" " + TypeKeywords() + HashKeyword() + u" " + ColumnPart(p_oSQLScripter, p_bFileGroups);
+            wsResult += u' ';
+            wsResult += TypeKeywords();
+            if (Hash()) wsResult += u"HASH ";
+            wsResult += u' ';
+            wsResult += ColumnPart(p_oSQLScripter, p_bFileGroups);
             break;
         case dbctForeignKey: {
             const TQVSQLObjectName oNoName;
@@ -263,8 +274,13 @@ WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScript
                     wsForeign += u",";
                 wsForeign += p_oSQLScripter->QuotedObjectNameWide(ForeignFieldNames().WideStrings(i));
             }
-            wsResult += u" FOREIGN KEY (" + FieldListSQL(m_oPrimaryFieldList, p_oSQLScripter) + u") REFERENCES " +
-                        ObjectNameToQuotedText(*oRef, p_oSQLScripter) + u" (" + wsForeign + u")";
+            wsResult += u" FOREIGN KEY (";
+            wsResult += FieldListSQL(m_oPrimaryFieldList, p_oSQLScripter);
+            wsResult += u") REFERENCES ";
+            wsResult += ObjectNameToQuotedText(*oRef, p_oSQLScripter);
+            wsResult += u" (";
+            wsResult += wsForeign;
+            wsResult += u')';
             const WideString wsCascade = CascadeOptionsDefinitionAsWideString();
             if (!wsCascade.empty())
                 wsResult += u" " + wsCascade;
@@ -272,7 +288,11 @@ WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScript
             break;
         }
         case dbctCheck:
-            wsResult += u" CHECK" + wsNotForReplication + u" (" + DefTextAsWideString() + u")";
+            wsResult += u" CHECK";
+            wsResult += wsNotForReplication;
+            wsResult += u" (";
+            wsResult += DefTextAsWideString();
+            wsResult += u')';
             break;
         case dbctDefault:
             // The closing delimiter of the quoted name separates it from DEFAULT.

@@ -9,7 +9,7 @@
 namespace qv {
 
 // CREATE SCHEMA, with its AUTHORIZATION owner.
-class TQVSQLSchema : public TQVSQLBaseObject {
+class TQVSQLSchema final : public TQVSQLBaseObject {
     QV_SCHEMA_COPY_CREATE(TQVSQLSchema, TQVSQLObjectWithProperties)
 public:
     TQVSQLSchema() = default;
@@ -26,7 +26,7 @@ protected:
 // A database role: CREATE ROLE with its members (sp_addrolemember or ALTER ROLE ... ADD
 // MEMBER, in the order added), or
 // one of the nine fixed roles.
-class TQVSQLRole : public TQVSQLBaseObject {
+class TQVSQLRole final : public TQVSQLBaseObject {
     QV_SCHEMA_COPY_CREATE(TQVSQLRole, TQVSQLObjectWithProperties)
 public:
     TQVSQLRole() = default;
@@ -54,7 +54,7 @@ protected:
 };
 
 // CREATE XML SCHEMA COLLECTION, with the schema text as written.
-class TQVSQLXmlSchemaCollection : public TQVSQLBaseObject {
+class TQVSQLXmlSchemaCollection final : public TQVSQLBaseObject {
     QV_SCHEMA_COPY_CREATE(TQVSQLXmlSchemaCollection, TQVSQLObjectWithProperties)
 public:
     TQVSQLXmlSchemaCollection() = default;

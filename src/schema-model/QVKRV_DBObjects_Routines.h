@@ -89,7 +89,7 @@ enum TQVSQLExecuteAsOption : std::uint8_t { eaoNone,
                                             eaoOwner,
                                             eaoUser };
 
-class TQVSQLStoredProc : public TQVSQLProcBase {
+class TQVSQLStoredProc final : public TQVSQLProcBase {
     QV_SCHEMA_COPY_CREATE(TQVSQLStoredProc, TQVSQLObjectWithProperties)
 public:
     TQVSQLStoredProc() = default;
@@ -118,7 +118,7 @@ protected:
 };
 
 // A function; the return type (a TQVSQLType or a TQVSQLTableType) may be unset.
-class TQVSQLFunction : public TQVSQLProcBase {
+class TQVSQLFunction final : public TQVSQLProcBase {
     QV_SCHEMA_COPY_CREATE(TQVSQLFunction, TQVSQLObjectWithProperties)
 public:
     TQVSQLFunction() = default;
@@ -286,7 +286,7 @@ extern const TQVSQLTriggerTypes ServerLevelTriggerEvents;
 extern const TQVSQLTriggerTypes DatabaseLevelTriggerEvents;
 
 // A DML or DDL trigger; the table name (ON clause of a DML trigger) may be unset.
-class TQVSQLTrigger : public TQVSQLBaseObject, public TQVModuleTexts {
+class TQVSQLTrigger final : public TQVSQLBaseObject, public TQVModuleTexts {
     QV_SCHEMA_COPY_CREATE(TQVSQLTrigger, TQVSQLObjectWithProperties)
 public:
     TQVSQLTrigger() = default;
@@ -377,7 +377,7 @@ using TQVSQLUDDTRefList = std::vector<std::unique_ptr<TQVSQLUDDTRef>>;
 
 // A CREATE DEFAULT object and its bindings. The value is kept unquoted; the string flag
 // remembers that it was written as a string literal.
-class TQVSQLDefault : public TQVSQLBaseObject {
+class TQVSQLDefault final : public TQVSQLBaseObject {
     QV_SCHEMA_COPY_CREATE(TQVSQLDefault, TQVSQLObjectWithProperties)
 public:
     TQVSQLDefault() = default;
@@ -459,7 +459,7 @@ private:
 using TQVSQLRuleBindingList = std::vector<std::unique_ptr<TQVSQLRuleBinding>>;
 
 // A CREATE RULE object: its condition text and its bindings.
-class TQVSQLRule : public TQVSQLBaseObject {
+class TQVSQLRule final : public TQVSQLBaseObject {
     QV_SCHEMA_COPY_CREATE(TQVSQLRule, TQVSQLObjectWithProperties)
 public:
     TQVSQLRule() = default;
@@ -489,7 +489,7 @@ enum TQVSQLUDDTSubType : std::uint8_t { ustNone,
 
 // A user-defined type: simple (base type and nullability), table type (owned table, may be
 // unset) or CLR type (assembly and class).
-class TQVSQLUDDT : public TQVSQLBaseObject {
+class TQVSQLUDDT final : public TQVSQLBaseObject {
     QV_SCHEMA_COPY_CREATE(TQVSQLUDDT, TQVSQLObjectWithProperties)
 public:
     TQVSQLUDDT() = default;

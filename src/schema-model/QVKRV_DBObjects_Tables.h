@@ -369,7 +369,7 @@ using TQVSQLIndexList = std::vector<std::unique_ptr<TQVSQLIndex>>;
 
 // A table: columns in definition order, numbered 1, 2, ... by AddField (a number is never
 // given twice, also after a removal), and its full-text index in the index list.
-class TQVSQLTable : public TQVSQLTableViewBase {
+class TQVSQLTable final : public TQVSQLTableViewBase {
     QV_SCHEMA_COPY_CREATE(TQVSQLTable, TQVSQLObjectWithProperties)
 public:
     TQVSQLTable() = default;
@@ -497,7 +497,7 @@ using TQVSQLAliasedTableRefList = std::vector<std::unique_ptr<TQVSQLAliasedTable
 // A view: its query as tokens and as written, the tables it reads, its options and the
 // common table expression its query begins with (an empty name means none). Few views
 // begin with one: its record is made when first edited.
-class TQVSQLView : public TQVSQLTableViewBase, public TQVModuleTexts {
+class TQVSQLView final : public TQVSQLTableViewBase, public TQVModuleTexts {
     QV_SCHEMA_COPY_CREATE(TQVSQLView, TQVSQLObjectWithProperties)
 public:
     TQVSQLView();

@@ -16,6 +16,7 @@
 #include "QVKRV_KeptPermissions.h"
 #include "QVKRV_KeptStatements.h"
 #include "QVKRV_MatchByName.h"
+#include "QVKRV_ObjectAs.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVKRV_ScriptOrder.h"
 #include "QVKRV_SourceTargetNodeClasses.h"
@@ -43,8 +44,8 @@ const WideString& UnreadClauseOf(const TQVSQLBaseObject* p_pObject) {
     const std::type_info& oType = typeid(*p_pObject);
     if (oType == typeid(TQVSQLView) || oType == typeid(TQVSQLStoredProc) || oType == typeid(TQVSQLFunction))
         return s_wsNone;
-    if (const auto* pTable = dynamic_cast<const TQVSQLTable*>(p_pObject)) return pTable->UnreadClause();
-    if (const auto* pType = dynamic_cast<const TQVSQLUDDT*>(p_pObject))
+    if (const auto* pTable = ObjectAs<TQVSQLTable>(p_pObject)) return pTable->UnreadClause();
+    if (const auto* pType = ObjectAs<TQVSQLUDDT>(p_pObject))
         if (pType->Table()) return pType->Table()->UnreadClause();
     return s_wsNone;
 }
@@ -56,8 +57,8 @@ WideString RefusalOf(const TTreeViewCompareResultData* p_pData) {
     if (!p_pData->Item1Operation() || !p_pData->Item2Operation() || p_pData->CompareStatus() == iesEqual ||
         p_pData->CompareStatus() == iesMadeEqual)
         return WideString();
-    const auto* pSource = dynamic_cast<const TQVSQLTable*>(ObjectOf(p_pData->Item1Operation()));
-    const auto* pTarget = dynamic_cast<const TQVSQLTable*>(ObjectOf(p_pData->Item2Operation()));
+    const auto* pSource = ObjectAs<TQVSQLTable>(ObjectOf(p_pData->Item1Operation()));
+    const auto* pTarget = ObjectAs<TQVSQLTable>(ObjectOf(p_pData->Item2Operation()));
     if (!pSource || !pTarget || p_pData->CompareStatus() == iesEqual || p_pData->CompareStatus() == iesMadeEqual)
         return WideString();
     return TableChangeRefusal(pSource, pTarget, TSourceTargetName());
@@ -84,7 +85,7 @@ bool TakesPart(const TQVComparedEntry* p_pNode) { return PairTakesPart(p_pNode->
 
 template <class T>
 bool Is(const TQVSQLBaseObject* p_pSource, const TQVSQLBaseObject* p_pTarget) {
-    return dynamic_cast<const T*>(p_pSource) || dynamic_cast<const T*>(p_pTarget);
+    return ObjectAs<T>(p_pSource) || ObjectAs<T>(p_pTarget);
 }
 
 // A change-script worker of one phase; rules, defaults and user types take their own class.
@@ -99,7 +100,7 @@ void RunPhases(std::initializer_list<std::pair<TPhaseWorker<T>, TQVSQLStatements
                const TSourceTargetName& p_oNames, TItemEqualStatus p_kStatus) {
     for (const auto& [pWorker, pOutput] : p_aPhases) {
         bool bDrop = false;  // the phases' own view of a rebuild is not used
-        pWorker(dynamic_cast<const T*>(p_pSource), dynamic_cast<const T*>(p_pTarget), p_pScripter, bDrop, p_oNames,
+        pWorker(ObjectAs<T>(p_pSource), ObjectAs<T>(p_pTarget), p_pScripter, bDrop, p_oNames,
                 *pOutput, p_kStatus);
     }
 }
@@ -125,7 +126,7 @@ void CollectLeftOut(const TQVComparedEntry* p_pNode, std::vector<WideString>& p_
         const bool bSource = !UnreadClauseOf(ObjectOf(pData->Item1Operation())).empty();
         TScriptOperation* pOperation = bSource ? pData->Item1Operation() : pData->Item2Operation();
         const TQVSQLBaseObject* pObject = ObjectOf(pOperation);
-        const WideString wsKind = dynamic_cast<const TQVSQLTable*>(pObject) ? u"Table " : u"Type ";
+        const WideString wsKind = ObjectAs<TQVSQLTable>(pObject) ? u"Table " : u"Type ";
         const WideString wsName = pObject->Name() ? pObject->Name()->AsFullObjectNameWide() : WideString(u"N/A");
         p_aLines.push_back(wsKind + wsName + u" is left out of this change script: the " +
                            (bSource ? u"source" : u"target") + u" script's definition of it was not read whole (" +
@@ -459,7 +460,7 @@ void TNodeScripter::ObjectNodeScript(const TQVComparedEntry* p_pNode, TQVSQLStat
                                          dynamic_cast<const TQVSQLObjectWithProperties*>(pTarget), pScripter,
                                          m_bDoNotPreserveData, bDrop, bRoleWarning, oNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLTable>(pSource, pTarget)) {
-        TableObjectScript(dynamic_cast<const TQVSQLTable*>(pSource), dynamic_cast<const TQVSQLTable*>(pTarget), p_oSQL,
+        TableObjectScript(ObjectAs<TQVSQLTable>(pSource), ObjectAs<TQVSQLTable>(pTarget), p_oSQL,
                           p_bWarning);
     }
 }
@@ -864,8 +865,8 @@ void TNodeScripter::PrincipalsScript(TQVSQLStatements& O, const std::vector<TKep
     for (int i = 0; pRoles && i < pRoles->Count(); ++i) {
         if (!TakesPart(pRoles->Item(i))) continue;
         const TTreeViewCompareResultData& oData = *pRoles->Item(i)->Data();
-        const auto* pSource = dynamic_cast<const TQVSQLRole*>(ObjectOf(oData.Item1Operation()));
-        const auto* pTarget = dynamic_cast<const TQVSQLRole*>(ObjectOf(oData.Item2Operation()));
+        const auto* pSource = ObjectAs<TQVSQLRole>(ObjectOf(oData.Item1Operation()));
+        const auto* pTarget = ObjectAs<TQVSQLRole>(ObjectOf(oData.Item2Operation()));
         if (!pSource && !pTarget) continue;
         TQVSQLStatements oDrop, oCreate, oAlter;
         RunPhases<TQVSQLRole>({{GetRoleDropSQL, &oDrop}, {GetRoleCreateSQL, &oCreate}, {GetRoleAlterSQL, &oAlter}},
@@ -1131,7 +1132,7 @@ void InDependencyOrder(const TQVComparedEntry* p_pCategory, bool p_bTargetOnly, 
         if (!TakesPart(pChild)) continue;
         const TTreeViewCompareResultData& oData = *pChild->Data();
         if (p_bTargetOnly != (oData.Item1Operation() == nullptr)) continue;
-        const T* pObject = dynamic_cast<const T*>(
+        const T* pObject = ObjectAs<T>(
             ObjectOf(p_bTargetOnly ? oData.Item2Operation() : oData.Item1Operation()));
         if (!pObject) continue;
         p_pDependents(oOrder, pObject);
@@ -1319,7 +1320,7 @@ void CollectCaseOnlyPairs(const TQVComparedEntry* p_pNode, std::vector<WideStrin
     auto ColumnPair = [](const TQVComparedEntry* p_pObjectNode) {
         WideString wsLine;
         for (TScriptOperation* pOperation : {p_pObjectNode->Data()->Item1Operation(), p_pObjectNode->Data()->Item2Operation()}) {
-            const auto* pTable = dynamic_cast<const TQVSQLTable*>(ObjectOf(pOperation));
+            const auto* pTable = ObjectAs<TQVSQLTable>(ObjectOf(pOperation));
             if (!pTable || !pTable->Name() || !wsLine.empty()) continue;
             std::unordered_map<WideString, const WideString*> oSeen;
             for (const auto& oField : pTable->Fields()) {

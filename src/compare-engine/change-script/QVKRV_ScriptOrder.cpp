@@ -12,6 +12,7 @@
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_KeptPermissions.h"
+#include "QVKRV_ObjectAs.h"
 #include "QVKRV_TransformObjects.h"
 #include "QVKRV_TransformTable.h"
 #include "QVSQLUtil_Common.h"
@@ -34,7 +35,8 @@ constexpr std::array<bool, 128> c_aWordChars = [] {
 
 bool IsWordChar(char16_t c) { return c > 127 || c_aWordChars[c]; }
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'; }
+// Space, tab, line feed, vertical tab, form feed and carriage return (9 to 13).
+bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
 // A character as keys hold it: upper case, the plain ones without a call.
 char16_t KeyChar(char16_t c) {
@@ -51,6 +53,8 @@ public:
         SkipBlanksAndComments();
         return m_i >= m_ws.size();
     }
+    // Nothing is left to read, not even a blank: the last token read was the last.
+    bool Done() const { return m_i >= m_ws.size(); }
 
     // The next token: a name (its parts in p_aParts, true) or one other character (false,
     // p_c). A string literal is passed over as one character "'".
@@ -167,7 +171,21 @@ private:
         TakeLiteral(wsIgnored);
     }
 
+    // Blanks are passed over here; only what may begin a comment calls the walker of
+    // comments.
     void SkipBlanksAndComments() {
+        while (m_i < m_ws.size()) {
+            const char16_t c = m_ws[m_i];
+            if (IsBlank(c)) {
+                ++m_i;
+                continue;
+            }
+            if (c == u'-' || c == u'/') SkipBlanksAndCommentsFrom();
+            return;
+        }
+    }
+
+    [[gnu::noinline]] void SkipBlanksAndCommentsFrom() {
         while (m_i < m_ws.size()) {
             const char16_t c = m_ws[m_i];
             if (IsBlank(c)) {
@@ -193,8 +211,9 @@ private:
             const char16_t cClose = c == u'[' ? u']' : u'"';
             std::size_t i = m_i + 1;
             // Most names hold no doubled closing character: taken at once.
-            const std::size_t iClose = m_ws.find(cClose, i);
-            if (iClose != WideStringView::npos && (iClose + 1 >= m_ws.size() || m_ws[iClose + 1] != cClose)) {
+            std::size_t iClose = i;
+            while (iClose < m_ws.size() && m_ws[iClose] != cClose) ++iClose;
+            if (iClose < m_ws.size() && (iClose + 1 >= m_ws.size() || m_ws[iClose + 1] != cClose)) {
                 p_ws = m_ws.substr(i, iClose - i);
                 m_i = iClose + 1;
                 m_bLastDelimited = true;
@@ -236,6 +255,9 @@ private:
     // without an allocation for them.
     WideStringView& NewPart() {
         if (m_aMoreParts.empty() && m_iParts < m_aParts.size()) return m_aParts[m_iParts++];
+        return NewPartBeyondFour();
+    }
+    [[gnu::noinline]] WideStringView& NewPartBeyondFour() {
         if (m_aMoreParts.empty()) m_aMoreParts.assign(m_aParts.begin(), m_aParts.end());
         if (m_iParts == m_aMoreParts.size()) m_aMoreParts.emplace_back();
         return m_aMoreParts[m_iParts++];
@@ -292,8 +314,11 @@ template <class F>
 void ForEachNameInText(WideStringView p_wsText, F p_f) {
     TNameReader oReader(p_wsText);
     char16_t c = 0;
-    while (!oReader.AtEnd()) {
-        if (!oReader.ReadNext(c)) continue;
+    for (;;) {
+        if (!oReader.ReadNext(c)) {
+            if (oReader.Done()) break;
+            continue;
+        }
         const WideStringView* pParts = oReader.Parts();
         const std::size_t n = oReader.PartCount();
         const WideStringView wsName = pParts[n - 1];
@@ -381,9 +406,14 @@ public:
             TKeyFilterHash oHash;
             for (char16_t c : wsKey) oHash.Add(c);
             Set(oHash.Value());
+            // Wherever its owner ends, the length its name part would have.
+            for (std::size_t i = 0; i < wsKey.size(); ++i)
+                if (wsKey[i] == u'.') m_iNameLengths |= LengthBit(wsKey.size() - i - 1);
         }
     }
     bool MayHold(WideStringView p_wsOwner, WideStringView p_wsName) const {
+        // Most words of a text are shorter or longer than the name of any object.
+        if (!(m_iNameLengths & LengthBit(p_wsName.size()))) return false;
         TKeyFilterHash oHash = m_oDbo;  // most names have no owner: dbo
         if (!p_wsOwner.empty()) {
             oHash = TKeyFilterHash();
@@ -396,12 +426,15 @@ public:
     }
 
 private:
+    // One bit per length of a name part, the last for 63 and longer.
+    static std::uint64_t LengthBit(std::size_t p_iLength) { return std::uint64_t{1} << std::min<std::size_t>(p_iLength, 63); }
     void Set(std::uint64_t p_iHash) {
         const std::uint64_t i = p_iHash & m_iMask;
         m_aBits[i / 64] |= std::uint64_t{1} << (i % 64);
     }
     std::vector<std::uint64_t> m_aBits;
     std::uint64_t m_iMask = 0;
+    std::uint64_t m_iNameLengths = 0;
     TKeyFilterHash m_oDbo = [] {
         TKeyFilterHash o;
         for (char16_t c : WideStringView(u"DBO.")) o.Add(c);
@@ -1026,12 +1059,12 @@ void ModuleSQL(const TQVSQLBaseObject* p_pModule, bool p_bCreate, TSQLScripter* 
     bool bDrop = false;
     const TQVSQLBaseObject* pSource = p_bCreate ? p_pModule : nullptr;
     const TQVSQLBaseObject* pTarget = p_bCreate ? nullptr : p_pModule;
-    if (dynamic_cast<const TQVSQLView*>(p_pModule))
+    if (ObjectAs<TQVSQLView>(p_pModule))
         GetViewTransformSQL(pSource, pTarget, p_pScripter, bDrop, p_oNames, p_oSQL, iesDifferent);
-    else if (dynamic_cast<const TQVSQLFunction*>(p_pModule))
+    else if (ObjectAs<TQVSQLFunction>(p_pModule))
         (p_bCreate ? GetFunctionCreateSQL : GetFunctionDropSQL)(pSource, pTarget, p_pScripter, bDrop, p_oNames, p_oSQL,
                                                                 iesDifferent);
-    else if (dynamic_cast<const TQVSQLStoredProc*>(p_pModule))
+    else if (ObjectAs<TQVSQLStoredProc>(p_pModule))
         GetStoredProcTransformSQL(pSource, pTarget, p_pScripter, bDrop, p_oNames, p_oSQL, iesDifferent);
     // The dropped module's permissions are noted before its drop; the module created again
     // under that name gets them back (a module new to the target has none noted).
@@ -1072,9 +1105,9 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
         oGroup.m_oEffects.Clear();
     }
     auto Kind = [](const TQVSQLBaseObject* p_pModule) {
-        return dynamic_cast<const TQVSQLView*>(p_pModule)       ? u"VIEW "
-               : dynamic_cast<const TQVSQLFunction*>(p_pModule) ? u"FUNCTION "
-                                                                : u"PROCEDURE ";
+        return ObjectAs<TQVSQLView>(p_pModule)       ? u"VIEW "
+               : ObjectAs<TQVSQLFunction>(p_pModule) ? u"FUNCTION "
+                                                     : u"PROCEDURE ";
     };
     for (const auto& [wsTable, aModules] : p_oDroppedInRebuild) {
         const auto itRebuild = std::find_if(p_aGroups.begin(), p_aGroups.end(), [&](const TGroup& o) {
@@ -1439,7 +1472,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             std::map<WideString, WideString> oFunctions;
             std::size_t iBefore = aGroups.size(), iAfter = 0;
             for (const WideString& wsRef : *pRefs) {
-                const auto* pFunction = dynamic_cast<const TQVSQLFunction*>(oTargetRefs.Module(wsRef));
+                const auto* pFunction = ObjectAs<TQVSQLFunction>(oTargetRefs.Module(wsRef));
                 const auto itDrop = oDroppers.find(wsRef);
                 const auto itCreate = oCreators.find(wsRef);
                 const auto itAlter = oAlterers.find(wsRef);
