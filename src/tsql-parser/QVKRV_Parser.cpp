@@ -205,6 +205,7 @@ void TQVParser::BeginParse(const WideString& p_sFileName, const TSetIntProc& p_p
         p_bUnicode = false;
     }
     m_iLineCount = 0;
+    NoteCurrentLineNumber();
     m_oToken = {};
 }
 
@@ -270,9 +271,7 @@ void TQVParser::ReadNextLine() {
             oRow = &m_oBuffers[0];  // its text keeps its capacity from line to line
         }
         // Straight into the row: the reader replaces the text it is given.
-        m_oFile->ReadLn(oRow->m_wsText);
-        oRow->m_wsText.push_back(u'\r');
-        oRow->m_wsText.push_back(u'\n');
+        m_oFile->ReadLnWithBreak(oRow->m_wsText);
         oRow->m_oInfo.m_bContainsUnicodeChars = m_oFile->IsUnicodeInRegion();
     }
     SyncCurrentLine();
@@ -893,6 +892,52 @@ const TQVToken& TQVParser::GetNextToken() {
     if (TakePeekedToken())
         return m_oToken;
     return ReadOneToken(false);
+}
+
+inline bool TQVParser::TakePlainTokenOnLine(WideString& p_wsText) {
+    if (m_iRowIdx != 0 || m_iEmbeddedStringLevel != 0 || m_bTokenCapture || !m_oMarkedIndexes.empty() ||
+        m_iIdx > m_iLineLen)
+        return false;
+    const int32_t iFrom = m_iIdx;
+    int32_t i = iFrom;
+    // The run needs no bound: the line's CR LF ends it.
+    while (i <= m_iLineLen && IsBlankUnit(m_pLine[i - 1]))
+        ++i;
+    const char16_t c = m_pLine[i - 1];
+    if (c == u'\r' || c == u'/' || c == u'-')
+        return false;
+    m_iIdx = i;
+    TQVTokenKind kKind = tkEnd;
+    const int32_t iEndIdx = TokenEndOnLine(kKind);
+    // A word of two units may be the batch separator: the long way tells.
+    if (iEndIdx == 0 || (kKind == tkEnd && (c == u'G' || c == u'g'))) {
+        m_iIdx = iFrom;
+        return false;
+    }
+    if (i > iFrom && !p_wsText.empty())
+        p_wsText += u' ';
+    p_wsText.append(m_pLine + (i - 1), static_cast<size_t>(iEndIdx - i));
+    AccumulateLine(iFrom, iEndIdx);
+    m_iIdx = iEndIdx;
+    m_iLastCharSize = 1;
+    m_oPeeked.m_bValid = false;
+    m_bWhitespaceBeforeToken = false;
+    ClearWhitespace();
+    return true;
+}
+
+void TQVParser::AppendTokensToBatchEnd(WideString& p_wsText) {
+    for (;;) {
+        if (TakePlainTokenOnLine(p_wsText))
+            continue;
+        const WideStringView wsToken = PeekNextToken().m_wsText;
+        if (wsToken.empty() || IsBatchSeparator(wsToken))
+            return;
+        if (m_bWhitespaceBeforeToken && !p_wsText.empty() && !EndOfLine())
+            p_wsText += u' ';
+        p_wsText += wsToken;
+        GetNextToken();
+    }
 }
 
 WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
