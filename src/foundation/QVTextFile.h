@@ -130,7 +130,7 @@ private:
     char* m_pKept = nullptr;
 };
 
-class TQVTextFile : public TQVCustomLineReaderWriter {
+class TQVTextFile final : public TQVCustomLineReaderWriter {
 public:
     enum class Encoding { Ansi,
                           Utf16LE,

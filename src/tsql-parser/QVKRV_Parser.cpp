@@ -171,11 +171,13 @@ TQVParser::TQVParser(TQVCustomLineReaderWriter* p_oTextFile) {
     m_oText = std::make_unique<TQVTokenTextStringBuilder>();
     if (p_oTextFile != nullptr) {
         m_oFile = p_oTextFile;
+        m_pTextFile = dynamic_cast<TQVTextFile*>(p_oTextFile);
         m_bCallerProvidedFile = true;
     } else {
         auto oFile = std::make_unique<TQVTextFile>();
         oFile->SetCountLfWithoutCrAsNewLine(true);
         m_oFile = oFile.get();
+        m_pTextFile = oFile.get();
         m_oOwnedFile = std::move(oFile);
     }
 }
@@ -232,7 +234,18 @@ void TQVParser::InitBuffers() {
 
 void TQVParser::FlushBuffer() { InitBuffers(); }
 
-bool TQVParser::ReaderAtEnd() const { return m_oFile->Eof(); }
+bool TQVParser::ReaderAtEnd() const { return m_pTextFile != nullptr ? m_pTextFile->Eof() : m_oFile->Eof(); }
+
+// The reader's next line into the row, with its CR LF, and whether it held a character above
+// the ANSI range. Through the text file itself where the reader is one: its calls are then
+// direct, the short ones in line.
+template <class TReader>
+void TQVParser::ReadLineInto(TReader& p_oReader, TQVBufferRow& p_oRow) {
+    p_oReader.MarkRegionStart();
+    // Straight into the row: the reader replaces the text it is given.
+    p_oReader.ReadLnWithBreak(p_oRow.m_wsText);
+    p_oRow.m_oInfo.m_bContainsUnicodeChars = p_oReader.IsUnicodeInRegion();
+}
 
 void TQVParser::DropLinesBeforeCurrent() {
     FlushAccumulatedRun();
@@ -261,7 +274,6 @@ void TQVParser::ReadNextLine() {
             KeepWhitespace();
         ++m_iLineCount;
         m_iIdx = 1;
-        m_oFile->MarkRegionStart();
         TQVBufferRow* oRow = nullptr;
         if (!m_oMarkedIndexes.empty()) {
             oRow = &m_oBuffers.emplace_back();
@@ -270,9 +282,10 @@ void TQVParser::ReadNextLine() {
             TrimBuffers();
             oRow = &m_oBuffers[0];  // its text keeps its capacity from line to line
         }
-        // Straight into the row: the reader replaces the text it is given.
-        m_oFile->ReadLnWithBreak(oRow->m_wsText);
-        oRow->m_oInfo.m_bContainsUnicodeChars = m_oFile->IsUnicodeInRegion();
+        if (m_pTextFile != nullptr)
+            ReadLineInto(*m_pTextFile, *oRow);
+        else
+            ReadLineInto(*m_oFile, *oRow);
     }
     SyncCurrentLine();
     if (CurrentRow().m_oInfo.m_bContainsUnicodeChars)

@@ -25,6 +25,7 @@
 namespace qv {
 
 class TQVCustomLineReaderWriter;
+class TQVTextFile;
 
 // Misuse of the tokenizer's position stack or nesting level.
 class EQVParseError : public EQVException {
@@ -438,6 +439,8 @@ private:
 
     void InitBuffers();
     void ReadNextLine();
+    template <class TReader>
+    void ReadLineInto(TReader& p_oReader, TQVBufferRow& p_oRow);
     // Drops the lines before the current one when no position is saved.
     void TrimBuffers() {
         if (m_oMarkedIndexes.empty() && m_iRowIdx >= 1)
@@ -507,6 +510,7 @@ private:
     std::vector<TQVBufferRow> m_oBuffers;
     WideString m_sFileName;
     TQVCustomLineReaderWriter* m_oFile = nullptr;
+    TQVTextFile* m_pTextFile = nullptr;  // m_oFile when it is a text file
     std::unique_ptr<TQVCustomLineReaderWriter> m_oOwnedFile;
     int32_t m_iIdx = 1;
     int32_t m_iRowIdx = 0;
