@@ -130,14 +130,29 @@ public:
             m_aSlots[i] = static_cast<TQVKeyword>(k);
             m_aFirstUnits[n] |= FirstUnitBit(ws[0]);
         }
+        for (char16_t c = 0; c < 0x80; ++c)
+            m_aAsciiFirstUnitBits[c] = FirstUnitBit(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
     }
     TQVKeyword Find(WideStringView p_wsWord) const {
         const std::size_t n = p_wsWord.size();
-        // Most words are names: no keyword has their length and first letter.
-        if ((m_aFirstUnits[n] & FirstUnitBit(UpperUnit(p_wsWord[0]))) == 0)
-            return kwNone;
-        const std::uint32_t iHash = KeywordHash(n, HashUnitOfWord(p_wsWord[0]), n > 1 ? HashUnitOfWord(p_wsWord[1]) : 0,
-                                                HashUnitOfWord(p_wsWord[n / 2]), HashUnitOfWord(p_wsWord[n - 1]));
+        const char16_t c0 = p_wsWord[0];
+        const char16_t c1 = n > 1 ? p_wsWord[1] : 0;
+        const char16_t cMid = p_wsWord[n / 2];
+        const char16_t cLast = p_wsWord[n - 1];
+        std::uint32_t iHash = 0;
+        if (((c0 | c1 | cMid | cLast) & 0xFF80) == 0) {
+            // The four units the hash takes are ASCII (nearly every word): each is its own
+            // hash unit, and the first one's bit comes from a table.
+            if ((m_aFirstUnits[n] & m_aAsciiFirstUnitBits[c0]) == 0)
+                return kwNone;
+            iHash = KeywordHash(n, HashUnit(c0), n > 1 ? HashUnit(c1) : 0, HashUnit(cMid), HashUnit(cLast));
+        } else {
+            // Most words are names: no keyword has their length and first letter.
+            if ((m_aFirstUnits[n] & FirstUnitBit(UpperUnit(c0))) == 0)
+                return kwNone;
+            iHash = KeywordHash(n, HashUnitOfWord(c0), n > 1 ? HashUnitOfWord(c1) : 0, HashUnitOfWord(cMid),
+                                HashUnitOfWord(cLast));
+        }
         for (std::uint32_t i = iHash & (c_iSlots - 1);; i = (i + 1) & (c_iSlots - 1)) {
             const TQVKeyword k = m_aSlots[i];
             if (k == kwNone)
@@ -158,6 +173,8 @@ private:
     }
     std::array<TQVKeyword, c_iSlots> m_aSlots{};
     std::array<std::uint32_t, c_iMaxKeywordLength + 1> m_aFirstUnits{};
+    // FirstUnitBit of each ASCII unit in upper case.
+    std::array<std::uint32_t, 0x80> m_aAsciiFirstUnitBits{};
 };
 
 constexpr TKeywordTable c_oKeywordTable;
