@@ -97,6 +97,11 @@ void TQVCustomLineReaderWriter::WriteLn(const WideString& p_wsValue) {
     WriteLineBreak();
 }
 
+void TQVCustomLineReaderWriter::ReadLnWithBreak(WideString& p_wsValue) {
+    ReadLn(p_wsValue);
+    p_wsValue.append(u"\r\n", 2);
+}
+
 void TQVCustomLineReaderWriter::Close() { m_bFileOpened = m_bReadable = m_bWriteable = false; }
 
 // ---- file ------------------------------------------------------------------------------------
@@ -903,6 +908,30 @@ void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
             return;
     }
     m_bEOF = true;
+}
+
+// Most lines of a script are ASCII bytes and a CR LF, the whole line in the read-ahead: the
+// units are the bytes themselves, the line break included, so they are taken in one step.
+// Any other line is read by ReadLn and given its CR LF.
+void TQVTextFile::ReadLnWithBreak(WideString& p_wsValue) {
+    CheckReadable();
+    m_oText->GiveBackReadBytes();
+    m_bDataReadOrWritten = true;
+    if (!m_bFileIsUnicode && !m_bFileIsUtf8 && m_bAsciiUnitsSame && m_bCountLfWithoutCrAsNewLine &&
+        m_oText->Refill()) {
+        const auto* pBytes = reinterpret_cast<const unsigned char*>(m_oText->ReadAhead());
+        const auto iAvailable = static_cast<size_t>(m_oText->ReadAheadEnd() - m_oText->ReadAhead());
+        const size_t iCount = AsciiRunBeforeLf(pBytes, iAvailable);
+        if (iCount + 1 < iAvailable && pBytes[iCount] == '\r' && pBytes[iCount + 1] == '\n') {
+            p_wsValue.resize(iCount + 2);
+            WidenLatin1(pBytes, iCount + 2, p_wsValue.data());
+            m_oText->Consume(static_cast<std::ptrdiff_t>(iCount + 2));
+            ++m_iLineNumber;
+            return;
+        }
+    }
+    ReadLn(p_wsValue);
+    p_wsValue.append(u"\r\n", 2);
 }
 
 // The units of p_iCount 8-bit bytes appended to the line, characters above 255 reported.

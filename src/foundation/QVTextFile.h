@@ -57,6 +57,9 @@ public:
     // the line read so far is returned.
     virtual void ReadLn(std::string& p_sValue) = 0;
     virtual void ReadLn(WideString& p_wsValue) = 0;
+    // The next line as ReadLn reads it, followed by CR LF whatever line break (or none) it
+    // had in the data.
+    virtual void ReadLnWithBreak(WideString& p_wsValue);
     virtual void Close();
     // True once a read found no more data (and while writing).
     virtual bool Eof() const { return m_bEOF; }
@@ -127,7 +130,7 @@ private:
     char* m_pKept = nullptr;
 };
 
-class TQVTextFile : public TQVCustomLineReaderWriter {
+class TQVTextFile final : public TQVCustomLineReaderWriter {
 public:
     enum class Encoding { Ansi,
                           Utf16LE,
@@ -179,6 +182,7 @@ public:
     void Write(const WideString& p_wsValue) override { WriteWideText(p_wsValue); }
     void ReadLn(std::string& p_sValue) override;
     void ReadLn(WideString& p_wsValue) override;
+    void ReadLnWithBreak(WideString& p_wsValue) override;
     // After Rewrite, the file takes its name here; write errors raise EInOutError.
     void Close() override;
 

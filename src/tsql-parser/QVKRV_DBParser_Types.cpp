@@ -339,15 +339,7 @@ WideStringView TDBSQLParser::ReadBodyTokenText() {
     // Built in a buffer kept from body to body, which the result shows until the next body.
     WideString& wsText = m_wsScratchBody;
     wsText.clear();
-    // The peeked token's text is valid until the next read: it is appended before the skip.
-    WideStringView wsToken = PeekToken();
-    while (!wsToken.empty() && !IsBatchSeparator(wsToken)) {
-        if (WhiteSpaceBeforeToken() && !wsText.empty() && !EndOfLine())
-            wsText += u' ';
-        wsText += wsToken;
-        SkipWideToken();
-        wsToken = PeekToken();
-    }
+    AppendTokensToBatchEnd(wsText);
     return wsText;
 }
 

@@ -171,11 +171,13 @@ TQVParser::TQVParser(TQVCustomLineReaderWriter* p_oTextFile) {
     m_oText = std::make_unique<TQVTokenTextStringBuilder>();
     if (p_oTextFile != nullptr) {
         m_oFile = p_oTextFile;
+        m_pTextFile = dynamic_cast<TQVTextFile*>(p_oTextFile);
         m_bCallerProvidedFile = true;
     } else {
         auto oFile = std::make_unique<TQVTextFile>();
         oFile->SetCountLfWithoutCrAsNewLine(true);
         m_oFile = oFile.get();
+        m_pTextFile = oFile.get();
         m_oOwnedFile = std::move(oFile);
     }
 }
@@ -205,6 +207,7 @@ void TQVParser::BeginParse(const WideString& p_sFileName, const TSetIntProc& p_p
         p_bUnicode = false;
     }
     m_iLineCount = 0;
+    NoteCurrentLineNumber();
     m_oToken = {};
 }
 
@@ -231,7 +234,18 @@ void TQVParser::InitBuffers() {
 
 void TQVParser::FlushBuffer() { InitBuffers(); }
 
-bool TQVParser::ReaderAtEnd() const { return m_oFile->Eof(); }
+bool TQVParser::ReaderAtEnd() const { return m_pTextFile != nullptr ? m_pTextFile->Eof() : m_oFile->Eof(); }
+
+// The reader's next line into the row, with its CR LF, and whether it held a character above
+// the ANSI range. Through the text file itself where the reader is one: its calls are then
+// direct, the short ones in line.
+template <class TReader>
+void TQVParser::ReadLineInto(TReader& p_oReader, TQVBufferRow& p_oRow) {
+    p_oReader.MarkRegionStart();
+    // Straight into the row: the reader replaces the text it is given.
+    p_oReader.ReadLnWithBreak(p_oRow.m_wsText);
+    p_oRow.m_oInfo.m_bContainsUnicodeChars = p_oReader.IsUnicodeInRegion();
+}
 
 void TQVParser::DropLinesBeforeCurrent() {
     FlushAccumulatedRun();
@@ -260,7 +274,6 @@ void TQVParser::ReadNextLine() {
             KeepWhitespace();
         ++m_iLineCount;
         m_iIdx = 1;
-        m_oFile->MarkRegionStart();
         TQVBufferRow* oRow = nullptr;
         if (!m_oMarkedIndexes.empty()) {
             oRow = &m_oBuffers.emplace_back();
@@ -269,11 +282,10 @@ void TQVParser::ReadNextLine() {
             TrimBuffers();
             oRow = &m_oBuffers[0];  // its text keeps its capacity from line to line
         }
-        // Straight into the row: the reader replaces the text it is given.
-        m_oFile->ReadLn(oRow->m_wsText);
-        oRow->m_wsText.push_back(u'\r');
-        oRow->m_wsText.push_back(u'\n');
-        oRow->m_oInfo.m_bContainsUnicodeChars = m_oFile->IsUnicodeInRegion();
+        if (m_pTextFile != nullptr)
+            ReadLineInto(*m_pTextFile, *oRow);
+        else
+            ReadLineInto(*m_oFile, *oRow);
     }
     SyncCurrentLine();
     if (CurrentRow().m_oInfo.m_bContainsUnicodeChars)
@@ -893,6 +905,52 @@ const TQVToken& TQVParser::GetNextToken() {
     if (TakePeekedToken())
         return m_oToken;
     return ReadOneToken(false);
+}
+
+inline bool TQVParser::TakePlainTokenOnLine(WideString& p_wsText) {
+    if (m_iRowIdx != 0 || m_iEmbeddedStringLevel != 0 || m_bTokenCapture || !m_oMarkedIndexes.empty() ||
+        m_iIdx > m_iLineLen)
+        return false;
+    const int32_t iFrom = m_iIdx;
+    int32_t i = iFrom;
+    // The run needs no bound: the line's CR LF ends it.
+    while (i <= m_iLineLen && IsBlankUnit(m_pLine[i - 1]))
+        ++i;
+    const char16_t c = m_pLine[i - 1];
+    if (c == u'\r' || c == u'/' || c == u'-')
+        return false;
+    m_iIdx = i;
+    TQVTokenKind kKind = tkEnd;
+    const int32_t iEndIdx = TokenEndOnLine(kKind);
+    // A word of two units may be the batch separator: the long way tells.
+    if (iEndIdx == 0 || (kKind == tkEnd && (c == u'G' || c == u'g'))) {
+        m_iIdx = iFrom;
+        return false;
+    }
+    if (i > iFrom && !p_wsText.empty())
+        p_wsText += u' ';
+    p_wsText.append(m_pLine + (i - 1), static_cast<size_t>(iEndIdx - i));
+    AccumulateLine(iFrom, iEndIdx);
+    m_iIdx = iEndIdx;
+    m_iLastCharSize = 1;
+    m_oPeeked.m_bValid = false;
+    m_bWhitespaceBeforeToken = false;
+    ClearWhitespace();
+    return true;
+}
+
+void TQVParser::AppendTokensToBatchEnd(WideString& p_wsText) {
+    for (;;) {
+        if (TakePlainTokenOnLine(p_wsText))
+            continue;
+        const WideStringView wsToken = PeekNextToken().m_wsText;
+        if (wsToken.empty() || IsBatchSeparator(wsToken))
+            return;
+        if (m_bWhitespaceBeforeToken && !p_wsText.empty() && !EndOfLine())
+            p_wsText += u' ';
+        p_wsText += wsToken;
+        GetNextToken();
+    }
 }
 
 WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {

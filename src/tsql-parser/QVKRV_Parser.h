@@ -25,6 +25,7 @@
 namespace qv {
 
 class TQVCustomLineReaderWriter;
+class TQVTextFile;
 
 // Misuse of the tokenizer's position stack or nesting level.
 class EQVParseError : public EQVException {
@@ -258,6 +259,11 @@ public:
     // The next p_iTokens tokens joined (one blank where a blank or line break stood between
     // them), not consumed.
     WideString PeekNTokensWide(int32_t p_iTokens);
+    // Every token from the next one up to the batch separator or the end (neither consumed),
+    // appended to p_wsText, each after one blank where whitespace stood before it (none
+    // while p_wsText is empty): comments and line layout are left out. Reads as a run of
+    // peeks, each token taken after its peek, would.
+    void AppendTokensToBatchEnd(WideString& p_wsText);
     // One token without comment skipping: a comment that begins here is one token of the
     // kind tkComment, its text as written (not the whitespace after it). Valid until the
     // next raw read; the ordinary reads and LastToken are not touched.
@@ -396,8 +402,9 @@ private:
 
     const TQVBufferRow& CurrentRow() const { return m_oBuffers[static_cast<size_t>(m_iRowIdx)]; }
     // The buffered lines are the last ones read, in order: the current one's number follows.
-    int32_t CurrentLineNumber() const {
-        return m_iLineCount - static_cast<int32_t>(m_oBuffers.size()) + 1 + m_iRowIdx;
+    int32_t CurrentLineNumber() const { return m_iCurrentLineNumber; }
+    void NoteCurrentLineNumber() {
+        m_iCurrentLineNumber = m_iLineCount - static_cast<int32_t>(m_oBuffers.size()) + 1 + m_iRowIdx;
     }
     void NoteTokenPlace() { m_oToken.m_oPlace = {CurrentLineNumber(), m_iIdx}; }
     // Sets the kind of m_oToken from its text, which is in place (the keyword of a word
@@ -408,6 +415,7 @@ private:
     // buffered lines or of the current line.
     void SyncCurrentLine() {
         ++m_iLineGeneration;
+        NoteCurrentLineNumber();
         const WideString& wsLine = CurrentRow().m_wsText;
         m_pLine = wsLine.data();
         m_iLineLen = static_cast<int32_t>(wsLine.size());
@@ -431,6 +439,8 @@ private:
 
     void InitBuffers();
     void ReadNextLine();
+    template <class TReader>
+    void ReadLineInto(TReader& p_oReader, TQVBufferRow& p_oRow);
     // Drops the lines before the current one when no position is saved.
     void TrimBuffers() {
         if (m_oMarkedIndexes.empty() && m_iRowIdx >= 1)
@@ -466,7 +476,7 @@ private:
     WideString ReadTokens(int32_t p_iTokens, bool p_bPeek);
     const TQVToken& ReadOneToken(bool p_bPeek);
     // p_kKind: the token's kind when its first units tell it, else tkEnd.
-    int32_t TokenEndOnLine(TQVTokenKind& p_kKind) const;
+    [[gnu::always_inline]] int32_t TokenEndOnLine(TQVTokenKind& p_kKind) const;
     void SetTokenKind(TQVTokenKind p_kKind);
     bool PeekedTokenIsNext() const;
     const TQVToken& ReadRawToken(bool p_bPeek);
@@ -500,6 +510,7 @@ private:
     std::vector<TQVBufferRow> m_oBuffers;
     WideString m_sFileName;
     TQVCustomLineReaderWriter* m_oFile = nullptr;
+    TQVTextFile* m_pTextFile = nullptr;  // m_oFile when it is a text file
     std::unique_ptr<TQVCustomLineReaderWriter> m_oOwnedFile;
     int32_t m_iIdx = 1;
     int32_t m_iRowIdx = 0;
@@ -514,6 +525,8 @@ private:
     bool m_bWhitespaceBeforeToken = false;
     bool m_bAccumulateText = false;
     int32_t m_iLineCount = 0;
+    // CurrentLineNumber, noted whenever the current line or the buffered lines change.
+    int32_t m_iCurrentLineNumber = 0;
     TQVToken m_oToken;  // the token last read or peeked one at a time
     mutable WideString m_oWhitespaceText;
     // The whitespace before the last token while it is still a stretch of the current line.
@@ -548,6 +561,11 @@ private:
     // token makes it invalid first).
     // The get of the token a one-token peek found, when it is the next one.
     bool TakePeekedToken();
+    // For AppendTokensToBatchEnd: the next token when it and the blanks before it are plain
+    // units of the current line (no comment, no line end, not GO), read with no position
+    // saved, no capture and no nesting: appended to p_wsText and consumed as a peek and a get
+    // would. False, with nothing read, otherwise.
+    bool TakePlainTokenOnLine(WideString& p_wsText);
     // Scratch space of the token reader, kept to avoid an allocation per token.
     WideString m_wsScratchWhite;
     WideString m_wsScratchToken;

@@ -582,5 +582,73 @@ TEST(TextFile, LongLinesAcrossTheReadAhead) {
     }
 }
 
+// A line read with its line break is the line ReadLn reads followed by CR LF, whatever break
+// (or none) ended it, in every encoding, with the same line numbers and reports of characters
+// above 255 and the same end: ASCII lines with CR LF, lone breaks, odd bytes at every place,
+// lines across the read-ahead, and lines read both ways in turn.
+TEST(TextFile, LinesWithTheirBreakAreTheLinesAndCrLf) {
+    struct Read {
+        std::vector<WideString> lines;
+        std::vector<std::pair<int, int>> reports;
+        bool operator==(const Read&) const = default;
+    };
+    // p_iWithBreak: 0 reads every line with ReadLn, 1 every line with its break, 2 both in turn.
+    auto ReadLines = [](const std::string& p_sPath, bool p_bLfAlone, int p_iWithBreak) {
+        Read r;
+        TQVTextFile f;
+        f.SetCountLfWithoutCrAsNewLine(p_bLfAlone);
+        f.AssignFile(Utf8ToWide(p_sPath));
+        f.SetOnUnicodeCharFound([&](const WideString&, int n, int i) { r.reports.emplace_back(n, i); });
+        f.Reset();
+        WideString line = u"left from before";
+        for (size_t k = 0; !f.Eof(); ++k) {
+            if (p_iWithBreak == 1 || (p_iWithBreak == 2 && k % 2 == 1)) {
+                f.ReadLnWithBreak(line);
+                EXPECT_TRUE(line.size() >= 2 && line.compare(line.size() - 2, 2, u"\r\n") == 0)
+                    << WideToUtf8(line);
+                line.resize(line.size() - 2);
+            } else {
+                f.ReadLn(line);
+            }
+            r.lines.push_back(line);
+        }
+        f.Close();
+        return r;
+    };
+    std::vector<std::string> texts = {"",
+                                      "a\r\nb",
+                                      "a\r\nb\r\n",
+                                      "a\nb\r\n\r\nc",
+                                      "a\rb\r\n",
+                                      "a\r\rb\n\rc",
+                                      "SET X ON\r\nGO\r\n\r\n  CREATE TABLE t (a int)\r\nGO\r\n",
+                                      "caf\xE9\r\nx\x80y\r\nplain\r\n",
+                                      "a\r\nb\r\n\r\nx\x80y\r\nc\r\n\x80"};
+    for (size_t iLen : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(33)})
+        for (const char cOdd : {'\r', '\n', '\x80', 'x'})
+            for (size_t iAt = 0; iAt <= iLen; iAt += 5) {
+                std::string line(iLen, 'x');
+                if (iAt < iLen)
+                    line[iAt] = cOdd;
+                texts.push_back(line + "\r\n" + line + "\r\nz\x80");
+            }
+    for (size_t iLen = 8185; iLen <= 8195; ++iLen)
+        texts.push_back(std::string(iLen, 'x') + "\r\nq\r\n" + std::string(iLen, 'y') + "\rz\r\n");
+    test::TempDir dir;
+    const std::string path = dir.file("f.txt");
+    for (const std::string& text : texts) {
+        for (const std::string& bytes : {text, "\xEF\xBB\xBF" + text, "\xFF\xFE" + Utf16(AnsiToWide(text))}) {
+            test::WriteBytes(path, bytes);
+            for (bool lfAlone : {true, false}) {
+                const Read expected = ReadLines(path, lfAlone, 0);
+                for (int withBreak : {1, 2})
+                    EXPECT_TRUE(ReadLines(path, lfAlone, withBreak) == expected)
+                        << "bytes " << bytes.size() << (lfAlone ? ", lone LF breaks" : "") << ", way " << withBreak
+                        << ": " << bytes.substr(0, 40);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv

@@ -190,6 +190,104 @@ TEST(KeywordTable, IsKeywordAgreesWithTheLookUp) {
     EXPECT_FALSE(IsKeyword(u"", kwSELECT));
 }
 
+// Four units at a time or one by one, a word is the keyword only when every unit is the
+// keyword's own in some case: mixed case matches, and one unit off anywhere does not (a blank
+// for a letter, a letter for "_", DEL for "_", the next letter).
+TEST(KeywordTable, EveryUnitOfTheWordCounts) {
+    for (int k = kwNone + 1; k < kwCount; ++k) {
+        const auto kKeyword = static_cast<TQVKeyword>(k);
+        const WideString ws(KeywordText(kKeyword));
+        WideString wsMixed = ws;
+        for (size_t i = 0; i < wsMixed.size(); i += 2)
+            wsMixed[i] = LowerCase(WideString(1, wsMixed[i]))[0];
+        EXPECT_EQ(LookUpKeyword(wsMixed), kKeyword) << WideToUtf8(wsMixed);
+        EXPECT_TRUE(IsKeyword(wsMixed, kKeyword)) << WideToUtf8(wsMixed);
+        for (size_t i = 0; i < ws.size(); ++i) {
+            for (const char16_t cOff : {u' ', u'A', u'\x7F', static_cast<char16_t>(ws[i] + 1),
+                                        static_cast<char16_t>(ws[i] ^ 0x40)}) {
+                if (cOff == ws[i])
+                    continue;
+                WideString wsOff = wsMixed;
+                wsOff[i] = cOff;
+                if (SameText(wsOff, ws))
+                    continue;
+                EXPECT_FALSE(IsKeyword(wsOff, kKeyword)) << WideToUtf8(wsOff);
+                EXPECT_NE(LookUpKeyword(wsOff), kKeyword) << WideToUtf8(wsOff);
+            }
+        }
+    }
+}
+
+// The body of a routine read in one call gives what a run of peeks, each checked for the
+// batch separator and then skipped, gives: the same text, the same accumulated statement
+// text, and the same next token, where the reader stops, with the same place.
+TEST_F(TokenizerTest, TokensToBatchEndReadAsPeeksAndSkipsRead) {
+    const char* aBodies[] = {
+        "BEGIN\r\n    SET NOCOUNT ON;\r\n    SELECT [ID], [Name] FROM [dbo].[T] WHERE [ID] = @ID AND x <> 'it''s';\r\nEND\r\nGO\r\nSELECT 1",
+        "a\t=\tb -- note\r\n  c /* x /* y */ z */d-e/f\r\nGO",
+        "x = N'multi\r\nline' + 'more''\r\n' + \"q\" + [b]]c]\r\n  go\r\n",
+        "IF x GOTO go; go x\r\nGo\r\nrest",
+        "SELECT 1\r\n  -- only a comment\r\n\r\n   \r\nGO",
+        "select 12.5e3, -1, a.b, #t, @@x, ö ü, $ £\r\n",
+        "'unterminated\r\nGO\r\nafter",
+        "GO",
+        "",
+        "one two  three   four\nfive\rsix",
+    };
+    // What a read of the body gives: its text, the token where the reader stops (with its
+    // place) and, after two more tokens, the whole accumulated text.
+    struct TRead {
+        std::string sText;
+        std::string sNext;
+        int32_t iLine = 0;
+        int32_t iColumn = 0;
+        std::string sAccumulated;
+        bool operator==(const TRead&) const = default;
+    };
+    // The body read right after the word before it, or after a peek of its first token.
+    auto Read = [this](const std::string& p_sBody, bool p_bPeekFirst, bool p_bInOneCall) {
+        TTestParser& p = Open("CREATE PROCEDURE p AS " + p_sBody);
+        p.SetAccumulateText(true);
+        for (int i = 0; i < 4; ++i)
+            p.GetNextToken();
+        if (p_bPeekFirst)
+            p.PeekNextToken();
+        WideString wsText;
+        if (p_bInOneCall) {
+            p.AppendTokensToBatchEnd(wsText);
+        } else {
+            for (WideStringView wsToken = p.PeekToken(); !wsToken.empty() && !p.IsBatchSeparator(wsToken);
+                 wsToken = p.PeekToken()) {
+                if (p.WhiteSpaceBeforeToken() && !wsText.empty() && !p.EndOfLine())
+                    wsText += u' ';
+                wsText += wsToken;
+                p.SkipWideToken();
+            }
+        }
+        TRead oRead;
+        oRead.sText = WideToUtf8(wsText);
+        const TQVToken& oNext = p.PeekNextToken();
+        oRead.sNext = WideToUtf8(WideString(oNext.Text()));
+        oRead.iLine = oNext.Place().m_iLine;
+        oRead.iColumn = oNext.Place().m_iColumn;
+        p.GetNextToken();
+        p.GetNextToken();
+        oRead.sAccumulated = WideToUtf8(p.AccumulatedText());
+        return oRead;
+    };
+    for (const bool bPeekFirst : {false, true}) {
+        for (const char* sBody : aBodies) {
+            const TRead oExpected = Read(sBody, bPeekFirst, false);
+            const TRead oRead = Read(sBody, bPeekFirst, true);
+            const std::string sWhat = std::string(sBody) + (bPeekFirst ? " (peeked first)" : "");
+            EXPECT_EQ(oRead.sText, oExpected.sText) << sWhat;
+            EXPECT_EQ(oRead.sNext, oExpected.sNext) << sWhat;
+            EXPECT_TRUE(oRead == oExpected) << sWhat << ": place " << oRead.iLine << ":" << oRead.iColumn
+                                            << " accumulated " << oRead.sAccumulated;
+        }
+    }
+}
+
 // The balanced span stops at the first token outside its own parentheses that the caller
 // names, at a ")" it did not open, and before GO; what it read is handed over token by token.
 TEST_F(TokenizerTest, BalancedSpanStopsOutsideItsOwnParentheses) {
