@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QVEnumSet.h"
+#include "QVKRV_CompactParts.h"
 #include "QVText.h"
 
 namespace qv {
@@ -100,10 +101,14 @@ public:
     // No statement, or exactly one whose text is empty.
     bool IsEmpty() const;
 
-    const WideString& GetItems(std::int32_t p_iIdx) const;
+    // A copy of the statement's text.
+    WideString GetItems(std::int32_t p_iIdx) const;
+    // The statement's text where the list keeps it: valid while the statement is neither
+    // changed nor removed.
+    WideStringView ItemView(std::int32_t p_iIdx) const;
     void SetItems(std::int32_t p_iIdx, WideStringView p_wsSQL);
     TQVSQLSimpleStatementInfo* GetItemInfo(std::int32_t p_iIdx) const;
-    const WideString& Items(std::int32_t p_iIdx) const { return GetItems(p_iIdx); }
+    WideString Items(std::int32_t p_iIdx) const { return GetItems(p_iIdx); }
     TQVSQLSimpleStatementInfo* ItemInfo(std::int32_t p_iIdx) const { return GetItemInfo(p_iIdx); }
     std::int32_t Count() const { return static_cast<std::int32_t>(m_oLines.size()); }
 
@@ -113,9 +118,10 @@ protected:
                     TQVSQLStatementType p_kStatementType);
 
     // One statement: its text, shared by the lists it is copied into (copied again only
-    // when one of them changes it), and its info.
+    // when one of them changes it), and its info; two words a statement, the text's
+    // characters in one block with its count of holders.
     struct TLine {
-        std::shared_ptr<WideString> m_pText;
+        TQVSharedText m_oText;
         TQVSQLSimpleStatementInfo m_oInfo;
     };
     // Appends a statement of another list, its text shared.

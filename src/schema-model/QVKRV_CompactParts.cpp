@@ -39,6 +39,18 @@ void TQVSharedText::Set(WideStringView p_wsText) {
     m_pBlock = pBlock;
 }
 
+// The old block is given back only once the text is copied: the text may lie in it.
+void TQVSharedText::SetWide(WideStringView p_wsText) {
+    TBlock* pBlock = nullptr;
+    if (const std::size_t n = p_wsText.size(); n > 0) {
+        void* pMemory = ::operator new(sizeof(TBlock) + n * sizeof(char16_t));
+        pBlock = new (pMemory) TBlock{{1}, true, false, n};
+        std::memcpy(static_cast<void*>(pBlock + 1), p_wsText.data(), n * sizeof(char16_t));
+    }
+    Release();
+    m_pBlock = pBlock;
+}
+
 namespace {
 
 // The characters a grown block has room for: its length rounded up to a power of two. The

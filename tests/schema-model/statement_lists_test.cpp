@@ -281,6 +281,30 @@ TEST(SQLStatements, CopiesKeepTheirOwnTexts) {
     EXPECT_EQ(Shape(moved), "0-0 1-1 2-2 | 0-1 2-2");
 }
 
+// A statement's text is read where the list keeps it, one copy for every list it is copied
+// into; a statement set from a piece of its own text gets exactly that piece.
+TEST(SQLStatements, TextsAreReadInPlaceAndSetFromThemselves) {
+    for (const WideString ws : {WideString(u"DROP VIEW [dbo].[v]"), WideString(u"SELECT N'\u20AC', '\u00E9'"),
+                                WideString(u"SET ANSI_NULLS ON"), WideString()}) {
+        TQVSQLStatements source;
+        source.AddStatement(ws, sstDrop);
+        source.NewBatch();
+        source.AddStatement(ws, sstCreate);
+        EXPECT_EQ(source.ItemView(0), ws);
+        EXPECT_EQ(source.GetItems(1), ws);
+        TQVSQLStatements copied, one;
+        copied.AddStatements(source);
+        one.AddStatementOf(source, 1);
+        EXPECT_EQ(copied.ItemView(0).data(), source.ItemView(0).data()) << Text(ws);
+        EXPECT_EQ(one.ItemView(0).data(), source.ItemView(1).data()) << Text(ws);
+        source.SetItems(0, source.ItemView(0).substr(ws.size() / 2));
+        EXPECT_EQ(source.ItemView(0), WideStringView(ws).substr(ws.size() / 2)) << Text(ws);
+        EXPECT_EQ(copied.ItemView(0), ws) << Text(ws);
+        EXPECT_EQ(source.ContainsWideChars(), ws.find(u'\u20AC') != WideString::npos) << Text(ws);
+    }
+    EXPECT_THROW(TQVSQLStatements().ItemView(0), EQVIndexOutOfBounds);
+}
+
 // The settings written in front of every module are the same few texts in every list: a
 // change to one list's statement must reach no other list.
 TEST(SQLStatements, RepeatedSettingsStayEachListsOwn) {

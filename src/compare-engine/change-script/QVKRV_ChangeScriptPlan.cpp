@@ -958,7 +958,7 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
     std::unordered_set<WideString> oTablesLeavingCatalogs;
     for (std::int32_t i = 0; oMissing.Count() > 0 && i < O.Count(); ++i) {
         TQVStatementEffects oEffects;
-        GetStatementEffects(O.GetItems(i), oEffects);
+        GetStatementEffects(O.ItemView(i), oEffects);
         for (const auto* pList : {&oEffects.m_aDrops, &oEffects.m_aFullTextIndexDrops})
             oTablesLeavingCatalogs.insert(pList->begin(), pList->end());
     }
