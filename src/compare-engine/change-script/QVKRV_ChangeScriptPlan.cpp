@@ -1381,8 +1381,12 @@ void GetChangeScript(const TQVComparedEntry& p_oComparison, const TQVComparedEnt
                                                         u"take one for the other");
         if (!wsWhy.empty()) throw Exception(wsWhy);
     }
-    TNodeScripter oScripter(p_oComparison, p_oContext, p_pScripter, p_bDoNotPreserveData);
-    oScripter.Dispatch(p_pNode, p_oStatements, p_bConvertWarning);
+    {
+        // The scripter's indexes of the two sides go once the statements are made: the order
+        // below, at the script's largest, does without them.
+        TNodeScripter oScripter(p_oComparison, p_oContext, p_pScripter, p_bDoNotPreserveData);
+        oScripter.Dispatch(p_pNode, p_oStatements, p_bConvertWarning);
+    }
     // On top of the order of kinds and phases: what each object references.
     TSQLScripter* pScripter = p_oContext.m_oTargetDB.SQLScripter();
     OrderScriptByReferences(p_oStatements, p_oContext.m_oSourceDB, p_oContext.m_oTargetDB,
