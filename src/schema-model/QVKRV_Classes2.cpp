@@ -275,6 +275,12 @@ void TQVSQLStatements::MakeOneBatchGroup() {
     m_bGroupOpen = true;
 }
 
+void TQVSQLStatements::ShrinkToFit() {
+    TQVSQLSimpleStatements::ShrinkToFit();
+    m_oBatches.shrink_to_fit();
+    m_oBatchGroups.shrink_to_fit();
+}
+
 std::int32_t TQVSQLStatements::BatchCount() const {
     const bool trailingEmpty = CurrentBatchIsEmpty();
     return static_cast<std::int32_t>(m_oBatches.size()) - (trailingEmpty ? 1 : 0);

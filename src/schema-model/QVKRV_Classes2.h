@@ -79,6 +79,9 @@ public:
     // Room for this many statements in all, so that a list filled to a known size grows
     // once.
     void Reserve(std::int32_t p_iStatements) { m_oLines.reserve(static_cast<std::size_t>(std::max(p_iStatements, 0))); }
+    // Gives back the room beyond the statements held, which a list filled by many appends
+    // has grown.
+    void ShrinkToFit() { m_oLines.shrink_to_fit(); }
     // Replaces the content by the pieces of p_wsText cut at p_wsDelimiter: n delimiters
     // give n + 1 statements (empty pieces kept); the empty text gives no statement. The
     // delimiter must not be empty (EQVInvalidParameterValue).
@@ -230,6 +233,9 @@ public:
     void NewBatchGroup();
     // Joins every group into one, the batches and statements kept as they are.
     void MakeOneBatchGroup();
+    // The room beyond the statements, batches and groups held given back; the list takes
+    // statements on as before.
+    void ShrinkToFit();
 
     // Fills this empty list with the statements of a batched list whose type is in
     // p_kTypes, keeping batches and groups; those left without statements vanish.

@@ -403,5 +403,29 @@ TEST(SQLStatements, MakeOneBatchGroupKeepsTheBatches) {
     EXPECT_EQ(Render(sql), "AXBYCXDXEXFX");
 }
 
+// A list given back its spare room holds what it held and goes on as it would have: a
+// statement added after it joins the open batch and group, or starts one where none is open.
+TEST(SQLStatements, ShrinkingKeepsTheListAndWhatFollows) {
+    auto Build = [](int p_iShape) {
+        TQVSQLStatements sql;
+        for (int i = 0; i < 40; ++i) sql.AddStatementAsBatch(u"S" + IntToWide(i), sstCreate);
+        if (p_iShape >= 1) sql.AddStatement(u"open", sstAlter);
+        if (p_iShape == 2) sql.NewBatch();
+        if (p_iShape == 3) sql.NewBatchGroup();
+        if (p_iShape == 4) sql.Clear();
+        return sql;
+    };
+    for (int iShape = 0; iShape <= 4; ++iShape) {
+        TQVSQLStatements shrunk = Build(iShape), kept = Build(iShape);
+        shrunk.ShrinkToFit();
+        EXPECT_EQ(Shape(shrunk), Shape(kept)) << iShape;
+        EXPECT_EQ(Render(shrunk), Render(kept)) << iShape;
+        for (TQVSQLStatements* pList : {&shrunk, &kept}) pList->AddStatement(u"after", sstDrop);
+        EXPECT_EQ(Shape(shrunk), Shape(kept)) << iShape;
+        EXPECT_EQ(Render(shrunk), Render(kept)) << iShape;
+        EXPECT_EQ(shrunk.GetItemInfo(shrunk.Count() - 1)->StatementType(), sstDrop) << iShape;
+    }
+}
+
 }  // namespace
 }  // namespace qv
