@@ -300,6 +300,10 @@ TEST(SQLStatements, TextsAreReadInPlaceAndSetFromThemselves) {
         source.SetItems(0, source.ItemView(0).substr(ws.size() / 2));
         EXPECT_EQ(source.ItemView(0), WideStringView(ws).substr(ws.size() / 2)) << Text(ws);
         EXPECT_EQ(copied.ItemView(0), ws) << Text(ws);
+        TQVSQLSimpleStatements alone;  // its text held by no other list
+        alone.AddStatement(ws + u" -- alone", sstCreate);
+        alone.SetItems(0, alone.ItemView(0).substr(1));
+        EXPECT_EQ(alone.GetItems(0), (ws + u" -- alone").substr(1)) << Text(ws);
         EXPECT_EQ(source.ContainsWideChars(), ws.find(u'\u20AC') != WideString::npos) << Text(ws);
     }
     EXPECT_THROW(TQVSQLStatements().ItemView(0), EQVIndexOutOfBounds);
