@@ -499,6 +499,8 @@ void TQVSQLStatements::BuildDropSQL(const TQVSQLSimpleStatements& p_oStatements)
 void TQVSQLStatements::AppendTextPieces(std::vector<WideStringView>& p_aPieces, WideStringView p_wsBatchDelimiter,
                                         WideStringView p_wsStatementDelimiter) const {
     const std::int32_t n = BatchCount();
+    // Two pieces a statement: room for all at once, none left over.
+    p_aPieces.reserve(p_aPieces.size() + 2 * static_cast<std::size_t>(Count()));
     for (std::int32_t b = 0; b < n; ++b) {
         const TQVSQLBatch& batch = m_oBatches[static_cast<std::size_t>(b)];
         for (std::int32_t i = batch.FirstStatementIndex(); i <= batch.LastStatementIndex(); ++i) {
