@@ -11,6 +11,16 @@ using namespace qv;
 
 namespace {
 
+// The texts as the pieces of one script, and that script joined.
+std::vector<WideStringView> PiecesOf(const std::vector<WideString>& p_aTexts, WideString& p_wsJoined) {
+    std::vector<WideStringView> aPieces;
+    for (const WideString& ws : p_aTexts) {
+        p_wsJoined += ws;
+        aPieces.push_back(ws);
+    }
+    return aPieces;
+}
+
 // No change script is 8-bit text without a mark: a UTF-8 client (sqlcmd here, every editor)
 // showed "caf\xE9" broken.
 TEST(EncodeScriptText, KeepsEveryCharacter) {
@@ -37,11 +47,7 @@ TEST(EncodeScriptText, PiecesGiveTheBytesOfTheirJoinedText) {
         {}};
     for (const auto& aTexts : aCases) {
         WideString wsJoined;
-        std::vector<WideStringView> aPieces;
-        for (const WideString& ws : aTexts) {
-            wsJoined += ws;
-            aPieces.push_back(ws);
-        }
+        const std::vector<WideStringView> aPieces = PiecesOf(aTexts, wsJoined);
         EXPECT_EQ(EncodeScriptPieces(aPieces), EncodeScriptText(wsJoined)) << WideToUtf8(wsJoined).substr(0, 40);
     }
 }
@@ -201,11 +207,7 @@ TEST(WriteGenerateSQLFile, PiecesGiveTheFileTheBytesOfTheirText) {
         {}};
     for (const auto& aTexts : aCases) {
         WideString wsJoined;
-        std::vector<WideStringView> aPieces;
-        for (const WideString& ws : aTexts) {
-            wsJoined += ws;
-            aPieces.push_back(ws);
-        }
+        const std::vector<WideStringView> aPieces = PiecesOf(aTexts, wsJoined);
         test::TempDir oDir;
         WriteGenerateSQLFile(Utf8ToWide(oDir.file("g.sql")), aPieces, false);
         const std::string sWhy = WideToUtf8(wsJoined).substr(0, 40);
