@@ -190,11 +190,6 @@ bool TQVSQLSimpleStatements::IsEmpty() const {
 
 WideString TQVSQLSimpleStatements::GetItems(std::int32_t p_iIdx) const { return WideString(ItemView(p_iIdx)); }
 
-WideStringView TQVSQLSimpleStatements::ItemView(std::int32_t p_iIdx) const {
-    CheckIndex(p_iIdx);
-    return m_oLines[static_cast<std::size_t>(p_iIdx)].m_oText.WideView();
-}
-
 void TQVSQLSimpleStatements::SetItems(std::int32_t p_iIdx, WideStringView p_wsSQL) {
     CheckIndex(p_iIdx);
     m_oLines[static_cast<std::size_t>(p_iIdx)].m_oText.SetWide(p_wsSQL);
@@ -314,7 +309,7 @@ void TQVSQLStatements::AddStatement(WideStringView p_wsSQL, TQVSQLStatementType 
 }
 
 void TQVSQLStatements::AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx) {
-    p_oFrom.GetItems(p_iIdx);  // the index checked
+    p_oFrom.ItemView(p_iIdx);  // the index checked
     const TLine line = LineOf(p_oFrom, p_iIdx);
     OpenBatchAndGroup();
     AddLine(line);
@@ -401,7 +396,7 @@ void TQVSQLStatements::AddStatements(TQVSQLStatements&& p_oStatements) {
 }
 
 void TQVSQLStatements::TakeStatementOf(TQVSQLStatements& p_oFrom, std::int32_t p_iIdx) {
-    p_oFrom.GetItems(p_iIdx);  // the index checked
+    p_oFrom.ItemView(p_iIdx);  // the index checked
     OpenBatchAndGroup();
     TakeLine(p_oFrom, p_iIdx);
 }

@@ -108,7 +108,10 @@ public:
     WideString GetItems(std::int32_t p_iIdx) const;
     // The statement's text where the list keeps it: valid while the statement is neither
     // changed nor removed.
-    WideStringView ItemView(std::int32_t p_iIdx) const;
+    WideStringView ItemView(std::int32_t p_iIdx) const {
+        if (p_iIdx < 0 || p_iIdx >= Count()) CheckIndex(p_iIdx);  // raises
+        return m_oLines[static_cast<std::size_t>(p_iIdx)].m_oText.WideView();
+    }
     void SetItems(std::int32_t p_iIdx, WideStringView p_wsSQL);
     TQVSQLSimpleStatementInfo* GetItemInfo(std::int32_t p_iIdx) const;
     WideString Items(std::int32_t p_iIdx) const { return GetItems(p_iIdx); }

@@ -108,13 +108,11 @@ void TQVSharedText::Append(WideStringView p_wsText) {
     m_pBlock = pBlock;
 }
 
-void TQVSharedText::Release() noexcept {
-    TBlock* pBlock = m_pBlock;
-    m_pBlock = nullptr;
-    if (pBlock == nullptr || pBlock->m_iHolders.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
-    pBlock->~TBlock();
-    ::operator delete(pBlock);
+void TQVSharedText::Free(TBlock* p_pBlock) noexcept {
+    const std::size_t iChars = p_pBlock->m_bRoom ? RoomFor(p_pBlock->m_iLength) : p_pBlock->m_iLength;
+    const std::size_t iBytes = sizeof(TBlock) + iChars * (p_pBlock->m_bWide ? sizeof(char16_t) : 1);
+    p_pBlock->~TBlock();
+    ::operator delete(p_pBlock, iBytes);
 }
 
 }  // namespace qv

@@ -64,7 +64,14 @@ private:
         if (m_pBlock != nullptr)
             m_pBlock->m_iHolders.fetch_add(1, std::memory_order_relaxed);
     }
-    void Release() noexcept;
+    void Release() noexcept {
+        TBlock* pBlock = m_pBlock;
+        m_pBlock = nullptr;
+        if (pBlock != nullptr && pBlock->m_iHolders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            Free(pBlock);
+    }
+    // The last holder gives the block back, with the size it was made with.
+    static void Free(TBlock* p_pBlock) noexcept;
 
     TBlock* m_pBlock = nullptr;
 };
