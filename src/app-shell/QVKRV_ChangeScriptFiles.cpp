@@ -84,34 +84,55 @@ WideString InComment(WideString p_ws) {
 
 std::string EncodeScriptText(const WideString& p_wsText) { return EncodeScriptPieces({p_wsText}); }
 
-std::string EncodeScriptPieces(const std::vector<WideStringView>& p_aPieces) {
-    const bool bAscii = std::all_of(p_aPieces.begin(), p_aPieces.end(), [](WideStringView ws) { return IsAsciiText(ws); });
-    const bool bWide = !bAscii && std::any_of(p_aPieces.begin(), p_aPieces.end(),
-                                              [](WideStringView ws) { return ContainsWideChars(ws); });
-    std::size_t iChars = 0;
-    for (WideStringView ws : p_aPieces) iChars += ws.size();
-    std::string sOut;
+namespace {
+
+// The bytes of the pieces joined, as EncodeScriptPieces gives them, handed to p_fOut a few
+// dozen kilobytes at a time: p_fEach(f) calls f with each piece in order, and is called twice
+// (the encoding is chosen from all pieces first).
+template <class TEach, class TOut>
+void EncodePieces(const TEach& p_fEach, const TOut& p_fOut) {
+    bool bAscii = true, bWide = false;
+    p_fEach([&](WideStringView ws) { bAscii = bAscii && IsAsciiText(ws); });
+    if (!bAscii) p_fEach([&](WideStringView ws) { bWide = bWide || ContainsWideChars(ws); });
+    constexpr std::size_t c_iChunk = 65536;
+    std::string sChunk;
     if (bWide) {
-        sOut.reserve(c_sUtf16Mark.size() + 2 * iChars);
-        sOut += c_sUtf16Mark;
-        for (WideStringView ws : p_aPieces) AppendUtf16LEBytes(sOut, ws);
-        return sOut;
+        sChunk += c_sUtf16Mark;
+        p_fEach([&](WideStringView ws) {
+            AppendUtf16LEBytes(sChunk, ws);
+            if (sChunk.size() >= c_iChunk) {
+                p_fOut(std::string_view(sChunk));
+                sChunk.clear();
+            }
+        });
+        p_fOut(std::string_view(sChunk));
+        return;
     }
-    sOut.reserve(iChars + (bAscii ? 0 : c_sUtf8Mark.size()));
-    if (!bAscii) sOut += c_sUtf8Mark;
+    if (!bAscii) p_fOut(c_sUtf8Mark);
     // Short pieces are gathered and encoded together; text is encoded only where it does not
     // end inside a surrogate pair, so the bytes are those of the joined text.
     WideString wsGathered;
     auto Flush = [&]() {
-        sOut += WideToUtf8(wsGathered);
+        p_fOut(std::string_view(WideToUtf8(wsGathered)));
         wsGathered.clear();
     };
-    for (WideStringView ws : p_aPieces) {
+    p_fEach([&](WideStringView ws) {
         wsGathered += ws;
         const char16_t cLast = wsGathered.empty() ? u'\0' : wsGathered.back();
-        if (wsGathered.size() >= 65536 && (cLast < 0xD800 || cLast > 0xDBFF)) Flush();
-    }
+        if (wsGathered.size() >= c_iChunk && (cLast < 0xD800 || cLast > 0xDBFF)) Flush();
+    });
     Flush();
+}
+
+}  // namespace
+
+std::string EncodeScriptPieces(const std::vector<WideStringView>& p_aPieces) {
+    std::size_t iChars = 0;
+    for (WideStringView ws : p_aPieces) iChars += ws.size();
+    std::string sOut;
+    sOut.reserve(c_sUtf8Mark.size() + iChars);
+    EncodePieces([&](const auto& f) { std::for_each(p_aPieces.begin(), p_aPieces.end(), f); },
+                 [&](std::string_view s) { sOut += s; });
     return sOut;
 }
 
@@ -237,15 +258,20 @@ void WriteGenerateSQLFile(const WideString& p_wsFileName, const WideString& p_ws
     WriteGenerateSQLFile(p_wsFileName, std::vector<WideStringView>{p_wsScript}, p_bConvertWarning);
 }
 
+// Encoded into the file as it goes: the script's bytes are never held whole beside its text
+// (a name written directly, such as a pipe, takes them all at once when the file is closed).
 void WriteGenerateSQLFile(const WideString& p_wsFileName, const std::vector<WideStringView>& p_aScript,
                           bool p_bConvertWarning) {
     const WideString wsWarning = u"/* " + WideString(c_wsConvertWarning) + u" */\r\n\r\n";
-    std::vector<WideStringView> aPieces;
-    aPieces.reserve(p_aScript.size() + 2);
-    if (p_bConvertWarning) aPieces.push_back(wsWarning);
-    aPieces.insert(aPieces.end(), p_aScript.begin(), p_aScript.end());
-    aPieces.push_back(u"\r\n");
-    WriteNewFile(p_wsFileName, EncodeScriptPieces(aPieces));
+    auto Each = [&](const auto& f) {
+        if (p_bConvertWarning) f(WideStringView(wsWarning));
+        std::for_each(p_aScript.begin(), p_aScript.end(), f);
+        f(WideStringView(u"\r\n"));
+    };
+    TQVNewFile oFile;
+    oFile.Open(p_wsFileName);
+    EncodePieces(Each, [&](std::string_view s) { oFile.Write(s); });
+    oFile.Commit();
 }
 
 void WriteScriptTextFile(const WideString& p_wsFileName, const WideString& p_wsText) {

@@ -150,9 +150,14 @@ private:
 void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode,
                             const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter,
                             bool p_bDoNotPreserveData, TQVSQLStatements& p_oStatements, bool& p_bConvertWarning) {
-    const TNodeEntries oEntries(p_oTree, p_pNode);
-    GetChangeScript(oEntries.Comparison(), oEntries.Node(), p_oContext, p_pScripter, p_bDoNotPreserveData,
-                    p_oStatements, p_bConvertWarning);
+    {
+        // The comparison's entries are given back before the order, where the script is at
+        // its largest.
+        const TNodeEntries oEntries(p_oTree, p_pNode);
+        GetChangeScriptInPhaseOrder(oEntries.Comparison(), oEntries.Node(), p_oContext, p_pScripter,
+                                    p_bDoNotPreserveData, p_oStatements, p_bConvertWarning);
+    }
+    OrderChangeScript(p_oStatements, p_oContext, p_pScripter);
 }
 
 TQVScriptLeftOut ChangeScriptLeftOut(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode,

@@ -977,7 +977,7 @@ void AddBatchWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p
 void AddEachWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p_oStatements) {
     for (int i = 0; i < p_oStatements.Count(); ++i) {
         TQVSQLSimpleStatements l_oOne;
-        l_oOne.AddStatement(p_oStatements.Items(i), sstAddConstraints);
+        l_oOne.AddStatement(p_oStatements.ItemView(i), sstAddConstraints);
         AddBatchWhileOpen(p_oSQL, l_oOne);
     }
 }
@@ -1037,12 +1037,12 @@ std::vector<TQVDroppedWithRows> DroppedWithRows(const TQVSQLSimpleStatements& p_
     static const WideString c_wsDropTable = u"DROP TABLE ";
     std::vector<TQVDroppedWithRows> l_aDropped;
     for (int i = 0; i < p_oSQL.Count(); ++i) {
-        const WideString& l_wsText = p_oSQL.Items(i);
+        const WideStringView l_wsText = p_oSQL.ItemView(i);
         const TQVSQLStatementType l_kType = p_oSQL.ItemInfo(i)->StatementType();
         // The old table of a rebuild goes as a clean-up once its rows are copied; only the
         // drop of a table the source lacks takes rows with it.
         if (l_kType == sstComments && l_wsText.starts_with(c_wsStart) && l_wsText.ends_with(c_wsEnd))
-            l_aDropped.push_back({false, l_wsText.substr(3)});
+            l_aDropped.push_back({false, WideString(l_wsText.substr(3))});
         else if (l_kType == sstDrop && l_wsText.starts_with(c_wsDropTable))
             l_aDropped.push_back(
                 {true, u"Table " + CommentText(TrimWide(l_wsText.substr(c_wsDropTable.size()))) + u" is dropped with its rows"});
@@ -1215,7 +1215,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         const TQVSQLBatch& l_oBatch = l_oProperties.GetBatch(b);
         for (int i = l_oBatch.FirstStatementIndex(); i <= l_oBatch.LastStatementIndex(); ++i) {
             TQVSQLSimpleStatements l_oOne;
-            l_oOne.AddStatement(l_oProperties.Items(i), l_oProperties.ItemInfo(i)->StatementType());
+            l_oOne.AddStatement(l_oProperties.ItemView(i), l_oProperties.ItemInfo(i)->StatementType());
             AddBatchWhileOpen(p_oSQL, l_oOne);
         }
     }

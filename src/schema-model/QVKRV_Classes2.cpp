@@ -35,17 +35,23 @@ void AppendFormatted(WideString& p_wsOut, WideStringView p_wsTemplate,
 const TQVSQLStatementTypes c_kDropStatementTypes{sstDrop, sstDropConstraints, sstInstructions,
                                                  sstComments};
 
+// A statement's text, kept so that it reads in place.
+TQVSharedText StatementText(WideStringView p_wsSQL) {
+    TQVSharedText oText;
+    oText.SetWide(p_wsSQL);
+    return oText;
+}
+
 // The statements a script repeats in front of every module it creates (the SET options the
 // module is read under): one text for all their lines, so that such a line costs no
 // allocation. Shared as any copied line is; one that is changed gets a copy of its own.
-const std::shared_ptr<WideString>* CommonText(WideStringView p_wsSQL) {
+const TQVSharedText* CommonText(WideStringView p_wsSQL) {
     if (p_wsSQL.size() < 17 || p_wsSQL.size() > 25 || p_wsSQL[0] != u'S') return nullptr;
-    static const std::shared_ptr<WideString> c_aCommon[] = {
-        std::make_shared<WideString>(u"SET ANSI_NULLS ON"), std::make_shared<WideString>(u"SET ANSI_NULLS OFF"),
-        std::make_shared<WideString>(u"SET QUOTED_IDENTIFIER ON"),
-        std::make_shared<WideString>(u"SET QUOTED_IDENTIFIER OFF")};
-    for (const std::shared_ptr<WideString>& pText : c_aCommon)
-        if (*pText == p_wsSQL) return &pText;
+    static const TQVSharedText c_aCommon[] = {StatementText(u"SET ANSI_NULLS ON"), StatementText(u"SET ANSI_NULLS OFF"),
+                                              StatementText(u"SET QUOTED_IDENTIFIER ON"),
+                                              StatementText(u"SET QUOTED_IDENTIFIER OFF")};
+    for (const TQVSharedText& oText : c_aCommon)
+        if (oText.WideView() == p_wsSQL) return &oText;
     return nullptr;
 }
 
@@ -60,8 +66,8 @@ void TQVSQLSimpleStatements::CheckIndex(std::int32_t p_iIdx) const {
 
 void TQVSQLSimpleStatements::InsertLine(std::int32_t p_iPos, WideStringView p_wsSQL,
                                         TQVSQLStatementType p_kStatementType) {
-    const std::shared_ptr<WideString>* pCommon = CommonText(p_wsSQL);
-    TLine line{pCommon ? *pCommon : std::make_shared<WideString>(p_wsSQL), TQVSQLSimpleStatementInfo(p_kStatementType)};
+    const TQVSharedText* pCommon = CommonText(p_wsSQL);
+    TLine line{pCommon ? *pCommon : StatementText(p_wsSQL), TQVSQLSimpleStatementInfo(p_kStatementType)};
     if (p_iPos == Count())
         m_oLines.push_back(std::move(line));
     else
@@ -114,15 +120,16 @@ void TQVSQLSimpleStatements::AppendToLast(WideStringView p_wsSQL) {
     if (m_oLines.empty())
         throw EQVInvalidForEmptyList(
             u"No lines have been added to the list yet, therefore can't \"append to last\".");
-    std::shared_ptr<WideString>& text = m_oLines.back().m_pText;
-    // Another list holds the same text: this one gets a copy of its own.
-    if (text.use_count() > 1) text = std::make_shared<WideString>(*text);
-    *text += p_wsSQL;
+    // Another list holding the same text keeps it: this one gets a text of its own.
+    TQVSharedText& text = m_oLines.back().m_oText;
+    WideString joined(text.WideView());
+    joined += p_wsSQL;
+    text.SetWide(joined);
 }
 
 bool TQVSQLSimpleStatements::ContainsWideChars() const {
     return std::any_of(m_oLines.begin(), m_oLines.end(),
-                       [](const TLine& line) { return qv::ContainsWideChars(*line.m_pText); });
+                       [](const TLine& line) { return qv::ContainsWideChars(line.m_oText.WideView()); });
 }
 
 void TQVSQLSimpleStatements::Clear() { m_oLines.clear(); }
@@ -147,7 +154,7 @@ void TQVSQLSimpleStatements::Split(WideStringView p_wsText, WideStringView p_wsD
 WideString TQVSQLSimpleStatements::AsWideString(WideStringView p_wsStatementDelimiter) const {
     WideString result;
     for (const TLine& line : m_oLines) {
-        result += *line.m_pText;
+        result += line.m_oText.WideView();
         result += p_wsStatementDelimiter;
     }
     return result;
@@ -166,9 +173,10 @@ void TQVSQLSimpleStatements::WideFormat(const TQVSQLSimpleStatements& p_oSQL,
     for (const WideString& arg : p_awsArgs) argsLeft += arg.size();
     for (const TLine& line : p_oSQL.m_oLines) {
         WideString text;
-        text.reserve(line.m_pText->size() + argsLeft);
+        const WideStringView wsTemplate = line.m_oText.WideView();
+        text.reserve(wsTemplate.size() + argsLeft);
         const std::size_t firstArg = nextArg;
-        AppendFormatted(text, *line.m_pText, p_awsArgs, nextArg);
+        AppendFormatted(text, wsTemplate, p_awsArgs, nextArg);
         for (std::size_t i = firstArg; i < nextArg; ++i) argsLeft -= p_awsArgs[i].size();
         formatted.push_back(std::move(text));
     }
@@ -177,17 +185,14 @@ void TQVSQLSimpleStatements::WideFormat(const TQVSQLSimpleStatements& p_oSQL,
 }
 
 bool TQVSQLSimpleStatements::IsEmpty() const {
-    return m_oLines.empty() || (m_oLines.size() == 1 && m_oLines[0].m_pText->empty());
+    return m_oLines.empty() || (m_oLines.size() == 1 && m_oLines[0].m_oText.Empty());
 }
 
-const WideString& TQVSQLSimpleStatements::GetItems(std::int32_t p_iIdx) const {
-    CheckIndex(p_iIdx);
-    return *m_oLines[static_cast<std::size_t>(p_iIdx)].m_pText;
-}
+WideString TQVSQLSimpleStatements::GetItems(std::int32_t p_iIdx) const { return WideString(ItemView(p_iIdx)); }
 
 void TQVSQLSimpleStatements::SetItems(std::int32_t p_iIdx, WideStringView p_wsSQL) {
     CheckIndex(p_iIdx);
-    m_oLines[static_cast<std::size_t>(p_iIdx)].m_pText = std::make_shared<WideString>(p_wsSQL);
+    m_oLines[static_cast<std::size_t>(p_iIdx)].m_oText.SetWide(p_wsSQL);
 }
 
 TQVSQLSimpleStatementInfo* TQVSQLSimpleStatements::GetItemInfo(std::int32_t p_iIdx) const {
@@ -265,6 +270,12 @@ void TQVSQLStatements::MakeOneBatchGroup() {
     m_bGroupOpen = true;
 }
 
+void TQVSQLStatements::ShrinkToFit() {
+    TQVSQLSimpleStatements::ShrinkToFit();
+    m_oBatches.shrink_to_fit();
+    m_oBatchGroups.shrink_to_fit();
+}
+
 std::int32_t TQVSQLStatements::BatchCount() const {
     const bool trailingEmpty = CurrentBatchIsEmpty();
     return static_cast<std::int32_t>(m_oBatches.size()) - (trailingEmpty ? 1 : 0);
@@ -298,7 +309,7 @@ void TQVSQLStatements::AddStatement(WideStringView p_wsSQL, TQVSQLStatementType 
 }
 
 void TQVSQLStatements::AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx) {
-    p_oFrom.GetItems(p_iIdx);  // the index checked
+    p_oFrom.ItemView(p_iIdx);  // the index checked
     const TLine line = LineOf(p_oFrom, p_iIdx);
     OpenBatchAndGroup();
     AddLine(line);
@@ -385,7 +396,7 @@ void TQVSQLStatements::AddStatements(TQVSQLStatements&& p_oStatements) {
 }
 
 void TQVSQLStatements::TakeStatementOf(TQVSQLStatements& p_oFrom, std::int32_t p_iIdx) {
-    p_oFrom.GetItems(p_iIdx);  // the index checked
+    p_oFrom.ItemView(p_iIdx);  // the index checked
     OpenBatchAndGroup();
     TakeLine(p_oFrom, p_iIdx);
 }
@@ -483,10 +494,12 @@ void TQVSQLStatements::BuildDropSQL(const TQVSQLSimpleStatements& p_oStatements)
 void TQVSQLStatements::AppendTextPieces(std::vector<WideStringView>& p_aPieces, WideStringView p_wsBatchDelimiter,
                                         WideStringView p_wsStatementDelimiter) const {
     const std::int32_t n = BatchCount();
+    // Two pieces a statement: room for all at once, none left over.
+    p_aPieces.reserve(p_aPieces.size() + 2 * static_cast<std::size_t>(Count()));
     for (std::int32_t b = 0; b < n; ++b) {
         const TQVSQLBatch& batch = m_oBatches[static_cast<std::size_t>(b)];
         for (std::int32_t i = batch.FirstStatementIndex(); i <= batch.LastStatementIndex(); ++i) {
-            p_aPieces.push_back(*Line(i).m_pText);
+            p_aPieces.push_back(Line(i).m_oText.WideView());
             p_aPieces.push_back(i < batch.LastStatementIndex() ? p_wsStatementDelimiter : p_wsBatchDelimiter);
         }
     }

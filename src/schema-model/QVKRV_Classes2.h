@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QVEnumSet.h"
+#include "QVKRV_CompactParts.h"
 #include "QVText.h"
 
 namespace qv {
@@ -78,6 +79,9 @@ public:
     // Room for this many statements in all, so that a list filled to a known size grows
     // once.
     void Reserve(std::int32_t p_iStatements) { m_oLines.reserve(static_cast<std::size_t>(std::max(p_iStatements, 0))); }
+    // Gives back the room beyond the statements held, which a list filled by many appends
+    // has grown.
+    void ShrinkToFit() { m_oLines.shrink_to_fit(); }
     // Replaces the content by the pieces of p_wsText cut at p_wsDelimiter: n delimiters
     // give n + 1 statements (empty pieces kept); the empty text gives no statement. The
     // delimiter must not be empty (EQVInvalidParameterValue).
@@ -100,10 +104,17 @@ public:
     // No statement, or exactly one whose text is empty.
     bool IsEmpty() const;
 
-    const WideString& GetItems(std::int32_t p_iIdx) const;
+    // A copy of the statement's text.
+    WideString GetItems(std::int32_t p_iIdx) const;
+    // The statement's text where the list keeps it: valid while the statement is neither
+    // changed nor removed.
+    WideStringView ItemView(std::int32_t p_iIdx) const {
+        if (p_iIdx < 0 || p_iIdx >= Count()) CheckIndex(p_iIdx);  // raises
+        return m_oLines[static_cast<std::size_t>(p_iIdx)].m_oText.WideView();
+    }
     void SetItems(std::int32_t p_iIdx, WideStringView p_wsSQL);
     TQVSQLSimpleStatementInfo* GetItemInfo(std::int32_t p_iIdx) const;
-    const WideString& Items(std::int32_t p_iIdx) const { return GetItems(p_iIdx); }
+    WideString Items(std::int32_t p_iIdx) const { return GetItems(p_iIdx); }
     TQVSQLSimpleStatementInfo* ItemInfo(std::int32_t p_iIdx) const { return GetItemInfo(p_iIdx); }
     std::int32_t Count() const { return static_cast<std::int32_t>(m_oLines.size()); }
 
@@ -113,9 +124,10 @@ protected:
                     TQVSQLStatementType p_kStatementType);
 
     // One statement: its text, shared by the lists it is copied into (copied again only
-    // when one of them changes it), and its info.
+    // when one of them changes it), and its info; two words a statement, the text's
+    // characters in one block with its count of holders.
     struct TLine {
-        std::shared_ptr<WideString> m_pText;
+        TQVSharedText m_oText;
         TQVSQLSimpleStatementInfo m_oInfo;
     };
     // Appends a statement of another list, its text shared.
@@ -224,6 +236,9 @@ public:
     void NewBatchGroup();
     // Joins every group into one, the batches and statements kept as they are.
     void MakeOneBatchGroup();
+    // The room beyond the statements, batches and groups held given back; the list takes
+    // statements on as before.
+    void ShrinkToFit();
 
     // Fills this empty list with the statements of a batched list whose type is in
     // p_kTypes, keeping batches and groups; those left without statements vanish.

@@ -39,6 +39,18 @@ void TQVSharedText::Set(WideStringView p_wsText) {
     m_pBlock = pBlock;
 }
 
+// The old block is given back only once the text is copied: the text may lie in it.
+void TQVSharedText::SetWide(WideStringView p_wsText) {
+    TBlock* pBlock = nullptr;
+    if (const std::size_t n = p_wsText.size(); n > 0) {
+        void* pMemory = ::operator new(sizeof(TBlock) + n * sizeof(char16_t));
+        pBlock = new (pMemory) TBlock{{1}, true, false, n};
+        std::memcpy(static_cast<void*>(pBlock + 1), p_wsText.data(), n * sizeof(char16_t));
+    }
+    Release();
+    m_pBlock = pBlock;
+}
+
 namespace {
 
 // The characters a grown block has room for: its length rounded up to a power of two. The
@@ -96,13 +108,11 @@ void TQVSharedText::Append(WideStringView p_wsText) {
     m_pBlock = pBlock;
 }
 
-void TQVSharedText::Release() noexcept {
-    TBlock* pBlock = m_pBlock;
-    m_pBlock = nullptr;
-    if (pBlock == nullptr || pBlock->m_iHolders.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
-    pBlock->~TBlock();
-    ::operator delete(pBlock);
+void TQVSharedText::Free(TBlock* p_pBlock) noexcept {
+    const std::size_t iChars = p_pBlock->m_bRoom ? RoomFor(p_pBlock->m_iLength) : p_pBlock->m_iLength;
+    const std::size_t iBytes = sizeof(TBlock) + iChars * (p_pBlock->m_bWide ? sizeof(char16_t) : 1);
+    p_pBlock->~TBlock();
+    ::operator delete(p_pBlock, iBytes);
 }
 
 }  // namespace qv

@@ -42,6 +42,15 @@ public:
     // text := text + p_wsText, in time of the appended text: a block made by appending has
     // room to grow (its length rounded up to a power of two).
     void Append(WideStringView p_wsText);
+    // As Set, at two bytes per character whatever they are, so that the text can be read in
+    // place: WideView gives such a text's characters (empty for the empty text) as long as
+    // this holder keeps it.
+    void SetWide(WideStringView p_wsText);
+    WideStringView WideView() const {
+        return m_pBlock != nullptr && m_pBlock->m_bWide
+                   ? WideStringView(reinterpret_cast<const char16_t*>(m_pBlock + 1), m_pBlock->m_iLength)
+                   : WideStringView();
+    }
 
 private:
     // The characters follow the block header, one or two bytes each.
@@ -55,7 +64,14 @@ private:
         if (m_pBlock != nullptr)
             m_pBlock->m_iHolders.fetch_add(1, std::memory_order_relaxed);
     }
-    void Release() noexcept;
+    void Release() noexcept {
+        TBlock* pBlock = m_pBlock;
+        m_pBlock = nullptr;
+        if (pBlock != nullptr && pBlock->m_iHolders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            Free(pBlock);
+    }
+    // The last holder gives the block back, with the size it was made with.
+    static void Free(TBlock* p_pBlock) noexcept;
 
     TBlock* m_pBlock = nullptr;
 };

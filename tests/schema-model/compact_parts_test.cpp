@@ -54,6 +54,20 @@ TEST(CompactParts, ASharedTextReadsBackExactlyWhateverItsCharacters) {
         oText.Append(oCase.m_wsAppended);
         EXPECT_EQ(oText.Get(), oCase.m_wsText + oCase.m_wsAppended) << oCase.m_sWhy;
         EXPECT_EQ(oHeld.Get(), oCase.m_wsText) << oCase.m_sWhy << ": another holder keeps its text";
+        // Kept at two bytes whatever the characters, the text reads in place, and is set
+        // again from its own characters without reading freed ones.
+        TQVSharedText oWide;
+        oWide.SetWide(oCase.m_wsText);
+        EXPECT_EQ(oWide.WideView(), oCase.m_wsText) << oCase.m_sWhy;
+        EXPECT_EQ(oWide.Get(), oCase.m_wsText) << oCase.m_sWhy;
+        const TQVSharedText oWideHeld = oWide;
+        EXPECT_EQ(oWideHeld.WideView().data(), oWide.WideView().data()) << oCase.m_sWhy << ": one copy for both";
+        oWide = TQVSharedText();
+        oWide.SetWide(oCase.m_wsText + oCase.m_wsAppended);
+        oWide.SetWide(oWide.WideView().substr(oWide.WideView().size() / 2));
+        const WideString wsWhole = oCase.m_wsText + oCase.m_wsAppended;
+        EXPECT_EQ(oWide.WideView(), WideStringView(wsWhole).substr(wsWhole.size() / 2)) << oCase.m_sWhy;
+        EXPECT_EQ(oWideHeld.WideView(), oCase.m_wsText) << oCase.m_sWhy << ": another holder keeps its text";
     }
 }
 

@@ -281,6 +281,34 @@ TEST(SQLStatements, CopiesKeepTheirOwnTexts) {
     EXPECT_EQ(Shape(moved), "0-0 1-1 2-2 | 0-1 2-2");
 }
 
+// A statement's text is read where the list keeps it, one copy for every list it is copied
+// into; a statement set from a piece of its own text gets exactly that piece.
+TEST(SQLStatements, TextsAreReadInPlaceAndSetFromThemselves) {
+    for (const WideString ws : {WideString(u"DROP VIEW [dbo].[v]"), WideString(u"SELECT N'\u20AC', '\u00E9'"),
+                                WideString(u"SET ANSI_NULLS ON"), WideString()}) {
+        TQVSQLStatements source;
+        source.AddStatement(ws, sstDrop);
+        source.NewBatch();
+        source.AddStatement(ws, sstCreate);
+        EXPECT_EQ(source.ItemView(0), ws);
+        EXPECT_EQ(source.GetItems(1), ws);
+        TQVSQLStatements copied, one;
+        copied.AddStatements(source);
+        one.AddStatementOf(source, 1);
+        EXPECT_EQ(copied.ItemView(0).data(), source.ItemView(0).data()) << Text(ws);
+        EXPECT_EQ(one.ItemView(0).data(), source.ItemView(1).data()) << Text(ws);
+        source.SetItems(0, source.ItemView(0).substr(ws.size() / 2));
+        EXPECT_EQ(source.ItemView(0), WideStringView(ws).substr(ws.size() / 2)) << Text(ws);
+        EXPECT_EQ(copied.ItemView(0), ws) << Text(ws);
+        TQVSQLSimpleStatements alone;  // its text held by no other list
+        alone.AddStatement(ws + u" -- alone", sstCreate);
+        alone.SetItems(0, alone.ItemView(0).substr(1));
+        EXPECT_EQ(alone.GetItems(0), (ws + u" -- alone").substr(1)) << Text(ws);
+        EXPECT_EQ(source.ContainsWideChars(), ws.find(u'\u20AC') != WideString::npos) << Text(ws);
+    }
+    EXPECT_THROW(TQVSQLStatements().ItemView(0), EQVIndexOutOfBounds);
+}
+
 // The settings written in front of every module are the same few texts in every list: a
 // change to one list's statement must reach no other list.
 TEST(SQLStatements, RepeatedSettingsStayEachListsOwn) {
@@ -377,6 +405,30 @@ TEST(SQLStatements, MakeOneBatchGroupKeepsTheBatches) {
     sql.AddStatement(u"F", sstCreate);
     EXPECT_EQ(Shape(sql), "0-0 1-2 3-3 4-4 5-5 | 0-5");
     EXPECT_EQ(Render(sql), "AXBYCXDXEXFX");
+}
+
+// A list given back its spare room holds what it held and goes on as it would have: a
+// statement added after it joins the open batch and group, or starts one where none is open.
+TEST(SQLStatements, ShrinkingKeepsTheListAndWhatFollows) {
+    auto Build = [](int p_iShape) {
+        TQVSQLStatements sql;
+        for (int i = 0; i < 40; ++i) sql.AddStatementAsBatch(u"S" + IntToWide(i), sstCreate);
+        if (p_iShape >= 1) sql.AddStatement(u"open", sstAlter);
+        if (p_iShape == 2) sql.NewBatch();
+        if (p_iShape == 3) sql.NewBatchGroup();
+        if (p_iShape == 4) sql.Clear();
+        return sql;
+    };
+    for (int iShape = 0; iShape <= 4; ++iShape) {
+        TQVSQLStatements shrunk = Build(iShape), kept = Build(iShape);
+        shrunk.ShrinkToFit();
+        EXPECT_EQ(Shape(shrunk), Shape(kept)) << iShape;
+        EXPECT_EQ(Render(shrunk), Render(kept)) << iShape;
+        for (TQVSQLStatements* pList : {&shrunk, &kept}) pList->AddStatement(u"after", sstDrop);
+        EXPECT_EQ(Shape(shrunk), Shape(kept)) << iShape;
+        EXPECT_EQ(Render(shrunk), Render(kept)) << iShape;
+        EXPECT_EQ(shrunk.GetItemInfo(shrunk.Count() - 1)->StatementType(), sstDrop) << iShape;
+    }
 }
 
 }  // namespace

@@ -959,7 +959,7 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
     std::unordered_set<WideString> oTablesLeavingCatalogs;
     for (std::int32_t i = 0; oMissing.Count() > 0 && i < O.Count(); ++i) {
         TQVStatementEffects oEffects;
-        GetStatementEffects(O.GetItems(i), oEffects);
+        GetStatementEffects(O.ItemView(i), oEffects);
         for (const auto* pList : {&oEffects.m_aDrops, &oEffects.m_aFullTextIndexDrops})
             oTablesLeavingCatalogs.insert(pList->begin(), pList->end());
     }
@@ -1368,6 +1368,14 @@ void CollectCaseOnlyPairs(const TQVComparedEntry* p_pNode, std::vector<WideStrin
 void GetChangeScript(const TQVComparedEntry& p_oComparison, const TQVComparedEntry* p_pNode,
                      const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter, bool p_bDoNotPreserveData,
                      TQVSQLStatements& p_oStatements, bool& p_bConvertWarning) {
+    GetChangeScriptInPhaseOrder(p_oComparison, p_pNode, p_oContext, p_pScripter, p_bDoNotPreserveData, p_oStatements,
+                                p_bConvertWarning);
+    OrderChangeScript(p_oStatements, p_oContext, p_pScripter);
+}
+
+void GetChangeScriptInPhaseOrder(const TQVComparedEntry& p_oComparison, const TQVComparedEntry* p_pNode,
+                                 const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter,
+                                 bool p_bDoNotPreserveData, TQVSQLStatements& p_oStatements, bool& p_bConvertWarning) {
     p_oStatements.Clear();
     p_bConvertWarning = false;
     if (!p_pNode || !p_pNode->Data()) return;
@@ -1382,12 +1390,17 @@ void GetChangeScript(const TQVComparedEntry& p_oComparison, const TQVComparedEnt
                                                         u"take one for the other");
         if (!wsWhy.empty()) throw Exception(wsWhy);
     }
-    {
-        // The scripter's indexes of dependents are given back before the order below makes
-        // its own: the two are never held at once.
-        TNodeScripter oScripter(p_oComparison, p_oContext, p_pScripter, p_bDoNotPreserveData);
-        oScripter.Dispatch(p_pNode, p_oStatements, p_bConvertWarning);
-    }
+    // The scripter's indexes of the two sides go with it: the order, at the script's
+    // largest, does without them.
+    TNodeScripter oScripter(p_oComparison, p_oContext, p_pScripter, p_bDoNotPreserveData);
+    oScripter.Dispatch(p_pNode, p_oStatements, p_bConvertWarning);
+}
+
+void OrderChangeScript(TQVSQLStatements& p_oStatements, const TQVNodeScriptContext& p_oContext,
+                       TSQLScripter* p_pScripter) {
+    // The lists the script was put together from grew it by appends: the room left over is
+    // given back before the order adds what it needs.
+    p_oStatements.ShrinkToFit();
     // On top of the order of kinds and phases: what each object references.
     TSQLScripter* pScripter = p_oContext.m_oTargetDB.SQLScripter();
     OrderScriptByReferences(p_oStatements, p_oContext.m_oSourceDB, p_oContext.m_oTargetDB,

@@ -125,6 +125,15 @@ void GetDropCreateScriptsForNode(const TQVComparedEntry* p_pCategory, const TQVN
 void GetChangeScript(const TQVComparedEntry& p_oComparison, const TQVComparedEntry* p_pEntry,
                      const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter, bool p_bDoNotPreserveData,
                      TQVSQLStatements& p_oStatements, bool& p_bConvertWarning);
+// GetChangeScript in its two steps, so that a caller gives back the comparison's entries
+// before the second, where the script is at its largest: the statements in the order of
+// kinds and phases, then OrderChangeScript puts them in the order of what each object
+// references.
+void GetChangeScriptInPhaseOrder(const TQVComparedEntry& p_oComparison, const TQVComparedEntry* p_pEntry,
+                                 const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter,
+                                 bool p_bDoNotPreserveData, TQVSQLStatements& p_oStatements, bool& p_bConvertWarning);
+void OrderChangeScript(TQVSQLStatements& p_oStatements, const TQVNodeScriptContext& p_oContext,
+                       TSQLScripter* p_pScripter);
 
 // What the change script of an entry leaves out, each as one line for the script's head and
 // the run's messages: objects either side did not read whole (the change is then not whole),

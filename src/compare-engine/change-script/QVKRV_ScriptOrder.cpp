@@ -658,7 +658,7 @@ const TQVSQLBaseObject* TQVObjectReferences::Module(const WideString& p_wsKey) c
     return iId < 0 ? nullptr : m_aModules[static_cast<std::size_t>(iId)];
 }
 
-void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p_oEffects) {
+void GetStatementEffects(WideStringView p_wsStatement, TQVStatementEffects& p_oEffects) {
     TNameReader oReader(p_wsStatement);
     auto TakeKind = [&]() {
         for (const char16_t* ws : {u"TABLE", u"VIEW", u"FUNCTION", u"PROCEDURE", u"PROC", u"TRIGGER"})
@@ -1136,7 +1136,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
             bool bDropsTable = false;
             for (std::int32_t j = i; j <= iEnd && !bDone; ++j) {
                 TQVStatementEffects oOne;
-                GetStatementEffects(p_oSQL.GetItems(j), oOne);
+                GetStatementEffects(p_oSQL.ItemView(j), oOne);
                 bDropsTable = bDropsTable || std::find(oOne.m_aDrops.begin(), oOne.m_aDrops.end(), wsTable) !=
                                                  oOne.m_aDrops.end();
             }
@@ -1226,8 +1226,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             bool bWhole = false;
             for (std::int32_t i = oGroup.m_iFirst; i <= oGroup.m_iLast; ++i) {
                 TQVStatementEffects oOne;
-                GetStatementEffects(p_oSQL.GetItems(i), oOne);
-                bWhole = bWhole || oOne.m_bTableDropped || p_oSQL.GetItems(i) == u"BEGIN TRANSACTION";
+                GetStatementEffects(p_oSQL.ItemView(i), oOne);
+                bWhole = bWhole || oOne.m_bTableDropped || p_oSQL.ItemView(i) == u"BEGIN TRANSACTION";
                 const TGroupEffects& e = oGroup.m_oEffects;
                 if (iSplit < 0 && !oOne.m_aCreates.empty() && !e.Drops().empty() && e.Creates().empty() &&
                     std::ranges::equal(e.Drops(), oOne.m_aCreates))
