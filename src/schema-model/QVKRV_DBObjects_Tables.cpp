@@ -148,7 +148,7 @@ WideString SQLVarTypeToCatalogName(TQVSQLVarType p_kVarType) {
     return WideString();
 }
 
-TQVSQLVarType StringToSQLVarType(const WideString& p_wsOwner, const WideString& p_wsKeyword) {
+TQVSQLVarType StringToSQLVarType(WideStringView p_wsOwner, WideStringView p_wsKeyword) {
     if (!p_wsOwner.empty())
         return dbftUnknownOrUDDT;
     // Every column and parameter looks its type up: only the keywords of the word's length

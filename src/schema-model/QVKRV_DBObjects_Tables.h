@@ -76,7 +76,7 @@ WideString SQLVarTypeToDisplayString(TQVSQLVarType p_kVarType);
 // and for the kinds that are keywords rather than catalog types (Cursor Varying, Table).
 WideString SQLVarTypeToCatalogName(TQVSQLVarType p_kVarType);
 // dbftUnknownOrUDDT when the owner is not empty; else the keyword looked up ignoring case.
-TQVSQLVarType StringToSQLVarType(const WideString& p_wsOwner, const WideString& p_wsKeyword);
+TQVSQLVarType StringToSQLVarType(WideStringView p_wsOwner, WideStringView p_wsKeyword);
 // Empty, "NOT NULL", "NULL", else "?".
 WideString NullTypeToString(TQVSQLNullType p_kNullType);
 // "'" + the value as text + "'".

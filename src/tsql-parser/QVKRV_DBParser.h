@@ -303,9 +303,9 @@ public:
     WideStringView ReadBodyTokenText();
 
 protected:
-    bool FoldTypeSynonym(WideString& p_wsKeyword, class TQVSQLType* p_oType);
-    void ParseTypeSize(const WideString& p_wsKeyword, class TQVSQLType* p_oType, bool p_bAllowMax);
-    void ParseTypePrecisionScale(const WideString& p_wsKeyword, class TQVSQLType* p_oType);
+    bool FoldTypeSynonym(WideStringView& p_wsKeyword, class TQVSQLType* p_oType);
+    void ParseTypeSize(WideStringView p_wsKeyword, class TQVSQLType* p_oType, bool p_bAllowMax);
+    void ParseTypePrecisionScale(WideStringView p_wsKeyword, class TQVSQLType* p_oType);
     void ParseXmlTypeArguments(class TQVSQLType* p_oType);
     void ParseOtherTypeArguments(class TQVSQLType* p_oType);
     void ReadFunctionDefinition(class TQVSQLFunction* p_oFunction);

@@ -3,6 +3,8 @@
 // reading goes on; a routine is added to the database with whatever was read.
 #include "QVKRV_DBParser.h"
 
+#include <array>
+
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBObjects.h"
 #include "QVKRV_ScriptOperation.h"
@@ -30,20 +32,84 @@ int DigitsToInt(WideStringView p_wsText) {
     return static_cast<int>(iValue);
 }
 
+// The keyword of the word when it is one that begins a type synonym (FoldTypeSynonym), else
+// kwNone: the word is compared only with those of its length.
+TQVKeyword SynonymHead(WideStringView p_wsWord) {
+    struct THead {
+        TQVKeyword m_kWord;
+        size_t m_iLength;
+    };
+    static const std::array<THead, 8> s_aHeads = [] {
+        std::array<THead, 8> aHeads{};
+        const TQVKeyword aWords[] = {kwDOUBLE, kwNATIONAL, kwBINARY, kwCHAR, kwCHARACTER, kwDEC, kwROWVERSION, kwCURSOR};
+        for (size_t i = 0; i < aHeads.size(); ++i)
+            aHeads[i] = {aWords[i], KeywordText(aWords[i]).size()};
+        return aHeads;
+    }();
+    for (const THead& oHead : s_aHeads)
+        if (oHead.m_iLength == p_wsWord.size() && IsKeyword(p_wsWord, oHead.m_kWord))
+            return oHead.m_kWord;
+    return kwNone;
+}
+
+// A part of a type's name, held in room of its own so that the reads after it leave it as it
+// was: the type words are short and need no string of their own.
+class TTypeNamePart {
+public:
+    TTypeNamePart() = default;
+    TTypeNamePart(const TTypeNamePart&) = delete;
+    TTypeNamePart& operator=(const TTypeNamePart&) = delete;
+    // The next token as a name part: a bracketed or double-quoted name without its
+    // delimiters, as ParseWideBracketsText reads it.
+    void Read(TQVParser& p_oParser) {
+        const WideStringView wsToken = p_oParser.GetToken();
+        if (!IsDelimitedNameToken(wsToken)) {
+            Hold(wsToken);
+            return;
+        }
+        // Mostly [word]: its content is the units between the brackets.
+        const size_t n = wsToken.size();
+        if (n >= 2 && wsToken[0] == u'[' && wsToken[n - 1] == u']' &&
+            wsToken.substr(1, n - 2).find(u']') == WideStringView::npos) {
+            Hold(wsToken.substr(1, n - 2));
+            return;
+        }
+        m_wsLong = DelimitedTokenContent(wsToken);
+        m_wsText = m_wsLong;
+    }
+    WideStringView Text() const { return m_wsText; }
+
+private:
+    void Hold(WideStringView p_wsText) {
+        if (p_wsText.size() <= c_iShort) {
+            std::copy(p_wsText.begin(), p_wsText.end(), m_aUnits);
+            m_wsText = WideStringView(m_aUnits, p_wsText.size());
+        } else {
+            m_wsLong.assign(p_wsText);
+            m_wsText = m_wsLong;
+        }
+    }
+
+    static constexpr size_t c_iShort = 32;
+    char16_t m_aUnits[c_iShort] = {};
+    WideString m_wsLong;
+    WideStringView m_wsText;
+};
+
 }  // namespace
 
 // ---- data types
 
 // Reads "(" n ")" after a length, float, time or datetime2 type. A leading "-" is joined with
 // the number after it, so -1 is one value; MAX and -1 mean the largest size.
-void TDBSQLParser::ParseTypeSize(const WideString& p_wsKeyword, TQVSQLType* p_oType,
+void TDBSQLParser::ParseTypeSize(WideStringView p_wsKeyword, TQVSQLType* p_oType,
                                  bool p_bAllowMax) {
     SkipWideToken();  // "("
     // The number as the get hands it out (valid until the next read), or joined with its sign.
     WideStringView wsSize = GetToken();
     WideString wsSigned;
     if (wsSize == u"-"sv) {
-        wsSigned = wsSize;
+        wsSigned = u"-";  // the token just read
         wsSigned += GetToken();
         wsSize = wsSigned;
     }
@@ -64,7 +130,7 @@ void TDBSQLParser::ParseTypeSize(const WideString& p_wsKeyword, TQVSQLType* p_oT
 }
 
 // "(" p [ "," s ] ")" of numeric and decimal.
-void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQLType* p_oType) {
+void TDBSQLParser::ParseTypePrecisionScale(WideStringView p_wsKeyword, TQVSQLType* p_oType) {
     SkipWideToken();  // "("
     // Each token as the get hands it out, valid until the next read.
     const WideStringView wsPrecision = GetToken();
@@ -129,10 +195,11 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType) {
 // Folds the multi-word synonyms (DOUBLE PRECISION, NATIONAL CHAR VARYING, CHARACTER VARYING
 // ...) onto the keyword the type table knows, recording the written form as the type text.
 // True when p_wsKeyword was a synonym: it is then the canonical keyword; else it is left as is.
-bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType) {
+bool TDBSQLParser::FoldTypeSynonym(WideStringView& p_wsKeyword, TQVSQLType* p_oType) {
     auto NextIs = [this](TQVKeyword p_kWord) { return PeekNextToken().Is(p_kWord); };
-    // One look-up for the word, which every column and parameter type passes through.
-    const TQVKeyword kWord = LookUpKeyword(p_wsKeyword);
+    // Every column and parameter type passes through here: the word is compared only with
+    // the words of its length that begin a synonym.
+    const TQVKeyword kWord = SynonymHead(p_wsKeyword);
     if (kWord == kwNone)
         return false;
     if (kWord == kwDOUBLE) {
@@ -238,13 +305,17 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType) {
         p_oType->SetFieldType(dbftUnknownOrUDDT);
         return;
     }
-    WideString wsOwner;
+    TTypeNamePart oFirst;
+    TTypeNamePart oSecond;
+    WideStringView wsOwner;
     // The keyword as the messages name it: the folded one for a synonym.
-    WideString wsKeyword = ParseWideBracketsText();
+    oFirst.Read(*this);
+    WideStringView wsKeyword = oFirst.Text();
     if (PeekNextToken().IsOperator(u'.')) {
         SkipWideToken();
-        wsOwner = std::move(wsKeyword);
-        wsKeyword = ParseWideBracketsText();
+        wsOwner = wsKeyword;
+        oSecond.Read(*this);
+        wsKeyword = oSecond.Text();
     } else {
         FoldTypeSynonym(wsKeyword, p_oType);
     }
@@ -252,7 +323,7 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType) {
     TQVSQLVarType kType = StringToSQLVarType(wsOwner, wsKeyword);
     p_oType->SetFieldType(kType);
     if (kType == dbftUnknownOrUDDT)
-        p_oType->SetFieldTypeWideString(wsOwner, wsKeyword);
+        p_oType->SetFieldTypeWideString(WideString(wsOwner), WideString(wsKeyword));
 
     bool bParen = PeekNextToken().IsOperator(u'(');
     switch (kType) {

@@ -73,7 +73,20 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"cursor varying", dbftCursorVarying, "Cursor Varying", "", 0, false, 0, 0, "CURSOR VARYING"},
         TypeCase{"dbo.int", dbftUnknownOrUDDT, "int", "dbo", 0, false, 0, 0, "owner makes a user type"},
         TypeCase{"[int]", dbftInteger, "Integer", "", 0, false, 0, 0, "bracketed system type"},
-        TypeCase{"sysname", dbftUnknownOrUDDT, "sysname", "", 0, false, 0, 0, "unknown type by name"}));
+        TypeCase{"sysname", dbftUnknownOrUDDT, "sysname", "", 0, false, 0, 0, "unknown type by name"},
+        TypeCase{"rowversion", dbftTimeStamp, "ROWVERSION", "", 0, false, 0, 0, "ROWVERSION synonym"},
+        TypeCase{"national", dbftUnknownOrUDDT, "national", "", 0, false, 0, 0,
+                 "a synonym's first word alone is a name"},
+        TypeCase{"[dbo].[My]]Type]", dbftUnknownOrUDDT, "My]Type", "dbo", 0, false, 0, 0,
+                 "a doubled bracket inside the name is one"},
+        TypeCase{"\"Sales \"\"Dept\"\"\".\"Money\"", dbftUnknownOrUDDT, "Money", "Sales \"Dept\"", 0, false, 0, 0,
+                 "double-quoted owner with doubled quotes"},
+        TypeCase{"[an owner name of more than thirty-two units].[a type name of more than thirty-two units]",
+                 dbftUnknownOrUDDT, "a type name of more than thirty-two units",
+                 "an owner name of more than thirty-two units", 0, false, 0, 0,
+                 "long owner and name survive the read of the part after them"},
+        TypeCase{"[x].[int]", dbftUnknownOrUDDT, "int", "x", 0, false, 0, 0,
+                 "a short owner survives the read of the name after it"}));
 
 TEST(DataType, XmlContentAndSchemaCollection) {
     struct {
