@@ -37,7 +37,9 @@ TEST(ObjectAs, GivesTheObjectOnlyForItsOwnClassAndItsBases) {
         EXPECT_EQ(ObjectAs<TQVSQLProcBase>(c.m_pObject) != nullptr, c.m_bRoutine);
         EXPECT_EQ(ObjectAs<TQVSQLTableViewBase>(c.m_pObject) != nullptr, c.m_bTableOrView);
         // A view's module texts are a second base: the cast finds them where they are.
-        if (c.m_bView) EXPECT_EQ(static_cast<const TQVModuleTexts*>(ObjectAs<TQVSQLView>(c.m_pObject)), &oView);
+        if (c.m_bView) {
+            EXPECT_EQ(static_cast<const TQVModuleTexts*>(ObjectAs<TQVSQLView>(c.m_pObject)), &oView);
+        }
     }
     EXPECT_EQ(ObjectAs<TQVSQLTable>(static_cast<const TQVSQLBaseObject*>(nullptr)), nullptr);
 }
