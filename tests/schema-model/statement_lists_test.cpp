@@ -284,8 +284,8 @@ TEST(SQLStatements, CopiesKeepTheirOwnTexts) {
 // A statement's text is read where the list keeps it, one copy for every list it is copied
 // into; a statement set from a piece of its own text gets exactly that piece.
 TEST(SQLStatements, TextsAreReadInPlaceAndSetFromThemselves) {
-    for (const WideString ws : {WideString(u"DROP VIEW [dbo].[v]"), WideString(u"SELECT N'\u20AC', '\u00E9'"),
-                                WideString(u"SET ANSI_NULLS ON"), WideString()}) {
+    for (const WideString& ws : {WideString(u"DROP VIEW [dbo].[v]"), WideString(u"SELECT N'\u20AC', '\u00E9'"),
+                                 WideString(u"SET ANSI_NULLS ON"), WideString()}) {
         TQVSQLStatements source;
         source.AddStatement(ws, sstDrop);
         source.NewBatch();
