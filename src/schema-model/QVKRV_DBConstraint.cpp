@@ -261,7 +261,7 @@ WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScript
         case dbctXmlIndex:
             wsResult += u' ';
             wsResult += TypeKeywords();
-            if (Hash()) wsResult += u"HASH ";
+            wsResult += HashKeyword();
             wsResult += u' ';
             wsResult += ColumnPart(p_oSQLScripter, p_bFileGroups);
             break;
@@ -351,7 +351,7 @@ WideString TDBConstraint::TypeKeywords() const {
     return wsResult;
 }
 
-WideString TDBConstraint::HashKeyword() const {
+const char16_t* TDBConstraint::HashKeyword() const {
     return Hash() ? u"HASH " : u"";
 }
 

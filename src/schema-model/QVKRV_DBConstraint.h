@@ -67,7 +67,7 @@ private:
     WideString TypeKeywords() const;
     // "HASH " after NONCLUSTERED for a hash key or index (never in CREATE INDEX: a hash index
     // is a table item of a memory-optimised table), else empty.
-    WideString HashKeyword() const;
+    const char16_t* HashKeyword() const;
     // (key columns) [USING XML INDEX x [FOR y]] [INCLUDE (...)] [WHERE filter] [WITH options]
     // [ON device].
     WideString ColumnPart(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const;
