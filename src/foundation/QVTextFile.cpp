@@ -930,8 +930,7 @@ void TQVTextFile::ReadLnWithBreak(WideString& p_wsValue) {
             return;
         }
     }
-    ReadLn(p_wsValue);
-    p_wsValue.append(u"\r\n", 2);
+    TQVCustomLineReaderWriter::ReadLnWithBreak(p_wsValue);
 }
 
 // The units of p_iCount 8-bit bytes appended to the line, characters above 255 reported.
