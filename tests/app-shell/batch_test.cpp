@@ -928,5 +928,40 @@ TEST_F(BatchTest, ProgramKeepsTheOldReportUnderAFileSizeLimitAndInAFolderItMayNo
     EXPECT_EQ(ReadBytes(sDir + "/ro/r.txt"), "old report");
 }
 
+// A change script is written into its file a block at a time: one that stops being taken
+// after its first blocks (here a file-size limit between the report and the script) fails
+// the run with its message, the earlier script stays as it was and no part of the new one
+// is left beside it.
+TEST_F(BatchTest, ProgramKeepsTheOldChangeScriptWhenItsWriteStopsPartWay) {
+    QV_REQUIRE_PROGRAM();
+    const std::string sDir = m_oDir.path().string();
+    std::string sColumns;
+    for (int i = 0; i < 800; ++i) sColumns += (i ? ", " : "") + std::to_string(i) + " AS c" + std::to_string(i);
+    std::string sProcedures;
+    for (int i = 0; i < 20; ++i)
+        sProcedures += "CREATE PROCEDURE dbo.P" + std::to_string(i) + " AS\r\nSELECT " + sColumns + "\r\nGO\r\n";
+    WriteBytes(sDir + "/a.sql", sProcedures);  // about 200 KB, and a change script as long
+    WriteBytes(sDir + "/b.sql", "");
+    WriteBytes(sDir + "/g.sql", "old script");
+    rlimit oOld{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oOld), 0);
+    rlimit oLimit = oOld;
+    oLimit.rlim_cur = 96 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &oLimit), 0);
+    const std::vector<std::string> aArgs = {"-b", "a.sql", "b.sql", "-o", "r.txt", "-e", "e.txt", "-t", "\\FULL SCRIPT",
+                                            "-g", "g.sql", "-autodefaults", "-disablewarnings"};
+    const pid_t iPid = StartProgramIn(sDir, aArgs, {});
+    ::setrlimit(RLIMIT_FSIZE, &oOld);
+    const TRun oRun = EndOfProgram(sDir, iPid);
+    EXPECT_EQ(oRun.m_iExit, 1) << oRun.m_sErr;
+    const std::string c_sFailed = "Unable to write to file \"" + sDir + "/g.sql\". File too large";
+    EXPECT_EQ(oRun.m_sErr, "qvksva: error: " + c_sFailed + "\n");
+    EXPECT_NE(ReadBytes(sDir + "/e.txt").find(c_sFailed), std::string::npos);
+    EXPECT_EQ(ReadBytes(sDir + "/g.sql"), "old script");
+    std::vector<std::string> aNames;
+    for (const auto& [sName, sBytes] : FolderState(sDir)) aNames.push_back(sName);
+    EXPECT_EQ(aNames, (std::vector<std::string>{"a.sql", "b.sql", "e.txt", "g.sql", "r.txt"}));
+}
+
 }  // namespace
 }  // namespace qv::test
