@@ -397,12 +397,13 @@ private:
 // the side, and is passed over without its key being written and looked up.
 class TKeyFilter {
 public:
-    explicit TKeyFilter(const std::vector<WideString>& p_aKeys) {
+    explicit TKeyFilter(const TQVKeyTable& p_oKeys) {
         std::size_t iBits = 1024;
-        while (iBits < 16 * p_aKeys.size()) iBits *= 2;
+        while (iBits < 16 * p_oKeys.Count()) iBits *= 2;
         m_aBits.assign(iBits / 64, 0);
         m_iMask = iBits - 1;
-        for (const WideString& wsKey : p_aKeys) {
+        for (std::size_t k = 0; k < p_oKeys.Count(); ++k) {
+            const WideStringView wsKey = p_oKeys.Key(static_cast<std::int32_t>(k));
             TKeyFilterHash oHash;
             for (char16_t c : wsKey) oHash.Add(c);
             Set(oHash.Value());
@@ -450,43 +451,39 @@ WideString ObjectReferenceKey(const WideString& p_wsOwner, const WideString& p_w
     return wsKey;
 }
 
-std::int32_t TQVObjectReferences::Find(WideStringView p_wsKey, std::size_t p_iHash) const {
+std::int32_t TQVKeyTable::Find(WideStringView p_wsKey, std::size_t p_iHash) const {
     if (m_aSlots.empty()) return -1;
     const std::size_t iMask = m_aSlots.size() - 1;
-    const auto iTag = static_cast<std::uint32_t>(p_iHash);
-    for (std::size_t i = p_iHash & iMask;; i = (i + 1) & iMask) {
+    const auto iHash = static_cast<std::uint32_t>(p_iHash);
+    for (std::size_t i = iHash & iMask;; i = (i + 1) & iMask) {
         const TSlot& oSlot = m_aSlots[i];
         if (oSlot.m_iId < 0) return -1;
-        if (oSlot.m_iTag == iTag && m_aHashes[static_cast<std::size_t>(oSlot.m_iId)] == p_iHash &&
-            m_aKeys[static_cast<std::size_t>(oSlot.m_iId)] == p_wsKey)
-            return oSlot.m_iId;
+        if (oSlot.m_iHash == iHash && Key(oSlot.m_iId) == p_wsKey) return oSlot.m_iId;
     }
 }
 
-std::int32_t TQVObjectReferences::Find(WideStringView p_wsKey) const {
-    return Find(p_wsKey, std::hash<WideStringView>()(p_wsKey));
-}
-
-std::int32_t TQVObjectReferences::Insert(WideString&& p_wsKey) {
-    const std::size_t iHash = std::hash<WideStringView>()(p_wsKey);
+std::int32_t TQVKeyTable::Insert(WideStringView p_wsKey) {
+    const auto iHash = static_cast<std::uint32_t>(std::hash<WideStringView>()(p_wsKey));
     if (const std::int32_t iId = Find(p_wsKey, iHash); iId >= 0) return iId;
     // At most half the slots taken.
-    if (2 * (m_aKeys.size() + 1) > m_aSlots.size()) {
-        m_aSlots.assign(std::max<std::size_t>(64, 2 * m_aSlots.size()), TSlot());
+    if (2 * (Count() + 1) > m_aSlots.size()) {
+        std::vector<TSlot> aOld(std::max<std::size_t>(64, 2 * m_aSlots.size()));
+        aOld.swap(m_aSlots);
         const std::size_t iMask = m_aSlots.size() - 1;
-        for (std::size_t k = 0; k < m_aKeys.size(); ++k) {
-            std::size_t i = m_aHashes[k] & iMask;
+        for (const TSlot& oSlot : aOld) {
+            if (oSlot.m_iId < 0) continue;
+            std::size_t i = oSlot.m_iHash & iMask;
             while (m_aSlots[i].m_iId >= 0) i = (i + 1) & iMask;
-            m_aSlots[i] = {static_cast<std::int32_t>(k), static_cast<std::uint32_t>(m_aHashes[k])};
+            m_aSlots[i] = oSlot;
         }
     }
     const std::size_t iMask = m_aSlots.size() - 1;
     std::size_t i = iHash & iMask;
     while (m_aSlots[i].m_iId >= 0) i = (i + 1) & iMask;
-    const auto iId = static_cast<std::int32_t>(m_aKeys.size());
-    m_aSlots[i] = {iId, static_cast<std::uint32_t>(iHash)};
-    m_aKeys.push_back(std::move(p_wsKey));
-    m_aHashes.push_back(iHash);
+    const auto iId = static_cast<std::int32_t>(Count());
+    m_aSlots[i] = {iId, iHash};
+    m_aText.insert(m_aText.end(), p_wsKey.begin(), p_wsKey.end());
+    m_aEnds.push_back(static_cast<std::uint32_t>(m_aText.size()));
     return iId;
 }
 
@@ -496,19 +493,18 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
     const std::size_t iObjects = p_oDB.Tables().size() + p_oDB.Views().size() + p_oDB.Functions().size() +
                                  p_oDB.StoredProcs().size() + p_oDB.Triggers().size() + p_oDB.UDDTs().size() +
                                  p_oDB.XmlSchemaCollections().size();
-    m_aKeys.reserve(iObjects);
-    m_aHashes.reserve(iObjects);
+    m_oKeys.Reserve(iObjects);
     auto InsertAll = [&](const auto& p_aObjects, std::vector<std::int32_t>& p_aIds) {
         p_aIds.reserve(p_aObjects.size());
-        for (const auto& o : p_aObjects) p_aIds.push_back(Insert(KeyOf(o->Name())));
+        for (const auto& o : p_aObjects) p_aIds.push_back(m_oKeys.Insert(KeyOf(o->Name())));
     };
     InsertAll(p_oDB.Tables(), aTableIds);
     InsertAll(p_oDB.Views(), aViewIds);
     InsertAll(p_oDB.Functions(), aFunctionIds);
     InsertAll(p_oDB.StoredProcs(), aProcIds);
     InsertAll(p_oDB.Triggers(), aTriggerIds);
-    for (const auto& o : p_oDB.UDDTs()) Insert(TypeKey(KeyOf(o->Name())));
-    for (const auto& o : p_oDB.XmlSchemaCollections()) Insert(XmlCollectionKey(KeyOf(o->Name())));
+    for (const auto& o : p_oDB.UDDTs()) m_oKeys.Insert(TypeKey(KeyOf(o->Name())));
+    for (const auto& o : p_oDB.XmlSchemaCollections()) m_oKeys.Insert(XmlCollectionKey(KeyOf(o->Name())));
 
     // Every reference as it is found (the key, then what it references), repeats included;
     // each kept once at the end, in the order first found.
@@ -518,17 +514,17 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
     };
     WideString wsKey;
     auto IdOf = [&](const TQVSQLObjectName* p_pName) {
-        if (!p_pName) return Find(WideStringView());
+        if (!p_pName) return m_oKeys.Find(WideStringView());
         SetReferenceKey(wsKey, p_pName->OwnerNameAsWideString(), p_pName->ObjectNameAsWideString());
-        return Find(wsKey);
+        return m_oKeys.Find(wsKey);
     };
     auto AddKey = [&](std::int32_t p_iKey, const TQVSQLObjectName* p_pRef) { Add(p_iKey, IdOf(p_pRef)); };
-    const TKeyFilter oFilter(m_aKeys);
+    const TKeyFilter oFilter(m_oKeys);
     auto AddText = [&](std::int32_t p_iKey, WideStringView p_wsText) {
         ForEachNameInText(p_wsText, [&](WideStringView p_wsOwner, WideStringView p_wsName) {
             if (!oFilter.MayHold(p_wsOwner, p_wsName)) return;
             SetReferenceKey(wsKey, p_wsOwner, p_wsName);
-            Add(p_iKey, Find(wsKey));
+            Add(p_iKey, m_oKeys.Find(wsKey));
         });
     };
 
@@ -564,23 +560,23 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
             } else if (oParam->FieldType() == dbftXml && !oParam->XmlSchemaCollection().empty()) {
                 wsRef = XmlCollectionKey(KeyOfText(oParam->XmlSchemaCollection()));
             }
-            const std::int32_t iRef = wsRef.empty() ? -1 : Find(wsRef);
+            const std::int32_t iRef = wsRef.empty() ? -1 : m_oKeys.Find(wsRef);
             if (iRef < 0) continue;
             Add(p_iKey, iRef);
             bUses = true;
         }
-        if (bUses) m_aTypeUsers.push_back(m_aKeys[static_cast<std::size_t>(p_iKey)]);
+        if (bUses) m_aTypeUsers.emplace_back(m_oKeys.Key(p_iKey));
     };
     for (std::size_t i = 0; i < aProcIds.size(); ++i) ParameterTypes(aProcIds[i], *p_oDB.StoredProcs()[i]);
     for (std::size_t i = 0; i < aFunctionIds.size(); ++i) ParameterTypes(aFunctionIds[i], *p_oDB.Functions()[i]);
-    m_aModules.assign(m_aKeys.size(), nullptr);
-    m_aBound.assign(m_aKeys.size(), false);
+    m_aModules.assign(m_oKeys.Count(), nullptr);
+    m_aBound.assign(m_oKeys.Count(), false);
     auto Bound = [&](std::int32_t p_iKey, const TQVSQLBaseObject* p_pModule, bool p_bBound) {
         const auto k = static_cast<std::size_t>(p_iKey);
         m_aModules[k] = p_pModule;
         if (p_bBound && !m_aBound[k]) {
             m_aBound[k] = true;
-            m_aSchemaBound.push_back(m_aKeys[k]);
+            m_aSchemaBound.emplace_back(m_oKeys.Key(p_iKey));
         }
     };
     for (std::size_t v = 0; v < aViewIds.size(); ++v) {
@@ -614,7 +610,7 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
     }
 
     // By key, stably (a counting sort): each key's references in the order found.
-    const std::size_t n = m_aKeys.size();
+    const std::size_t n = m_oKeys.Count();
     std::vector<std::int32_t> aStart(n + 1, 0);
     for (const auto& [iKey, iRef] : aFound) ++aStart[static_cast<std::size_t>(iKey) + 1];
     for (std::size_t k = 0; k < n; ++k) aStart[k + 1] += aStart[k];
@@ -639,22 +635,22 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
     }
 }
 
-std::optional<TQVObjectReferences::TKeys> TQVObjectReferences::ReferencesOf(const WideString& p_wsKey) const {
-    const std::int32_t iId = Find(p_wsKey);
+std::optional<TQVObjectReferences::TKeys> TQVObjectReferences::ReferencesOf(WideStringView p_wsKey) const {
+    const std::int32_t iId = m_oKeys.Find(p_wsKey);
     if (iId < 0) return std::nullopt;
     const auto k = static_cast<std::size_t>(iId);
     if (m_aReferenceStart[k] == m_aReferenceStart[k + 1]) return std::nullopt;
     const std::int32_t* pIds = m_aReferenceIds.data();
-    return TKeys(&m_aKeys, pIds + m_aReferenceStart[k], pIds + m_aReferenceStart[k + 1]);
+    return TKeys(&m_oKeys, pIds + m_aReferenceStart[k], pIds + m_aReferenceStart[k + 1]);
 }
 
-bool TQVObjectReferences::SchemaBound(const WideString& p_wsKey) const {
-    const std::int32_t iId = Find(p_wsKey);
+bool TQVObjectReferences::SchemaBound(WideStringView p_wsKey) const {
+    const std::int32_t iId = m_oKeys.Find(p_wsKey);
     return iId >= 0 && m_aBound[static_cast<std::size_t>(iId)];
 }
 
-const TQVSQLBaseObject* TQVObjectReferences::Module(const WideString& p_wsKey) const {
-    const std::int32_t iId = Find(p_wsKey);
+const TQVSQLBaseObject* TQVObjectReferences::Module(WideStringView p_wsKey) const {
+    const std::int32_t iId = m_oKeys.Find(p_wsKey);
     return iId < 0 ? nullptr : m_aModules[static_cast<std::size_t>(iId)];
 }
 
@@ -809,33 +805,39 @@ WideString NamesForComment(const std::vector<WideString>& p_aKeys) {
     return ws;
 }
 
+// The keys the order meets, each once: the groups and the indexes over them hold their
+// numbers. Kept for the whole order, so that a number stays the key's while groups that
+// held it are emptied and replaced.
+using TKeyId = std::int32_t;
+using TKeyIds = std::span<const TKeyId>;
+
 // What a group drops, creates, uses and alters: the keys of all four in one list, kind after
 // kind, so that a group holds one list however many kinds it has.
 class TGroupEffects {
 public:
-    using TKeys = std::span<const WideString>;
-    TKeys Drops() const { return Of(c_iDrops); }
-    TKeys Creates() const { return Of(c_iCreates); }
-    TKeys Uses() const { return Of(c_iUses); }
-    TKeys Alters() const { return Of(c_iAlters); }
-    void AddDrop(WideString p_wsKey) { Add(c_iDrops, std::move(p_wsKey)); }
-    void AddCreate(WideString p_wsKey) { Add(c_iCreates, std::move(p_wsKey)); }
-    void AddUse(WideString p_wsKey) { Add(c_iUses, std::move(p_wsKey)); }
-    // The drops, creations, uses and alterations of one statement after those already held.
-    void Append(TQVStatementEffects&& p_oOne) {
-        const std::array<std::vector<WideString>*, c_iKinds> aFrom{&p_oOne.m_aDrops, &p_oOne.m_aCreates,
-                                                                   &p_oOne.m_aUses, &p_oOne.m_aAlters};
+    TKeyIds Drops() const { return Of(c_iDrops); }
+    TKeyIds Creates() const { return Of(c_iCreates); }
+    TKeyIds Uses() const { return Of(c_iUses); }
+    TKeyIds Alters() const { return Of(c_iAlters); }
+    void AddDrop(TKeyId p_iKey) { Add(c_iDrops, p_iKey); }
+    void AddCreate(TKeyId p_iKey) { Add(c_iCreates, p_iKey); }
+    void AddUse(TKeyId p_iKey) { Add(c_iUses, p_iKey); }
+    // The drops, creations, uses and alterations of one statement after those already held,
+    // their keys numbered in p_oKeys.
+    void Append(const TQVStatementEffects& p_oOne, TQVKeyTable& p_oKeys) {
+        const std::array<const std::vector<WideString>*, c_iKinds> aFrom{&p_oOne.m_aDrops, &p_oOne.m_aCreates,
+                                                                         &p_oOne.m_aUses, &p_oOne.m_aAlters};
         for (std::size_t k = 0; k < c_iKinds; ++k)
-            for (WideString& ws : *aFrom[k]) Add(k, std::move(ws));
+            for (const WideString& ws : *aFrom[k]) Add(k, p_oKeys.Insert(ws));
     }
     // The creations and uses go to the group returned; the drops and alterations stay.
     TGroupEffects TakeCreatesAndUses() {
         TGroupEffects oTaken;
         for (std::size_t k : {c_iCreates, c_iUses})
-            for (const WideString& ws : Of(k)) oTaken.Add(k, ws);
+            for (const TKeyId iKey : Of(k)) oTaken.Add(k, iKey);
         TGroupEffects oKept;
         for (std::size_t k : {c_iDrops, c_iAlters})
-            for (const WideString& ws : Of(k)) oKept.Add(k, ws);
+            for (const TKeyId iKey : Of(k)) oKept.Add(k, iKey);
         *this = std::move(oKept);
         return oTaken;
     }
@@ -843,21 +845,21 @@ public:
 
 private:
     static constexpr std::size_t c_iDrops = 0, c_iCreates = 1, c_iUses = 2, c_iAlters = 3, c_iKinds = 4;
-    TKeys Of(std::size_t p_iKind) const {
+    TKeyIds Of(std::size_t p_iKind) const {
         const std::size_t iStart = p_iKind == 0 ? 0 : m_aEnd[p_iKind - 1];
-        return TKeys(m_aKeys.data() + iStart, m_aEnd[p_iKind] - iStart);
+        return TKeyIds(m_aKeys.data() + iStart, m_aEnd[p_iKind] - iStart);
     }
-    void Add(std::size_t p_iKind, WideString p_wsKey) {
-        m_aKeys.insert(m_aKeys.begin() + static_cast<std::ptrdiff_t>(m_aEnd[p_iKind]), std::move(p_wsKey));
+    void Add(std::size_t p_iKind, TKeyId p_iKey) {
+        m_aKeys.insert(m_aKeys.begin() + static_cast<std::ptrdiff_t>(m_aEnd[p_iKind]), p_iKey);
         for (std::size_t k = p_iKind; k < c_iKinds; ++k) ++m_aEnd[k];
     }
 
-    std::vector<WideString> m_aKeys;
+    std::vector<TKeyId> m_aKeys;
     std::array<std::uint32_t, c_iKinds> m_aEnd{};  // where each kind's keys end
 };
 
-bool Holds(TGroupEffects::TKeys p_aKeys, const WideString& p_wsKey) {
-    return std::find(p_aKeys.begin(), p_aKeys.end(), p_wsKey) != p_aKeys.end();
+bool Holds(TKeyIds p_aKeys, TKeyId p_iKey) {
+    return p_iKey >= 0 && std::find(p_aKeys.begin(), p_aKeys.end(), p_iKey) != p_aKeys.end();
 }
 
 struct TGroup {
@@ -868,19 +870,53 @@ struct TGroup {
     // A group added here that must stand before the drops of these objects, or after their
     // creations: held apart, as few groups have any.
     struct TPlacement {
-        std::vector<WideString> m_aBeforeDropOf, m_aAfterCreateOf;
+        std::vector<TKeyId> m_aBeforeDropOf, m_aAfterCreateOf;
     };
     std::unique_ptr<TPlacement> m_pPlacement;
     TPlacement& Placement() {
         if (!m_pPlacement) m_pPlacement = std::make_unique<TPlacement>();
         return *m_pPlacement;
     }
-    TGroupEffects::TKeys BeforeDropOf() const {
-        return m_pPlacement ? TGroupEffects::TKeys(m_pPlacement->m_aBeforeDropOf) : TGroupEffects::TKeys();
+    TKeyIds BeforeDropOf() const { return m_pPlacement ? TKeyIds(m_pPlacement->m_aBeforeDropOf) : TKeyIds(); }
+    TKeyIds AfterCreateOf() const { return m_pPlacement ? TKeyIds(m_pPlacement->m_aAfterCreateOf) : TKeyIds(); }
+};
+
+// The groups that drop (create, alter) each key, by the key's number: for key k, in the
+// order of the groups, those of m_aGroups[m_aStart[k] .. m_aStart[k + 1]). A key numbered
+// after the index was made has none.
+class TGroupsByKey {
+public:
+    TGroupsByKey() = default;
+    template <class F>
+    TGroupsByKey(const std::vector<TGroup>& p_aGroups, std::size_t p_iKeys, F p_fList) : m_aStart(p_iKeys + 1, 0) {
+        for (const TGroup& oGroup : p_aGroups)
+            for (const TKeyId iKey : p_fList(oGroup.m_oEffects)) ++m_aStart[static_cast<std::size_t>(iKey) + 1];
+        for (std::size_t k = 0; k < p_iKeys; ++k) m_aStart[k + 1] += m_aStart[k];
+        m_aGroups.resize(m_aStart.back());
+        std::vector<std::uint32_t> aNext(m_aStart.begin(), m_aStart.end() - 1);
+        for (std::size_t g = 0; g < p_aGroups.size(); ++g)
+            for (const TKeyId iKey : p_fList(p_aGroups[g].m_oEffects))
+                m_aGroups[aNext[static_cast<std::size_t>(iKey)]++] = static_cast<std::uint32_t>(g);
     }
-    TGroupEffects::TKeys AfterCreateOf() const {
-        return m_pPlacement ? TGroupEffects::TKeys(m_pPlacement->m_aAfterCreateOf) : TGroupEffects::TKeys();
+    std::span<const std::uint32_t> Of(TKeyId p_iKey) const {
+        if (p_iKey < 0 || static_cast<std::size_t>(p_iKey) + 1 >= m_aStart.size()) return {};
+        const auto k = static_cast<std::size_t>(p_iKey);
+        return {m_aGroups.data() + m_aStart[k], m_aStart[k + 1] - m_aStart[k]};
     }
+    bool Has(TKeyId p_iKey) const { return !Of(p_iKey).empty(); }
+    // Every key that has groups, by its number.
+    template <class F>
+    void ForEachKey(F p_f) const {
+        for (std::size_t k = 0; k + 1 < m_aStart.size(); ++k)
+            if (m_aStart[k + 1] > m_aStart[k]) p_f(static_cast<TKeyId>(k));
+    }
+    // Every group held moved by one (a group inserted in front of them all).
+    void ShiftGroups() {
+        for (std::uint32_t& g : m_aGroups) ++g;
+    }
+
+private:
+    std::vector<std::uint32_t> m_aStart, m_aGroups;
 };
 
 // The groups, each with the groups placed before and after it (by its index).
@@ -1088,9 +1124,13 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
                            const std::map<WideString, std::vector<WideString>>& p_oDroppedInRebuild,
                            const std::unordered_map<WideString, WideString>& p_oInRebuildOf,
                            const TQVObjectReferences& p_oSourceRefs, const TQVObjectReferences& p_oTargetRefs,
-                           TSQLScripter* p_pScripter, const TSourceTargetName& p_oNames) {
-    auto Mine = [&](TGroupEffects::TKeys p_aKeys) {
-        return std::all_of(p_aKeys.begin(), p_aKeys.end(), [&](const WideString& ws) { return p_oInRebuildOf.count(ws) > 0; });
+                           TQVKeyTable& p_oKeys, TSQLScripter* p_pScripter, const TSourceTargetName& p_oNames) {
+    // By key number: a module dropped in a rebuild.
+    std::vector<bool> aInRebuild(p_oKeys.Count(), false);
+    for (const auto& [wsModule, wsTable] : p_oInRebuildOf)
+        if (const TKeyId iKey = p_oKeys.Find(wsModule); iKey >= 0) aInRebuild[static_cast<std::size_t>(iKey)] = true;
+    auto Mine = [&](TKeyIds p_aKeys) {
+        return std::all_of(p_aKeys.begin(), p_aKeys.end(), [&](TKeyId k) { return aInRebuild[static_cast<std::size_t>(k)]; });
     };
     // So do the statements of their own scripts on them alone (an indexed view's index): the
     // creation after the rebuild makes them with the module, never before it.
@@ -1110,8 +1150,9 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
                                                      : u"PROCEDURE ";
     };
     for (const auto& [wsTable, aModules] : p_oDroppedInRebuild) {
+        const TKeyId iTable = p_oKeys.Find(wsTable);
         const auto itRebuild = std::find_if(p_aGroups.begin(), p_aGroups.end(), [&](const TGroup& o) {
-            return !o.m_oExtra && Holds(o.m_oEffects.Drops(), wsTable) && Holds(o.m_oEffects.Creates(), wsTable);
+            return !o.m_oExtra && Holds(o.m_oEffects.Drops(), iTable) && Holds(o.m_oEffects.Creates(), iTable);
         });
         if (itRebuild == p_aGroups.end()) continue;
         // Dropped so that none goes while a module over it stands.
@@ -1163,7 +1204,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
         if (!bDone) continue;
         oExtra->MakeOneBatchGroup();
         oRebuild.m_oExtra = std::move(oExtra);
-        for (const WideString& wsModule : aDrops) oRebuild.m_oEffects.AddDrop(wsModule);
+        for (const WideString& wsModule : aDrops) oRebuild.m_oEffects.AddDrop(p_oKeys.Insert(wsModule));
 
         // Created again, each statement run from the one batch that asks whether the module is
         // there: after a rebuild rolled back it is, as it was.
@@ -1190,7 +1231,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
             TGroup oGroup;
             oGroup.m_oExtra = std::make_unique<TQVSQLStatements>();
             oGroup.m_oExtra->AddStatementAsBatch(wsText, sstCreate);
-            oGroup.m_oEffects.AddCreate(wsModule);
+            oGroup.m_oEffects.AddCreate(p_oKeys.Insert(wsModule));
             p_aGroups.push_back(std::move(oGroup));
         }
     }
@@ -1203,6 +1244,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     if (iGroups == 0) return;
     std::vector<TGroup> aGroups;
     aGroups.reserve(static_cast<std::size_t>(iGroups));
+    TQVKeyTable oKeys;
     {
         std::int32_t b = 0;
         const std::int32_t iBatches = p_oSQL.BatchCount();
@@ -1230,9 +1272,10 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 bWhole = bWhole || oOne.m_bTableDropped || p_oSQL.ItemView(i) == u"BEGIN TRANSACTION";
                 const TGroupEffects& e = oGroup.m_oEffects;
                 if (iSplit < 0 && !oOne.m_aCreates.empty() && !e.Drops().empty() && e.Creates().empty() &&
-                    std::ranges::equal(e.Drops(), oOne.m_aCreates))
+                    std::ranges::equal(e.Drops(), oOne.m_aCreates,
+                                       [&](TKeyId k, const WideString& ws) { return oKeys.Key(k) == ws; }))
                     iSplit = i;
-                oGroup.m_oEffects.Append(std::move(oOne));
+                oGroup.m_oEffects.Append(oOne, oKeys);
             }
             const auto itSplitEnd = std::find(aEnds.begin(), aEnds.end(), iSplit - 1);
             const bool bSplit = iSplit > oGroup.m_iFirst && !bWhole && itSplitEnd != aEnds.end();
@@ -1259,25 +1302,16 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     const TQVObjectReferences& oSourceRefs = *oSourceRefsHeld;
     const TQVObjectReferences& oTargetRefs = *oTargetRefsHeld;
 
-    auto Index = [&](auto p_fList) {
-        std::unordered_map<WideString, std::vector<std::size_t>> oIndex;
-        std::size_t iKeys = 0;  // room for as many keys as the groups hold of this kind
-        for (const TGroup& oGroup : aGroups) iKeys += p_fList(oGroup.m_oEffects).size();
-        oIndex.reserve(iKeys);
-        for (std::size_t g = 0; g < aGroups.size(); ++g)
-            for (const WideString& wsKey : p_fList(aGroups[g].m_oEffects)) oIndex[wsKey].push_back(g);
-        return oIndex;
-    };
     auto Drops = [](const TGroupEffects& e) { return e.Drops(); };
     auto Creates = [](const TGroupEffects& e) { return e.Creates(); };
     auto Alters = [](const TGroupEffects& e) { return e.Alters(); };
     // The groups that drop, create and alter each key; made again only after a step below
     // changed the groups.
-    std::unordered_map<WideString, std::vector<std::size_t>> oDroppers, oCreators, oAlterers;
+    TGroupsByKey oDroppers, oCreators, oAlterers;
     auto Reindex = [&]() {
-        oDroppers = Index(Drops);
-        oCreators = Index(Creates);
-        oAlterers = Index(Alters);
+        oDroppers = TGroupsByKey(aGroups, oKeys.Count(), Drops);
+        oCreators = TGroupsByKey(aGroups, oKeys.Count(), Creates);
+        oAlterers = TGroupsByKey(aGroups, oKeys.Count(), Alters);
     };
     Reindex();
 
@@ -1295,16 +1329,18 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         for (const auto& oTable : p_oTarget.Tables())
             if (oTable->MemoryOptimized()) oMemoryOptimized.insert(KeyOf(oTable->Name()));
         for (const TGroup& oGroup : aGroups)
-            for (const WideString& wsKey : oGroup.m_oEffects.Drops())
-                if (Holds(oGroup.m_oEffects.Creates(), wsKey) &&
-                    !oMemoryOptimized.count(wsKey) &&
+            for (const TKeyId iKey : oGroup.m_oEffects.Drops()) {
+                const WideString wsKey(oKeys.Key(iKey));
+                if (Holds(oGroup.m_oEffects.Creates(), iKey) && !oMemoryOptimized.count(wsKey) &&
                     !IsTypeOrXmlCollectionKey(wsKey))
                     oRebuilt.insert(wsKey);
+            }
         // A module altered is refused while a schema-bound module stands on it, as a drop is.
         std::vector<WideString> aWork;
-        for (const auto& [wsKey, aGroupsOf] : oDroppers) aWork.push_back(wsKey);
-        for (const auto& [wsKey, aGroupsOf] : oAlterers)
-            if (!oDroppers.count(wsKey)) aWork.push_back(wsKey);
+        oDroppers.ForEachKey([&](TKeyId k) { aWork.emplace_back(oKeys.Key(k)); });
+        oAlterers.ForEachKey([&](TKeyId k) {
+            if (!oDroppers.Has(k)) aWork.emplace_back(oKeys.Key(k));
+        });
         std::sort(aWork.begin(), aWork.end());
         // Rebuilt tables first: a module the script drops itself learns that it stands on one
         // before the modules over it are found.
@@ -1317,13 +1353,13 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         std::unordered_map<WideString, std::vector<WideString>> oBoundOver;
         for (const WideString& wsModule : oTargetRefs.SchemaBoundModules())
             if (const auto pRefs = oTargetRefs.ReferencesOf(wsModule))
-                for (const WideString& wsRef : *pRefs) oBoundOver[wsRef].push_back(wsModule);
+                for (const WideStringView wsRef : *pRefs) oBoundOver[WideString(wsRef)].push_back(wsModule);
         // So do the modules whose parameters are of a user type or a typed xml: the server
         // drops neither while they use it.
         for (const WideString& wsModule : oTargetRefs.TypeUsers())
             if (const auto pRefs = oTargetRefs.ReferencesOf(wsModule))
-                for (const WideString& wsRef : *pRefs)
-                    if (IsTypeOrXmlCollectionKey(wsRef)) oBoundOver[wsRef].push_back(wsModule);
+                for (const WideStringView wsRef : *pRefs)
+                    if (IsTypeOrXmlCollectionKey(WideString(wsRef))) oBoundOver[WideString(wsRef)].push_back(wsModule);
         std::unordered_map<WideString, WideString> oInRebuildOf;          // module: the rebuilt table
         std::map<WideString, std::vector<WideString>> oDroppedInRebuild;  // rebuilt table: its modules
         for (std::size_t w = 0; w < aWork.size(); ++w) {
@@ -1342,32 +1378,30 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 }
                 if (!oStanding.insert(wsModule).second) continue;
                 if (oSeen.insert(wsModule).second) aWork.push_back(wsModule);
-                if (oDroppers.count(wsModule)) continue;  // the script drops it already
+                const TKeyId iModule = oKeys.Insert(wsModule);
+                if (oDroppers.Has(iModule)) continue;  // the script drops it already
                 // Its own ALTER gives way: it is created again, as the source has it.
-                const auto itAlter = oAlterers.find(wsModule);
-                if (itAlter != oAlterers.end())
-                    for (std::size_t g : itAlter->second) {
-                        aGroups[g].m_oExtra = std::make_unique<TQVSQLStatements>();
-                        aGroups[g].m_oEffects.Clear();
-                    }
+                for (const std::uint32_t g : oAlterers.Of(iModule)) {
+                    aGroups[g].m_oExtra = std::make_unique<TQVSQLStatements>();
+                    aGroups[g].m_oEffects.Clear();
+                }
                 TGroup oDrop;
                 oDrop.m_oExtra = std::make_unique<TQVSQLStatements>();
                 ModuleSQL(oTargetRefs.Module(wsModule), false, p_pScripter, p_oNames, *oDrop.m_oExtra);
-                oDrop.m_oEffects.AddDrop(wsModule);
+                oDrop.m_oEffects.AddDrop(iModule);
                 aGroups.insert(aGroups.begin(), std::move(oDrop));
                 // The indexes of the groups moved by one.
-                for (auto& [wsKey, aOf] : oAlterers)
-                    for (std::size_t& g : aOf) ++g;
-                if (oCreators.count(wsModule) || !oSourceRefs.Module(wsModule)) continue;
+                oAlterers.ShiftGroups();
+                if (oCreators.Has(iModule) || !oSourceRefs.Module(wsModule)) continue;
                 TGroup oCreate;
                 oCreate.m_oExtra = std::make_unique<TQVSQLStatements>();
                 ModuleSQL(oSourceRefs.Module(wsModule), true, p_pScripter, p_oNames, *oCreate.m_oExtra);
-                oCreate.m_oEffects.AddCreate(wsModule);
+                oCreate.m_oEffects.AddCreate(iModule);
                 aGroups.push_back(std::move(oCreate));
             }
         }
         if (!oInRebuildOf.empty())
-            DropModulesInRebuilds(p_oSQL, aGroups, oDroppedInRebuild, oInRebuildOf, oSourceRefs, oTargetRefs,
+            DropModulesInRebuilds(p_oSQL, aGroups, oDroppedInRebuild, oInRebuildOf, oSourceRefs, oTargetRefs, oKeys,
                                   p_pScripter, p_oNames);
         // Every change above adds a group (an ALTER that gives way comes with the module's drop).
         if (aGroups.size() != iGroupsBefore || !oInRebuildOf.empty()) Reindex();
@@ -1392,8 +1426,9 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             for (const auto& oField : oTable->Fields()) {
                 if (oField->FieldType() != dbftXml || oField->XmlSchemaCollection().empty()) continue;
                 const WideString wsCollection = XmlCollectionKey(KeyOfText(oField->XmlSchemaCollection()));
-                const auto itDrop = oDroppers.find(wsCollection);
-                if (itDrop == oDroppers.end()) continue;
+                const TKeyId iCollection = oKeys.Find(wsCollection);
+                const auto aDroppers = oDroppers.Of(iCollection);
+                if (aDroppers.empty()) continue;
                 const WideString wsColumn = p_pScripter->QuotedObjectNameWide(oField->NameAsWideString());
                 const std::vector<WideString> aParts = PartsOfText(oField->XmlSchemaCollection());
                 const WideString wsOwner = aParts.size() >= 2 ? aParts[aParts.size() - 2] : WideString(u"dbo");
@@ -1409,17 +1444,17 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                         u"))\r\n    ALTER TABLE " + wsName + u" ALTER COLUMN " + wsColumn + u" xml " +
                         NullTypeToString(oField->NullType()),
                     sstDropConstraints);
-                oUntype.Placement().m_aBeforeDropOf.push_back(wsCollection);
-                iBefore = std::min(iBefore, itDrop->second.front());
+                oUntype.Placement().m_aBeforeDropOf.push_back(iCollection);
+                iBefore = std::min<std::size_t>(iBefore, aDroppers.front());
                 const TQVSQLField* pTyped = pSource->GetFieldByNameWide(oField->NameAsWideString());
                 if (!pTyped || pTyped->FieldType() != dbftXml || pTyped->XmlSchemaCollection().empty()) continue;
-                const WideString wsNewCollection = XmlCollectionKey(KeyOfText(pTyped->XmlSchemaCollection()));
-                if (const auto itCreate = oCreators.find(wsNewCollection); itCreate != oCreators.end()) {
-                    iAfter = std::max(iAfter, itCreate->second.back());
-                    oRetype.Placement().m_aAfterCreateOf.push_back(wsNewCollection);
+                const TKeyId iNewCollection = oKeys.Find(XmlCollectionKey(KeyOfText(pTyped->XmlSchemaCollection())));
+                if (const auto aCreators = oCreators.Of(iNewCollection); !aCreators.empty()) {
+                    iAfter = std::max<std::size_t>(iAfter, aCreators.back());
+                    oRetype.Placement().m_aAfterCreateOf.push_back(iNewCollection);
                 }
-                if (const auto itTable = oCreators.find(wsTable); itTable != oCreators.end())
-                    iAfter = std::max(iAfter, itTable->second.back());
+                if (const auto aCreators = oCreators.Of(oKeys.Find(wsTable)); !aCreators.empty())
+                    iAfter = std::max<std::size_t>(iAfter, aCreators.back());
                 oRetype.m_oExtra->AddStatementAsBatch(
                     u"IF EXISTS (SELECT * FROM sys.columns WHERE object_id = object_id(" +
                         p_pScripter->QuotedTextWide(wsName, true) + u") AND name = " +
@@ -1432,9 +1467,10 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             }
             if (oUntype.m_oExtra->Count() == 0) continue;
             // Not where the script drops the table for good: its rows go with it.
-            if (oDroppers.count(wsTable) && !oCreators.count(wsTable)) continue;
-            for (TGroup* pGroup : {&oUntype, &oRetype}) pGroup->m_oEffects.AddUse(wsTable);
-            oRetype.Placement().m_aAfterCreateOf.push_back(wsTable);
+            const TKeyId iTable = oKeys.Insert(wsTable);
+            if (oDroppers.Has(iTable) && !oCreators.Has(iTable)) continue;
+            for (TGroup* pGroup : {&oUntype, &oRetype}) pGroup->m_oEffects.AddUse(iTable);
+            oRetype.Placement().m_aAfterCreateOf.push_back(iTable);
             aPlaced.emplace_back(iBefore, std::max(iAfter, iBefore), std::move(oUntype), std::move(oRetype));
         }
         if (!aPlaced.empty()) {
@@ -1453,7 +1489,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     // back after the creation. A table the script drops, rebuilds, creates or alters is left
     // to its own script.
     {
-        std::unordered_set<WideString> oAltered;
+        std::unordered_set<TKeyId> oAltered;
         for (const TGroup& oGroup : aGroups)
             if (!oGroup.m_oEffects.Uses().empty() && oGroup.m_oEffects.Drops().empty() &&
                 oGroup.m_oEffects.Creates().empty())
@@ -1465,26 +1501,25 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         std::vector<TPlaced> aPlaced;
         for (const auto& oTable : p_oTarget.Tables()) {
             const WideString wsKey = KeyOf(oTable->Name());
+            const TKeyId iKey = oKeys.Find(wsKey);
             const TQVSQLTable* pSource = p_oSource.GetTableByName(oTable->Name());
             const auto pRefs = oTargetRefs.ReferencesOf(wsKey);
-            if (!pSource || !pRefs || oDroppers.count(wsKey) || oCreators.count(wsKey) || oAltered.count(wsKey))
+            if (!pSource || !pRefs || oDroppers.Has(iKey) || oCreators.Has(iKey) || (iKey >= 0 && oAltered.count(iKey)))
                 continue;
             std::map<WideString, WideString> oFunctions;
             std::size_t iBefore = aGroups.size(), iAfter = 0;
-            for (const WideString& wsRef : *pRefs) {
+            for (const WideStringView wsRef : *pRefs) {
                 const auto* pFunction = ObjectAs<TQVSQLFunction>(oTargetRefs.Module(wsRef));
-                const auto itDrop = oDroppers.find(wsRef);
-                const auto itCreate = oCreators.find(wsRef);
-                const auto itAlter = oAlterers.find(wsRef);
-                const std::vector<std::size_t>* pDrops = itDrop != oDroppers.end() ? &itDrop->second : nullptr;
-                const std::vector<std::size_t>* pCreates = itCreate != oCreators.end() ? &itCreate->second : nullptr;
+                const TKeyId iRef = oKeys.Find(wsRef);
+                auto aDrops = oDroppers.Of(iRef);
+                auto aCreates = oCreators.Of(iRef);
                 // An ALTER FUNCTION is refused while a column, CHECK or default uses the
                 // function, as its drop is.
-                if ((!pDrops || !pCreates) && itAlter != oAlterers.end()) pDrops = pCreates = &itAlter->second;
-                if (!pFunction || !pDrops || !pCreates) continue;
+                if ((aDrops.empty() || aCreates.empty()) && oAlterers.Has(iRef)) aDrops = aCreates = oAlterers.Of(iRef);
+                if (!pFunction || aDrops.empty() || aCreates.empty()) continue;
                 oFunctions.emplace(wsRef, ObjectNameToQuotedText(*pFunction->Name(), p_pScripter));
-                iBefore = std::min(iBefore, pDrops->front());
-                iAfter = std::max(iAfter, pCreates->back());
+                iBefore = std::min<std::size_t>(iBefore, aDrops.front());
+                iAfter = std::max<std::size_t>(iAfter, aCreates.back());
             }
             if (oFunctions.empty()) continue;
             TPlaced oPlaced{iBefore, iAfter, TGroup(), TGroup()};
@@ -1494,13 +1529,15 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                                      *oPlaced.m_oRebind.m_oExtra);
             if (oPlaced.m_oUnbind.m_oExtra->Count() == 0) continue;
             for (const auto& [wsFunction, wsName] : oFunctions) {
-                oPlaced.m_oUnbind.Placement().m_aBeforeDropOf.push_back(wsFunction);
-                oPlaced.m_oRebind.Placement().m_aAfterCreateOf.push_back(wsFunction);
+                const TKeyId iFunction = oKeys.Insert(wsFunction);
+                oPlaced.m_oUnbind.Placement().m_aBeforeDropOf.push_back(iFunction);
+                oPlaced.m_oRebind.Placement().m_aAfterCreateOf.push_back(iFunction);
             }
             if (const auto pSourceRefs = oSourceRefs.ReferencesOf(wsKey))
-                oPlaced.m_oRebind.Placement().m_aAfterCreateOf.insert(oPlaced.m_oRebind.Placement().m_aAfterCreateOf.end(), pSourceRefs->begin(),
-                                                                      pSourceRefs->end());
-            for (TGroup* pGroup : {&oPlaced.m_oUnbind, &oPlaced.m_oRebind}) pGroup->m_oEffects.AddUse(wsKey);
+                for (const WideStringView wsRef : *pSourceRefs)
+                    oPlaced.m_oRebind.Placement().m_aAfterCreateOf.push_back(oKeys.Insert(wsRef));
+            const TKeyId iTable = oKeys.Insert(wsKey);
+            for (TGroup* pGroup : {&oPlaced.m_oUnbind, &oPlaced.m_oRebind}) pGroup->m_oEffects.AddUse(iTable);
             aPlaced.push_back(std::move(oPlaced));
         }
         // Each pair where it belongs: the drops right before the first function's drop, the
@@ -1522,64 +1559,68 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     auto Edge = [&](std::size_t p_iFirst, std::size_t p_iThen) {
         if (p_iFirst != p_iThen) aNext[p_iFirst].push_back(p_iThen);
     };
-    auto Each = [](const std::unordered_map<WideString, std::vector<std::size_t>>& p_oIndex, const WideString& p_wsKey,
-                   auto p_f) {
-        const auto it = p_oIndex.find(p_wsKey);
-        if (it != p_oIndex.end())
-            for (std::size_t g : it->second) p_f(g);
+    auto Each = [](const TGroupsByKey& p_oIndex, TKeyId p_iKey, auto p_f) {
+        for (const std::size_t g : p_oIndex.Of(p_iKey)) p_f(g);
     };
-    // The groups that create each key of the source, by the key's number there: what a
-    // created or altered object references is found without a lookup by text for each.
-    std::vector<const std::vector<std::size_t>*> aCreatorsOf(oSourceRefs.KeyCount(), nullptr);
-    for (const auto& [wsKey, aOf] : oCreators)
-        if (const std::int32_t iId = oSourceRefs.IdOf(wsKey); iId >= 0) aCreatorsOf[static_cast<std::size_t>(iId)] = &aOf;
-    auto AfterCreatorsOfReferences = [&](const WideString& p_wsKey, std::size_t p_iGroup) {
-        for (const std::int32_t iRef : oSourceRefs.ReferenceIdsOf(oSourceRefs.IdOf(p_wsKey)))
-            if (const std::vector<std::size_t>* pOf = aCreatorsOf[static_cast<std::size_t>(iRef)])
-                for (const std::size_t f : *pOf) Edge(f, p_iGroup);
+    // Each key of a side by its number there, as the order numbers it (-1: none).
+    auto OrderIds = [&](const TQVObjectReferences& p_oRefs) {
+        std::vector<TKeyId> aIds(p_oRefs.KeyCount(), -1);
+        for (std::size_t k = 0; k < oKeys.Count(); ++k)
+            if (const std::int32_t iId = p_oRefs.IdOf(oKeys.Key(static_cast<TKeyId>(k))); iId >= 0)
+                aIds[static_cast<std::size_t>(iId)] = static_cast<TKeyId>(k);
+        return aIds;
+    };
+    // What a created or altered object of the source references, and a dropped one of the
+    // target, is found by number, without a lookup by text for each.
+    const std::vector<TKeyId> aOfSource = OrderIds(oSourceRefs), aOfTarget = OrderIds(oTargetRefs);
+    auto SideId = [&](const TQVObjectReferences& p_oRefs, TKeyId p_iKey) { return p_oRefs.IdOf(oKeys.Key(p_iKey)); };
+    auto AfterCreatorsOfReferences = [&](TKeyId p_iKey, std::size_t p_iGroup) {
+        for (const std::int32_t iRef : oSourceRefs.ReferenceIdsOf(SideId(oSourceRefs, p_iKey)))
+            Each(oCreators, aOfSource[static_cast<std::size_t>(iRef)], [&](std::size_t f) { Edge(f, p_iGroup); });
     };
     for (std::size_t g = 0; g < n; ++g) {
         const TGroupEffects& e = aGroups[g].m_oEffects;
-        for (const WideString& wsKey : e.Creates()) {
+        for (const TKeyId iKey : e.Creates()) {
             // What it references exists first; its own drop (a changed object) comes before.
-            AfterCreatorsOfReferences(wsKey, g);
-            Each(oDroppers, wsKey, [&](std::size_t d) {
+            AfterCreatorsOfReferences(iKey, g);
+            Each(oDroppers, iKey, [&](std::size_t d) {
                 if (d < g) Edge(d, g);
             });
         }
-        for (const WideString& wsKey : e.Drops())
-            if (const auto pRefs = oTargetRefs.ReferencesOf(wsKey))
-                for (const WideString& wsRef : *pRefs)
-                    Each(oDroppers, wsRef, [&](std::size_t d) {
-                        // Two tables rebuilt (a temporal table and its history table): the one
-                        // referenced is made first, as for their creation.
-                        if (Holds(e.Creates(), wsKey) && Holds(aGroups[d].m_oEffects.Creates(), wsRef)) return;
-                        Edge(g, d);
-                    });
+        for (const TKeyId iKey : e.Drops())
+            for (const std::int32_t iTargetRef : oTargetRefs.ReferenceIdsOf(SideId(oTargetRefs, iKey))) {
+                const TKeyId iRef = aOfTarget[static_cast<std::size_t>(iTargetRef)];
+                Each(oDroppers, iRef, [&](std::size_t d) {
+                    // Two tables rebuilt (a temporal table and its history table): the one
+                    // referenced is made first, as for their creation.
+                    if (Holds(e.Creates(), iKey) && Holds(aGroups[d].m_oEffects.Creates(), iRef)) return;
+                    Edge(g, d);
+                });
+            }
         // A module altered: after what its new text references is created. (A schema-bound
         // module over what the script drops is dropped first and created again, above.)
-        for (const WideString& wsKey : e.Alters()) AfterCreatorsOfReferences(wsKey, g);
-        for (const WideString& wsKey : aGroups[g].BeforeDropOf()) {
-            Each(oDroppers, wsKey, [&](std::size_t d) { Edge(g, d); });
-            Each(oAlterers, wsKey, [&](std::size_t a) { Edge(g, a); });
+        for (const TKeyId iKey : e.Alters()) AfterCreatorsOfReferences(iKey, g);
+        for (const TKeyId iKey : aGroups[g].BeforeDropOf()) {
+            Each(oDroppers, iKey, [&](std::size_t d) { Edge(g, d); });
+            Each(oAlterers, iKey, [&](std::size_t a) { Edge(g, a); });
         }
-        for (const WideString& wsKey : aGroups[g].AfterCreateOf()) {
-            Each(oCreators, wsKey, [&](std::size_t f) { Edge(f, g); });
-            Each(oAlterers, wsKey, [&](std::size_t a) { Edge(a, g); });
+        for (const TKeyId iKey : aGroups[g].AfterCreateOf()) {
+            Each(oCreators, iKey, [&](std::size_t f) { Edge(f, g); });
+            Each(oAlterers, iKey, [&](std::size_t a) { Edge(a, g); });
         }
-        for (const WideString& wsKey : e.Uses()) {
+        for (const TKeyId iKey : e.Uses()) {
             // A key, an index, a binding: after the object it names is created, before it
             // is dropped, as the script had it.
-            Each(oCreators, wsKey, [&](std::size_t f) {
+            Each(oCreators, iKey, [&](std::size_t f) {
                 if (f < g) Edge(f, g);
             });
-            Each(oDroppers, wsKey, [&](std::size_t d) {
+            Each(oDroppers, iKey, [&](std::size_t d) {
                 if (d > g) Edge(g, d);
             });
         }
     }
 
-    for (auto* pIndex : {&oDroppers, &oCreators, &oAlterers}) std::unordered_map<WideString, std::vector<std::size_t>>().swap(*pIndex);
+    for (auto* pIndex : {&oDroppers, &oCreators, &oAlterers}) *pIndex = TGroupsByKey();
     oSourceRefsHeld.reset();
     oTargetRefsHeld.reset();
 
@@ -1592,11 +1633,13 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     // create and use is given back before the script is put together.
     std::unordered_map<std::size_t, WideString> oCycleAt;
     for (const auto& aCycle : aCycles) {
-        std::vector<WideString> aNames;
+        std::vector<TKeyId> aIds;
         for (std::size_t m : aCycle)
-            for (const TGroupEffects::TKeys aKeys : {aGroups[m].m_oEffects.Drops(), aGroups[m].m_oEffects.Creates()})
-                for (const WideString& ws : aKeys)
-                    if (std::find(aNames.begin(), aNames.end(), ws) == aNames.end()) aNames.push_back(ws);
+            for (const TKeyIds aKeys : {aGroups[m].m_oEffects.Drops(), aGroups[m].m_oEffects.Creates()})
+                for (const TKeyId iKey : aKeys)
+                    if (std::find(aIds.begin(), aIds.end(), iKey) == aIds.end()) aIds.push_back(iKey);
+        std::vector<WideString> aNames;
+        for (const TKeyId iKey : aIds) aNames.emplace_back(oKeys.Key(iKey));
         oCycleAt[aCycle.front()] =
             u"-- " + NamesForComment(aNames) + u" reference each other: their steps keep the order they have here";
     }

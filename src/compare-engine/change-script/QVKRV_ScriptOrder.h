@@ -25,6 +25,38 @@ namespace qv {
 // An object's key: "SCHEMA.NAME" upper-cased, the schema dbo when the name has none.
 WideString ObjectReferenceKey(const WideString& p_wsOwner, const WideString& p_wsName);
 
+// Keys, each held once with a number (0, 1, ... in the order first inserted): their texts
+// in one block, and an open-addressing table of their hashes, so that a key is found by
+// its text without a string built for it, and held elsewhere as its number.
+class TQVKeyTable {
+public:
+    // The number of the key, -1 when it is not in the table.
+    std::int32_t Find(WideStringView p_wsKey) const { return Find(p_wsKey, std::hash<WideStringView>()(p_wsKey)); }
+    std::int32_t Find(WideStringView p_wsKey, std::size_t p_iHash) const;
+    // The number of the key, which is added when it is not in the table yet.
+    std::int32_t Insert(WideStringView p_wsKey);
+    // The key of that number; a view that stays valid only until the next key is added.
+    WideStringView Key(std::int32_t p_iId) const {
+        const auto k = static_cast<std::size_t>(p_iId);
+        const std::size_t iStart = k == 0 ? 0 : m_aEnds[k - 1];
+        return {m_aText.data() + iStart, m_aEnds[k] - iStart};
+    }
+    std::size_t Count() const { return m_aEnds.size(); }
+    void Reserve(std::size_t p_iKeys) { m_aEnds.reserve(p_iKeys); }
+
+private:
+    // The keys' characters one after the other; key k ends at m_aEnds[k].
+    std::vector<char16_t> m_aText;
+    std::vector<std::uint32_t> m_aEnds;
+    // A slot: the key's number (-1: free) and the low bits of its hash, which place it in
+    // the table and let a probe read the key only when they match.
+    struct TSlot {
+        std::int32_t m_iId = -1;
+        std::uint32_t m_iHash = 0;
+    };
+    std::vector<TSlot> m_aSlots;
+};
+
 // The objects a side's table, view, function, procedure or trigger references, by key:
 // a table the functions its computed columns, checks and defaults call (its foreign keys
 // are the tables' own order: the keys are added after the tables); a view the tables, views and functions of its query; a trigger its table;
@@ -39,14 +71,13 @@ public:
         class iterator {
         public:
             using iterator_category = std::forward_iterator_tag;
-            using value_type = WideString;
+            using value_type = WideStringView;
             using difference_type = std::ptrdiff_t;
-            using pointer = const WideString*;
-            using reference = const WideString&;
+            using pointer = void;
+            using reference = WideStringView;
             iterator() = default;
-            iterator(const std::vector<WideString>* p_pKeys, const std::int32_t* p_pAt) : m_pKeys(p_pKeys), m_pAt(p_pAt) {}
-            reference operator*() const { return (*m_pKeys)[static_cast<std::size_t>(*m_pAt)]; }
-            pointer operator->() const { return &**this; }
+            iterator(const TQVKeyTable* p_pKeys, const std::int32_t* p_pAt) : m_pKeys(p_pKeys), m_pAt(p_pAt) {}
+            reference operator*() const { return m_pKeys->Key(*m_pAt); }
             iterator& operator++() {
                 ++m_pAt;
                 return *this;
@@ -59,34 +90,34 @@ public:
             bool operator==(const iterator& p_o) const { return m_pAt == p_o.m_pAt; }
 
         private:
-            const std::vector<WideString>* m_pKeys = nullptr;
+            const TQVKeyTable* m_pKeys = nullptr;
             const std::int32_t* m_pAt = nullptr;
         };
-        TKeys(const std::vector<WideString>* p_pKeys, const std::int32_t* p_pBegin, const std::int32_t* p_pEnd)
+        TKeys(const TQVKeyTable* p_pKeys, const std::int32_t* p_pBegin, const std::int32_t* p_pEnd)
             : m_pKeys(p_pKeys), m_pBegin(p_pBegin), m_pEnd(p_pEnd) {}
         iterator begin() const { return {m_pKeys, m_pBegin}; }
         iterator end() const { return {m_pKeys, m_pEnd}; }
 
     private:
-        const std::vector<WideString>* m_pKeys;
+        const TQVKeyTable* m_pKeys;
         const std::int32_t *m_pBegin, *m_pEnd;
     };
 
     explicit TQVObjectReferences(const TDBStructure& p_oDB);
     // Empty when the key is no object of the side or references nothing.
-    std::optional<TKeys> ReferencesOf(const WideString& p_wsKey) const;
+    std::optional<TKeys> ReferencesOf(WideStringView p_wsKey) const;
     // Views and functions WITH SCHEMABINDING, natively compiled or schema-bound procedures.
-    bool SchemaBound(const WideString& p_wsKey) const;
+    bool SchemaBound(WideStringView p_wsKey) const;
     // Every schema-bound module, each with what it references.
     const std::vector<WideString>& SchemaBoundModules() const { return m_aSchemaBound; }
     // The side's module of that key (view, function, procedure), null when none.
-    const TQVSQLBaseObject* Module(const WideString& p_wsKey) const;
+    const TQVSQLBaseObject* Module(WideStringView p_wsKey) const;
     // The procedures and functions with a parameter of a user type or of typed xml.
     const std::vector<WideString>& TypeUsers() const { return m_aTypeUsers; }
     // The keys by their numbers, 0 to KeyCount() - 1: the number of a key (-1 when it is no
     // key of the side) and, by number, what a key references, as ReferencesOf lists them.
-    std::size_t KeyCount() const { return m_aKeys.size(); }
-    std::int32_t IdOf(const WideString& p_wsKey) const { return Find(p_wsKey); }
+    std::size_t KeyCount() const { return m_oKeys.Count(); }
+    std::int32_t IdOf(WideStringView p_wsKey) const { return m_oKeys.Find(p_wsKey); }
     std::span<const std::int32_t> ReferenceIdsOf(std::int32_t p_iId) const {
         if (p_iId < 0) return {};
         const auto k = static_cast<std::size_t>(p_iId);
@@ -95,22 +126,9 @@ public:
     }
 
 private:
-    // The keys of the side's objects, each with a number: an open-addressing table of
-    // their hashes, so that the names of a text are looked up without building a string
-    // for each.
-    std::int32_t Find(WideStringView p_wsKey, std::size_t p_iHash) const;
-    std::int32_t Find(WideStringView p_wsKey) const;
-    std::int32_t Insert(WideString&& p_wsKey);
-
-    std::vector<WideString> m_aKeys;
-    std::vector<std::size_t> m_aHashes;
-    // A slot: the key's number (-1: free) and the low bits of its hash, so that a probe
-    // reads the key only when they match.
-    struct TSlot {
-        std::int32_t m_iId = -1;
-        std::uint32_t m_iTag = 0;
-    };
-    std::vector<TSlot> m_aSlots;
+    // The keys of the side's objects, each with a number, so that the names of a text are
+    // looked up without building a string for each.
+    TQVKeyTable m_oKeys;
     // By key number: the references of key k are m_aReferenceIds[m_aReferenceStart[k] ..
     // m_aReferenceStart[k + 1]), each a key number.
     std::vector<std::int32_t> m_aReferenceStart;

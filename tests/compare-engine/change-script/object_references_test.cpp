@@ -14,7 +14,7 @@ namespace {
 std::string References(const TQVObjectReferences& p_oRefs, const WideString& p_wsKey) {
     std::string s;
     if (const auto oKeys = p_oRefs.ReferencesOf(p_wsKey))
-        for (const WideString& ws : *oKeys) s += (s.empty() ? "" : " ") + WideToUtf8(ws);
+        for (const WideStringView ws : *oKeys) s += (s.empty() ? "" : " ") + WideToUtf8(ws);
     return s;
 }
 
