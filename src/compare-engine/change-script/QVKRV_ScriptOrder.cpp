@@ -654,25 +654,41 @@ const TQVSQLBaseObject* TQVObjectReferences::Module(WideStringView p_wsKey) cons
     return iId < 0 ? nullptr : m_aModules[static_cast<std::size_t>(iId)];
 }
 
-void GetStatementEffects(WideStringView p_wsStatement, TQVStatementEffects& p_oEffects) {
+namespace {
+
+// What a statement does to a key it names.
+enum class TEffect { Drop,
+                     Create,
+                     Use,
+                     Alter,
+                     FullTextIndexDrop };
+
+// Reads what one statement drops, creates and uses, and hands each key to p_oSink as it is
+// found: p_oSink.Add(effect, key), the key a view valid only during the call, and
+// p_oSink.TableDropped() for a DROP TABLE.
+template <class TSink>
+void ReadStatementEffects(WideStringView p_wsStatement, TSink& p_oSink) {
     TNameReader oReader(p_wsStatement);
+    WideString wsKey;  // each key written here in turn
     auto TakeKind = [&]() {
         for (const char16_t* ws : {u"TABLE", u"VIEW", u"FUNCTION", u"PROCEDURE", u"PROC", u"TRIGGER"})
             if (oReader.TakeWord(ws)) return true;
         return false;
     };
-    // The parts are read in place and the key written at once, without a string per part.
-    auto TakeName = [&](std::vector<WideString>& p_aInto) {
+    // The name that follows, its key into wsKey: false when there is no name, or when it is
+    // a temporary table (#qv_session, #qv_permissions), the session's and no object of the
+    // database any statement orders by. The parts are read in place.
+    auto TakeKey = [&]() {
         char16_t c = 0;
         if (!oReader.ReadNext(c)) return false;
         const std::size_t n = oReader.PartCount();
         const WideStringView* pParts = oReader.Parts();
-        // A temporary table (#qv_session, #qv_permissions) is the session's, no object of
-        // the database any statement orders by.
-        if (n > 0 && !pParts[n - 1].empty() && pParts[n - 1][0] == u'#') return true;
-        SetReferenceKey(p_aInto.emplace_back(), n >= 2 ? pParts[n - 2] : WideStringView(),
-                        n >= 1 ? pParts[n - 1] : WideStringView());
+        if (n > 0 && !pParts[n - 1].empty() && pParts[n - 1][0] == u'#') return false;
+        SetReferenceKey(wsKey, n >= 2 ? pParts[n - 2] : WideStringView(), n >= 1 ? pParts[n - 1] : WideStringView());
         return true;
+    };
+    auto TakeName = [&](TEffect p_kEffect) {
+        if (TakeKey()) p_oSink.Add(p_kEffect, WideStringView(wsKey));
     };
     // A guarded statement (IF condition statement): the statement after the condition.
     while (oReader.TakeWord(u"IF")) {
@@ -697,7 +713,7 @@ void GetStatementEffects(WideStringView p_wsStatement, TQVStatementEffects& p_oE
         if (!bFound) return;
     }
     // DROP / CREATE TYPE and XML SCHEMA COLLECTION: their keys.
-    auto TakeTypeOrCollection = [&](std::vector<WideString>& p_aInto) {
+    auto TakeTypeOrCollection = [&](TEffect p_kEffect) {
         WideString (*fKey)(const WideString&) = nullptr;
         if (oReader.TakeWord(u"TYPE"))
             fKey = TypeKey;
@@ -705,50 +721,49 @@ void GetStatementEffects(WideStringView p_wsStatement, TQVStatementEffects& p_oE
                  oReader.TakeWord(u"COLLECTION"))
             fKey = XmlCollectionKey;
         if (!fKey) return false;
-        std::vector<WideString> aKeys;
-        if (TakeName(aKeys)) p_aInto.push_back(fKey(aKeys.back()));
+        if (TakeKey()) p_oSink.Add(p_kEffect, WideStringView(fKey(wsKey)));
         return true;
     };
     if (oReader.TakeWord(u"DROP")) {
         if (oReader.TakeWord(u"FULLTEXT")) {
-            if (oReader.TakeWord(u"INDEX") && oReader.TakeWord(u"ON")) TakeName(p_oEffects.m_aFullTextIndexDrops);
+            if (oReader.TakeWord(u"INDEX") && oReader.TakeWord(u"ON")) TakeName(TEffect::FullTextIndexDrop);
             return;
         }
-        if (TakeTypeOrCollection(p_oEffects.m_aDrops)) return;
+        if (TakeTypeOrCollection(TEffect::Drop)) return;
         const bool bTable = oReader.TakeWord(u"TABLE");
-        if (bTable || TakeKind()) TakeName(p_oEffects.m_aDrops);
-        p_oEffects.m_bTableDropped = p_oEffects.m_bTableDropped || bTable;
+        if (bTable || TakeKind()) TakeName(TEffect::Drop);
+        if (bTable) p_oSink.TableDropped();
         return;
     }
     if (oReader.TakeWord(u"CREATE")) {
         if (oReader.TakeWord(u"OR") && !oReader.TakeWord(u"ALTER")) return;
         if (TakeKind()) {
-            TakeName(p_oEffects.m_aCreates);
+            TakeName(TEffect::Create);
             return;
         }
-        if (TakeTypeOrCollection(p_oEffects.m_aCreates)) return;
+        if (TakeTypeOrCollection(TEffect::Create)) return;
         // CREATE [UNIQUE] [CLUSTERED | NONCLUSTERED] [FULLTEXT | XML | ...] INDEX name ON table
         char16_t c = 0;
         while (!oReader.AtEnd() && oReader.ReadNext(c) && oReader.PartCount() == 1)
             if (SameText(oReader.Parts()[0], u"ON")) {
-                TakeName(p_oEffects.m_aUses);
+                TakeName(TEffect::Use);
                 return;
             }
         return;
     }
     if (oReader.TakeWord(u"ALTER")) {
         if (!oReader.PeekWord(u"TABLE")) {
-            if (TakeKind()) TakeName(p_oEffects.m_aAlters);
+            if (TakeKind()) TakeName(TEffect::Alter);
             return;
         }
         oReader.TakeWord(u"TABLE");
-        TakeName(p_oEffects.m_aUses);
+        TakeName(TEffect::Use);
         // ... FOREIGN KEY (...) REFERENCES table
         char16_t c = 0;
         while (!oReader.AtEnd()) {
             if (oReader.ReadNext(c) && oReader.PartCount() == 1 && !oReader.LastDelimited() &&
                 SameText(oReader.Parts()[0], u"REFERENCES"))
-                TakeName(p_oEffects.m_aUses);
+                TakeName(TEffect::Use);
         }
         return;
     }
@@ -760,7 +775,7 @@ void GetStatementEffects(WideStringView p_wsStatement, TQVStatementEffects& p_oE
         if (oReader.Take(u'(') && oReader.TakeLiteral(wsText)) {
             TQVStatementEffects oInner;
             GetStatementEffects(wsText, oInner);
-            p_oEffects.m_aCreates.insert(p_oEffects.m_aCreates.end(), oInner.m_aCreates.begin(), oInner.m_aCreates.end());
+            for (const WideString& ws : oInner.m_aCreates) p_oSink.Add(TEffect::Create, WideStringView(ws));
             return;
         }
         std::vector<WideString> aParts;
@@ -770,8 +785,8 @@ void GetStatementEffects(WideStringView p_wsStatement, TQVStatementEffects& p_oE
         if (SameText(aParts.back(), u"sp_addtype") || SameText(aParts.back(), u"sp_droptype")) {
             WideString wsName;
             if (oReader.TakeLiteral(wsName))
-                (SameText(aParts.back(), u"sp_addtype") ? p_oEffects.m_aCreates : p_oEffects.m_aDrops)
-                    .push_back(TypeKey(KeyOfText(wsName)));
+                p_oSink.Add(SameText(aParts.back(), u"sp_addtype") ? TEffect::Create : TEffect::Drop,
+                            WideStringView(TypeKey(KeyOfText(wsName))));
             return;
         }
         if (!SameText(aParts.back(), u"sp_rename")) return;
@@ -789,8 +804,23 @@ void GetStatementEffects(WideStringView p_wsStatement, TQVStatementEffects& p_oE
         std::vector<WideString> aNewParts;
         if (!oNew.Next(aNewParts, c)) return;
         aNew.back() = aNewParts.back();
-        p_oEffects.m_aCreates.push_back(KeyOfParts(aNew));
+        p_oSink.Add(TEffect::Create, WideStringView(KeyOfParts(aNew)));
     }
+}
+
+}  // namespace
+
+void GetStatementEffects(WideStringView p_wsStatement, TQVStatementEffects& p_oEffects) {
+    struct TSink {
+        TQVStatementEffects& m_oInto;
+        void Add(TEffect p_kEffect, WideStringView p_wsKey) {
+            std::vector<WideString>* const aInto[] = {&m_oInto.m_aDrops, &m_oInto.m_aCreates, &m_oInto.m_aUses,
+                                                      &m_oInto.m_aAlters, &m_oInto.m_aFullTextIndexDrops};
+            aInto[static_cast<std::size_t>(p_kEffect)]->emplace_back(p_wsKey);
+        }
+        void TableDropped() { m_oInto.m_bTableDropped = true; }
+    } oSink{p_oEffects};
+    ReadStatementEffects(p_wsStatement, oSink);
 }
 
 namespace {
@@ -811,6 +841,27 @@ WideString NamesForComment(const std::vector<WideString>& p_aKeys) {
 using TKeyId = std::int32_t;
 using TKeyIds = std::span<const TKeyId>;
 
+// What one statement drops, creates, uses and alters, as key numbers, read with
+// ReadStatementEffects: the lists are used again from statement to statement.
+struct TStatementKeys {
+    static constexpr std::size_t c_iKinds = 4;  // drops, creates, uses, alters
+    TQVKeyTable& m_oKeys;
+    std::array<std::vector<TKeyId>, c_iKinds> m_aOf{};
+    bool m_bTableDropped = false;
+
+    void Add(TEffect p_kEffect, WideStringView p_wsKey) {
+        const auto k = static_cast<std::size_t>(p_kEffect);
+        if (k < c_iKinds) m_aOf[k].push_back(m_oKeys.Insert(p_wsKey));
+    }
+    void TableDropped() { m_bTableDropped = true; }
+    void Read(WideStringView p_wsStatement) {
+        for (std::vector<TKeyId>& a : m_aOf) a.clear();
+        m_bTableDropped = false;
+        ReadStatementEffects(p_wsStatement, *this);
+    }
+    TKeyIds Of(TEffect p_kEffect) const { return m_aOf[static_cast<std::size_t>(p_kEffect)]; }
+};
+
 // What a group drops, creates, uses and alters: the keys of all four in one list, kind after
 // kind, so that a group holds one list however many kinds it has.
 class TGroupEffects {
@@ -822,13 +873,14 @@ public:
     void AddDrop(TKeyId p_iKey) { Add(c_iDrops, p_iKey); }
     void AddCreate(TKeyId p_iKey) { Add(c_iCreates, p_iKey); }
     void AddUse(TKeyId p_iKey) { Add(c_iUses, p_iKey); }
-    // The drops, creations, uses and alterations of one statement after those already held,
-    // their keys numbered in p_oKeys.
-    void Append(const TQVStatementEffects& p_oOne, TQVKeyTable& p_oKeys) {
-        const std::array<const std::vector<WideString>*, c_iKinds> aFrom{&p_oOne.m_aDrops, &p_oOne.m_aCreates,
-                                                                         &p_oOne.m_aUses, &p_oOne.m_aAlters};
+    // The drops, creations, uses and alterations of one statement after those already held.
+    void Append(const TStatementKeys& p_oOne) {
+        static_assert(c_iDrops == static_cast<std::size_t>(TEffect::Drop) &&
+                      c_iCreates == static_cast<std::size_t>(TEffect::Create) &&
+                      c_iUses == static_cast<std::size_t>(TEffect::Use) &&
+                      c_iAlters == static_cast<std::size_t>(TEffect::Alter) && c_iKinds == TStatementKeys::c_iKinds);
         for (std::size_t k = 0; k < c_iKinds; ++k)
-            for (const WideString& ws : *aFrom[k]) Add(k, p_oKeys.Insert(ws));
+            for (const TKeyId iKey : p_oOne.m_aOf[k]) Add(k, iKey);
     }
     // The creations and uses go to the group returned; the drops and alterations stay.
     TGroupEffects TakeCreatesAndUses() {
@@ -1249,6 +1301,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         std::int32_t b = 0;
         const std::int32_t iBatches = p_oSQL.BatchCount();
         std::vector<std::int32_t> aEnds;  // its storage used again from group to group
+        TStatementKeys oOne{oKeys};
         for (std::int32_t g = 0; g < iGroups; ++g) {
             TGroup oGroup;
             oGroup.m_iFirst = p_oSQL.GetBatchGroup(g).FirstStatementIndex();
@@ -1267,15 +1320,14 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             // as one unit) stays whole too.
             bool bWhole = false;
             for (std::int32_t i = oGroup.m_iFirst; i <= oGroup.m_iLast; ++i) {
-                TQVStatementEffects oOne;
-                GetStatementEffects(p_oSQL.ItemView(i), oOne);
+                oOne.Read(p_oSQL.ItemView(i));
                 bWhole = bWhole || oOne.m_bTableDropped || p_oSQL.ItemView(i) == u"BEGIN TRANSACTION";
                 const TGroupEffects& e = oGroup.m_oEffects;
-                if (iSplit < 0 && !oOne.m_aCreates.empty() && !e.Drops().empty() && e.Creates().empty() &&
-                    std::ranges::equal(e.Drops(), oOne.m_aCreates,
-                                       [&](TKeyId k, const WideString& ws) { return oKeys.Key(k) == ws; }))
+                const TKeyIds aCreates = oOne.Of(TEffect::Create);
+                if (iSplit < 0 && !aCreates.empty() && !e.Drops().empty() && e.Creates().empty() &&
+                    std::ranges::equal(e.Drops(), aCreates))
                     iSplit = i;
-                oGroup.m_oEffects.Append(oOne, oKeys);
+                oGroup.m_oEffects.Append(oOne);
             }
             const auto itSplitEnd = std::find(aEnds.begin(), aEnds.end(), iSplit - 1);
             const bool bSplit = iSplit > oGroup.m_iFirst && !bWhole && itSplitEnd != aEnds.end();

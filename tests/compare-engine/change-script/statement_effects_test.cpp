@@ -48,6 +48,9 @@ TEST(StatementEffects, NamesInEveryWrittenForm) {
         {u"EXEC sp_rename N'dbo.t_new', N't'", "creates: DBO.T"},
         {u"EXEC(N'CREATE VIEW [dbo].[w] AS SELECT 1')", "creates: DBO.W"},
         {u"CREATE TYPE [dbo].[ty] FROM int", "creates: TYPE DBO.TY"},
+        // A temporary name is the session's: no type or collection of the database.
+        {u"DROP TYPE #ty", ""},
+        {u"CREATE XML SCHEMA COLLECTION [#x] AS N'<schema/>'", ""},
         {u"SET ANSI_NULLS ON", ""},
     };
     for (const auto& c : aCases) EXPECT_EQ(Effects(c.m_wsStatement), c.m_sEffects) << WideToUtf8(c.m_wsStatement);
