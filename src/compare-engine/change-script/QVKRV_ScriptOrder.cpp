@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <array>
+#include <bit>
 #include <optional>
 #include <span>
 #include <tuple>
@@ -866,6 +867,21 @@ struct TStatementKeys {
 // kind, so that a group holds one list however many kinds it has.
 class TGroupEffects {
 public:
+    TGroupEffects() = default;
+    TGroupEffects(TGroupEffects&& p_o) noexcept : m_oKeys(p_o.m_oKeys), m_aEnd(p_o.m_aEnd) { p_o.m_aEnd = {}; }
+    TGroupEffects& operator=(TGroupEffects&& p_o) noexcept {
+        if (this != &p_o) {
+            Free();
+            m_oKeys = p_o.m_oKeys;
+            m_aEnd = p_o.m_aEnd;
+            p_o.m_aEnd = {};
+        }
+        return *this;
+    }
+    TGroupEffects(const TGroupEffects&) = delete;
+    TGroupEffects& operator=(const TGroupEffects&) = delete;
+    ~TGroupEffects() { Free(); }
+
     TKeyIds Drops() const { return Of(c_iDrops); }
     TKeyIds Creates() const { return Of(c_iCreates); }
     TKeyIds Uses() const { return Of(c_iUses); }
@@ -897,16 +913,37 @@ public:
 
 private:
     static constexpr std::size_t c_iDrops = 0, c_iCreates = 1, c_iUses = 2, c_iAlters = 3, c_iKinds = 4;
+    // Most groups hold one or two keys: up to two are held in place, more in a block of
+    // their own, of room for the count rounded up to a power of two.
+    static constexpr std::size_t c_iInPlace = 2;
+    static std::size_t Room(std::size_t p_iCount) { return p_iCount <= c_iInPlace ? c_iInPlace : std::bit_ceil(p_iCount); }
+    std::size_t Count() const { return m_aEnd[c_iKinds - 1]; }
+    const TKeyId* Keys() const { return Count() <= c_iInPlace ? m_oKeys.m_aInPlace.data() : m_oKeys.m_pBlock; }
+    void Free() {
+        if (Count() > c_iInPlace) delete[] m_oKeys.m_pBlock;
+    }
     TKeyIds Of(std::size_t p_iKind) const {
         const std::size_t iStart = p_iKind == 0 ? 0 : m_aEnd[p_iKind - 1];
-        return TKeyIds(m_aKeys.data() + iStart, m_aEnd[p_iKind] - iStart);
+        return TKeyIds(Keys() + iStart, m_aEnd[p_iKind] - iStart);
     }
     void Add(std::size_t p_iKind, TKeyId p_iKey) {
-        m_aKeys.insert(m_aKeys.begin() + static_cast<std::ptrdiff_t>(m_aEnd[p_iKind]), p_iKey);
+        const std::size_t n = Count();
+        if (n + 1 > Room(n)) {
+            auto* pBlock = new TKeyId[Room(n + 1)];
+            std::copy(Keys(), Keys() + n, pBlock);
+            Free();
+            m_oKeys.m_pBlock = pBlock;
+        }
+        TKeyId* pKeys = n + 1 <= c_iInPlace ? m_oKeys.m_aInPlace.data() : m_oKeys.m_pBlock;
+        std::copy_backward(pKeys + m_aEnd[p_iKind], pKeys + n, pKeys + n + 1);
+        pKeys[m_aEnd[p_iKind]] = p_iKey;
         for (std::size_t k = p_iKind; k < c_iKinds; ++k) ++m_aEnd[k];
     }
 
-    std::vector<TKeyId> m_aKeys;
+    union {
+        std::array<TKeyId, c_iInPlace> m_aInPlace;
+        TKeyId* m_pBlock;
+    } m_oKeys{};
     std::array<std::uint32_t, c_iKinds> m_aEnd{};  // where each kind's keys end
 };
 
