@@ -466,8 +466,8 @@ std::int32_t TQVKeyTable::Find(WideStringView p_wsKey, std::size_t p_iHash) cons
 std::int32_t TQVKeyTable::Insert(WideStringView p_wsKey) {
     const auto iHash = static_cast<std::uint32_t>(std::hash<WideStringView>()(p_wsKey));
     if (const std::int32_t iId = Find(p_wsKey, iHash); iId >= 0) return iId;
-    // At most half the slots taken.
-    if (2 * (Count() + 1) > m_aSlots.size()) {
+    // At most three quarters of the slots taken.
+    if (4 * (Count() + 1) > 3 * m_aSlots.size()) {
         std::vector<TSlot> aOld(std::max<std::size_t>(64, 2 * m_aSlots.size()));
         aOld.swap(m_aSlots);
         const std::size_t iMask = m_aSlots.size() - 1;
