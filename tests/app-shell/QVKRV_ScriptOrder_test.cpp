@@ -104,6 +104,28 @@ const TOrderCase c_aCases[] = {
      "",
      {"CREATE VIEW [dbo].[zOrderBase]", "CREATE VIEW [dbo].[aOrders]"},
      {}},
+    // Keys are compared upper-cased, letters beyond ASCII too.
+    {"a view naming a view in other letter case is created after it",
+     "CREATE VIEW [dbo].[aApfel] AS SELECT [id] FROM DBO.Z\xC3\x96"
+     "BST\nGO\n"
+     "CREATE VIEW [dbo].[z\xC3\xB6"
+     "bst] AS SELECT 1 AS [id]\nGO\n",
+     "",
+     {"CREATE VIEW [dbo].[z\xC3\xB6"
+      "bst]",
+      "CREATE VIEW [dbo].[aApfel]"},
+     {}},
+    // The view's ALTER gives way to its drop and creation, its group emptied; the view over
+    // it still finds that creation, which stands at the end of the script.
+    {"a bound view over a dropped table is dropped and created again, and a new view over it follows its creation",
+     "CREATE TABLE [dbo].[U] ([id] [int] NOT NULL)\nGO\n"
+     "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id FROM dbo.U\nGO\n"
+     "CREATE VIEW dbo.aOverVT AS SELECT id FROM dbo.vT\nGO\n",
+     "CREATE TABLE [dbo].[T] ([id] [int] NOT NULL)\nGO\nCREATE TABLE [dbo].[U] ([id] [int] NOT NULL)\nGO\n"
+     "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id FROM dbo.T\nGO\n",
+     {"DROP VIEW [dbo].[vT]\r\nGO\r\n", "DROP TABLE [dbo].[T]\r\nGO\r\n",
+      "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id FROM dbo.U", "CREATE VIEW dbo.aOverVT"},
+     {"ALTER VIEW"}},
     {"a database DDL trigger is dropped with its scope and without a schema",
      "CREATE TABLE [dbo].[Log] ([id] [int] NOT NULL)\nGO\n",
      "CREATE TABLE [dbo].[Log] ([id] [int] NOT NULL)\nGO\n"
