@@ -165,9 +165,11 @@ void TDependencyGraph::GetDisplayList(std::vector<WideString>& p_oList) {
     ResetCounters();
 }
 
-std::vector<std::size_t> StableDependencyOrder(const std::vector<std::vector<std::size_t>>& p_aNext,
-                                               std::vector<std::vector<std::size_t>>* p_pCycles) {
-    const std::size_t n = p_aNext.size();
+namespace {
+
+// StableDependencyOrder over n items, p_fNext(a) giving the edges of item a.
+template <class FNext>
+std::vector<std::size_t> StableOrderOf(std::size_t n, FNext p_fNext, std::vector<std::vector<std::size_t>>* p_pCycles) {
     // Strongly connected sets (Tarjan, without recursion: a chain of thousands of items
     // must not exhaust the stack).
     constexpr std::size_t c_iNone = static_cast<std::size_t>(-1);
@@ -183,8 +185,8 @@ std::vector<std::size_t> StableDependencyOrder(const std::vector<std::vector<std
         aOnStack[iStart] = true;
         while (!aCalls.empty()) {
             auto& [v, e] = aCalls.back();
-            if (e < p_aNext[v].size()) {
-                const std::size_t w = p_aNext[v][e++];
+            if (const auto aNext = p_fNext(v); e < aNext.size()) {
+                const std::size_t w = aNext[e++];
                 if (aIndex[w] == c_iNone) {
                     aIndex[w] = aLow[w] = iCounter++;
                     aStack.push_back(w);
@@ -223,7 +225,7 @@ std::vector<std::size_t> StableDependencyOrder(const std::vector<std::vector<std
     auto Kept = [&](std::size_t a, std::size_t b) { return a != b && (aSet[a] != aSet[b] || a < b); };
     std::vector<std::size_t> aWaits(n, 0);
     for (std::size_t a = 0; a < n; ++a)
-        for (std::size_t b : p_aNext[a])
+        for (const std::size_t b : p_fNext(a))
             if (Kept(a, b)) ++aWaits[b];
     std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> oReady;
     for (std::size_t a = 0; a < n; ++a)
@@ -234,10 +236,26 @@ std::vector<std::size_t> StableDependencyOrder(const std::vector<std::vector<std
         const std::size_t a = oReady.top();
         oReady.pop();
         aOrder.push_back(a);
-        for (std::size_t b : p_aNext[a])
+        for (const std::size_t b : p_fNext(a))
             if (Kept(a, b) && --aWaits[b] == 0) oReady.push(b);
     }
     return aOrder;
+}
+
+}  // namespace
+
+std::vector<std::size_t> StableDependencyOrder(const std::vector<std::vector<std::size_t>>& p_aNext,
+                                               std::vector<std::vector<std::size_t>>* p_pCycles) {
+    return StableOrderOf(
+        p_aNext.size(), [&](std::size_t a) { return std::span<const std::size_t>(p_aNext[a]); }, p_pCycles);
+}
+
+std::vector<std::size_t> StableDependencyOrder(std::span<const std::uint32_t> p_aStart,
+                                               std::span<const std::uint32_t> p_aNext,
+                                               std::vector<std::vector<std::size_t>>* p_pCycles) {
+    return StableOrderOf(
+        p_aStart.empty() ? 0 : p_aStart.size() - 1,
+        [&](std::size_t a) { return p_aNext.subspan(p_aStart[a], p_aStart[a + 1] - p_aStart[a]); }, p_pCycles);
 }
 
 }  // namespace qv

@@ -4,9 +4,11 @@
 // texts compared ignoring case.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <queue>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -147,6 +149,11 @@ private:
 // among themselves (the edges of the cycle that run against it are not kept); each such set
 // goes to p_pCycles (when given), in index order, the sets by their first item.
 std::vector<std::size_t> StableDependencyOrder(const std::vector<std::vector<std::size_t>>& p_aNext,
+                                               std::vector<std::vector<std::size_t>>* p_pCycles = nullptr);
+// The same, the edges held in one list: those of item a are p_aNext[p_aStart[a] ..
+// p_aStart[a + 1]), p_aStart holding one entry more than there are items.
+std::vector<std::size_t> StableDependencyOrder(std::span<const std::uint32_t> p_aStart,
+                                               std::span<const std::uint32_t> p_aNext,
                                                std::vector<std::vector<std::size_t>>* p_pCycles = nullptr);
 
 }  // namespace qv

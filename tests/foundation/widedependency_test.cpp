@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qv {
 namespace {
@@ -123,6 +124,18 @@ class StableOrderTest : public ::testing::TestWithParam<TStableCase> {};
 TEST_P(StableOrderTest, KeepsEveryEdgeAndOtherwiseTheOrderGiven) {
     std::vector<std::vector<std::size_t>> aCycles;
     EXPECT_EQ(StableDependencyOrder(GetParam().m_aNext, &aCycles), GetParam().m_aOrder);
+    EXPECT_EQ(aCycles, GetParam().m_aCycles);
+}
+
+// The same edges held in one list give the same order and the same cycles.
+TEST_P(StableOrderTest, EdgesInOneListGiveTheSameOrder) {
+    std::vector<std::uint32_t> aStart{0}, aNext;
+    for (const auto& aOf : GetParam().m_aNext) {
+        for (const std::size_t b : aOf) aNext.push_back(static_cast<std::uint32_t>(b));
+        aStart.push_back(static_cast<std::uint32_t>(aNext.size()));
+    }
+    std::vector<std::vector<std::size_t>> aCycles;
+    EXPECT_EQ(StableDependencyOrder(aStart, aNext, &aCycles), GetParam().m_aOrder);
     EXPECT_EQ(aCycles, GetParam().m_aCycles);
 }
 
