@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <array>
 #include <bit>
 #include <optional>
@@ -1642,11 +1643,12 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         }
     }
 
-    // The constraints between groups, each an edge from the group that must go first.
+    // The constraints between groups, each an edge from the group that must go first, as
+    // they are found.
     const std::size_t n = aGroups.size();
-    std::vector<std::vector<std::size_t>> aNext(n);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> aEdges;
     auto Edge = [&](std::size_t p_iFirst, std::size_t p_iThen) {
-        if (p_iFirst != p_iThen) aNext[p_iFirst].push_back(p_iThen);
+        if (p_iFirst != p_iThen) aEdges.emplace_back(static_cast<std::uint32_t>(p_iFirst), static_cast<std::uint32_t>(p_iThen));
     };
     auto Each = [](const TGroupsByKey& p_oIndex, TKeyId p_iKey, auto p_f) {
         for (const std::size_t g : p_oIndex.Of(p_iKey)) p_f(g);
@@ -1714,10 +1716,20 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     oTargetRefsHeld.reset();
 
     // Every group as soon as what it waits for is out, the earliest first. Groups that wait
-    // on each other keep the order they came in, and a comment names their objects.
+    // on each other keep the order they came in, and a comment names their objects. The
+    // edges go to the walk by the group that goes first, each group's in the order found.
     std::vector<std::vector<std::size_t>> aCycles;
-    const std::vector<std::size_t> aOrder = StableDependencyOrder(aNext, &aCycles);
-    std::vector<std::vector<std::size_t>>().swap(aNext);
+    std::vector<std::size_t> aOrder;
+    {
+        std::vector<std::uint32_t> aStart(n + 1, 0), aThen(aEdges.size());
+        for (const auto& oEdge : aEdges) ++aStart[oEdge.first + 1];
+        std::partial_sum(aStart.begin(), aStart.end(), aStart.begin());
+        std::vector<std::uint32_t> aAt(aStart.begin(), aStart.end() - 1);
+        for (const auto& oEdge : aEdges) aThen[aAt[oEdge.first]++] = oEdge.second;
+        std::vector<std::uint32_t>().swap(aAt);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(aEdges);
+        aOrder = StableDependencyOrder(aStart, aThen, &aCycles);
+    }
     // The comment in front of each cycle, by its first group; then what the groups drop,
     // create and use is given back before the script is put together.
     std::unordered_map<std::size_t, WideString> oCycleAt;
@@ -1732,10 +1744,17 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         oCycleAt[aCycle.front()] =
             u"-- " + NamesForComment(aNames) + u" reference each other: their steps keep the order they have here";
     }
-    for (TGroup& oGroup : aGroups) {
-        oGroup.m_oEffects.Clear();
-        oGroup.m_pPlacement.reset();
-    }
+    // What putting the script together needs of each group, in a list of its own: the
+    // groups, with what they drop, create and use, are given back first.
+    struct TPart {
+        std::int32_t m_iFirst, m_iFirstBatch, m_iBatches;
+        std::unique_ptr<TQVSQLStatements> m_oExtra;
+    };
+    std::vector<TPart> aParts;
+    aParts.reserve(aGroups.size());
+    for (TGroup& oGroup : aGroups)
+        aParts.push_back({oGroup.m_iFirst, oGroup.m_iFirstBatch, oGroup.m_iBatches, std::move(oGroup.m_oExtra)});
+    std::vector<TGroup>().swap(aGroups);
     TQVSQLStatements oResult;
     oResult.Reserve(p_oSQL.Count());
     // The statements are taken out of the script as it was: should putting it together fail,
@@ -1746,7 +1765,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             oResult.NewBatchGroup();
             oResult.AddStatementAsBatch(it->second, sstComments);
         }
-        TGroup& oGroup = aGroups[g];
+        TPart& oGroup = aParts[g];
         oResult.NewBatchGroup();
         if (oGroup.m_oExtra) {
             oResult.AddStatements(std::move(*oGroup.m_oExtra));
