@@ -489,24 +489,27 @@ std::int32_t TQVKeyTable::Insert(WideStringView p_wsKey) {
     return iId;
 }
 
-TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
+TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB, TQVKeyTable* p_pKeys)
+    : m_pOwnKeys(p_pKeys ? nullptr : std::make_unique<TQVKeyTable>()), m_pKeys(p_pKeys ? p_pKeys : m_pOwnKeys.get()) {
+    TQVKeyTable& oKeys = *m_pKeys;
     // The number of each table, view, function, procedure and trigger, in the side's order.
     std::vector<std::int32_t> aTableIds, aViewIds, aFunctionIds, aProcIds, aTriggerIds;
     const std::size_t iObjects = p_oDB.Tables().size() + p_oDB.Views().size() + p_oDB.Functions().size() +
                                  p_oDB.StoredProcs().size() + p_oDB.Triggers().size() + p_oDB.UDDTs().size() +
                                  p_oDB.XmlSchemaCollections().size();
-    m_oKeys.Reserve(iObjects);
+    oKeys.Reserve(iObjects);
     auto InsertAll = [&](const auto& p_aObjects, std::vector<std::int32_t>& p_aIds) {
         p_aIds.reserve(p_aObjects.size());
-        for (const auto& o : p_aObjects) p_aIds.push_back(m_oKeys.Insert(KeyOf(o->Name())));
+        for (const auto& o : p_aObjects) p_aIds.push_back(oKeys.Insert(KeyOf(o->Name())));
     };
     InsertAll(p_oDB.Tables(), aTableIds);
     InsertAll(p_oDB.Views(), aViewIds);
     InsertAll(p_oDB.Functions(), aFunctionIds);
     InsertAll(p_oDB.StoredProcs(), aProcIds);
     InsertAll(p_oDB.Triggers(), aTriggerIds);
-    for (const auto& o : p_oDB.UDDTs()) m_oKeys.Insert(TypeKey(KeyOf(o->Name())));
-    for (const auto& o : p_oDB.XmlSchemaCollections()) m_oKeys.Insert(XmlCollectionKey(KeyOf(o->Name())));
+    for (const auto& o : p_oDB.UDDTs()) oKeys.Insert(TypeKey(KeyOf(o->Name())));
+    for (const auto& o : p_oDB.XmlSchemaCollections()) oKeys.Insert(XmlCollectionKey(KeyOf(o->Name())));
+    m_iKeys = oKeys.Count();
 
     // Every reference as it is found (the key, then what it references), repeats included;
     // each kept once at the end, in the order first found.
@@ -516,17 +519,17 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
     };
     WideString wsKey;
     auto IdOf = [&](const TQVSQLObjectName* p_pName) {
-        if (!p_pName) return m_oKeys.Find(WideStringView());
+        if (!p_pName) return Find(WideStringView());
         SetReferenceKey(wsKey, p_pName->OwnerNameAsWideString(), p_pName->ObjectNameAsWideString());
-        return m_oKeys.Find(wsKey);
+        return Find(wsKey);
     };
     auto AddKey = [&](std::int32_t p_iKey, const TQVSQLObjectName* p_pRef) { Add(p_iKey, IdOf(p_pRef)); };
-    const TKeyFilter oFilter(m_oKeys);
+    const TKeyFilter oFilter(oKeys);
     auto AddText = [&](std::int32_t p_iKey, WideStringView p_wsText) {
         ForEachNameInText(p_wsText, [&](WideStringView p_wsOwner, WideStringView p_wsName) {
             if (!oFilter.MayHold(p_wsOwner, p_wsName)) return;
             SetReferenceKey(wsKey, p_wsOwner, p_wsName);
-            Add(p_iKey, m_oKeys.Find(wsKey));
+            Add(p_iKey, Find(wsKey));
         });
     };
 
@@ -562,23 +565,23 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
             } else if (oParam->FieldType() == dbftXml && !oParam->XmlSchemaCollection().empty()) {
                 wsRef = XmlCollectionKey(KeyOfText(oParam->XmlSchemaCollection()));
             }
-            const std::int32_t iRef = wsRef.empty() ? -1 : m_oKeys.Find(wsRef);
+            const std::int32_t iRef = wsRef.empty() ? -1 : Find(wsRef);
             if (iRef < 0) continue;
             Add(p_iKey, iRef);
             bUses = true;
         }
-        if (bUses) m_aTypeUsers.emplace_back(m_oKeys.Key(p_iKey));
+        if (bUses) m_aTypeUsers.emplace_back(oKeys.Key(p_iKey));
     };
     for (std::size_t i = 0; i < aProcIds.size(); ++i) ParameterTypes(aProcIds[i], *p_oDB.StoredProcs()[i]);
     for (std::size_t i = 0; i < aFunctionIds.size(); ++i) ParameterTypes(aFunctionIds[i], *p_oDB.Functions()[i]);
-    m_aModules.assign(m_oKeys.Count(), nullptr);
-    m_aBound.assign(m_oKeys.Count(), false);
+    m_aModules.assign(m_iKeys, nullptr);
+    m_aBound.assign(m_iKeys, false);
     auto Bound = [&](std::int32_t p_iKey, const TQVSQLBaseObject* p_pModule, bool p_bBound) {
         const auto k = static_cast<std::size_t>(p_iKey);
         m_aModules[k] = p_pModule;
         if (p_bBound && !m_aBound[k]) {
             m_aBound[k] = true;
-            m_aSchemaBound.emplace_back(m_oKeys.Key(p_iKey));
+            m_aSchemaBound.emplace_back(oKeys.Key(p_iKey));
         }
     };
     for (std::size_t v = 0; v < aViewIds.size(); ++v) {
@@ -612,7 +615,7 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
     }
 
     // By key, stably (a counting sort): each key's references in the order found.
-    const std::size_t n = m_oKeys.Count();
+    const std::size_t n = m_iKeys;
     std::vector<std::int32_t> aStart(n + 1, 0);
     for (const auto& [iKey, iRef] : aFound) ++aStart[static_cast<std::size_t>(iKey) + 1];
     for (std::size_t k = 0; k < n; ++k) aStart[k + 1] += aStart[k];
@@ -638,21 +641,21 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
 }
 
 std::optional<TQVObjectReferences::TKeys> TQVObjectReferences::ReferencesOf(WideStringView p_wsKey) const {
-    const std::int32_t iId = m_oKeys.Find(p_wsKey);
+    const std::int32_t iId = Find(p_wsKey);
     if (iId < 0) return std::nullopt;
     const auto k = static_cast<std::size_t>(iId);
     if (m_aReferenceStart[k] == m_aReferenceStart[k + 1]) return std::nullopt;
     const std::int32_t* pIds = m_aReferenceIds.data();
-    return TKeys(&m_oKeys, pIds + m_aReferenceStart[k], pIds + m_aReferenceStart[k + 1]);
+    return TKeys(m_pKeys, pIds + m_aReferenceStart[k], pIds + m_aReferenceStart[k + 1]);
 }
 
 bool TQVObjectReferences::SchemaBound(WideStringView p_wsKey) const {
-    const std::int32_t iId = m_oKeys.Find(p_wsKey);
+    const std::int32_t iId = Find(p_wsKey);
     return iId >= 0 && m_aBound[static_cast<std::size_t>(iId)];
 }
 
 const TQVSQLBaseObject* TQVObjectReferences::Module(WideStringView p_wsKey) const {
-    const std::int32_t iId = m_oKeys.Find(p_wsKey);
+    const std::int32_t iId = Find(p_wsKey);
     return iId < 0 ? nullptr : m_aModules[static_cast<std::size_t>(iId)];
 }
 
@@ -1335,6 +1338,10 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     std::vector<TGroup> aGroups;
     aGroups.reserve(static_cast<std::size_t>(iGroups));
     TQVKeyTable oKeys;
+    // The references of both sides are kept until the edges between the groups are made, then
+    // given back before the script is put together again. The source's keys are the first
+    // the order numbers: most keys the statements name are its objects, held once for both.
+    std::optional<const TQVObjectReferences> oSourceRefsHeld(std::in_place, p_oSource, &oKeys);
     {
         std::int32_t b = 0;
         const std::int32_t iBatches = p_oSQL.BatchCount();
@@ -1386,9 +1393,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             aGroups.push_back(std::move(oCreate));
         }
     }
-    // Kept until the edges between the groups are made, then given back before the script
-    // is put together again.
-    std::optional<const TQVObjectReferences> oSourceRefsHeld(std::in_place, p_oSource), oTargetRefsHeld(std::in_place, p_oTarget);
+    std::optional<const TQVObjectReferences> oTargetRefsHeld(std::in_place, p_oTarget);
     const TQVObjectReferences& oSourceRefs = *oSourceRefsHeld;
     const TQVObjectReferences& oTargetRefs = *oTargetRefsHeld;
 

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -103,7 +104,10 @@ public:
         const std::int32_t *m_pBegin, *m_pEnd;
     };
 
-    explicit TQVObjectReferences(const TDBStructure& p_oDB);
+    explicit TQVObjectReferences(const TDBStructure& p_oDB) : TQVObjectReferences(p_oDB, nullptr) {}
+    // The same, the side's keys numbered in p_pKeys, which must be empty: it keeps them once
+    // the references are given back, and may number other keys after them.
+    TQVObjectReferences(const TDBStructure& p_oDB, TQVKeyTable* p_pKeys);
     // Empty when the key is no object of the side or references nothing.
     std::optional<TKeys> ReferencesOf(WideStringView p_wsKey) const;
     // Views and functions WITH SCHEMABINDING, natively compiled or schema-bound procedures.
@@ -116,8 +120,8 @@ public:
     const std::vector<WideString>& TypeUsers() const { return m_aTypeUsers; }
     // The keys by their numbers, 0 to KeyCount() - 1: the number of a key (-1 when it is no
     // key of the side) and, by number, what a key references, as ReferencesOf lists them.
-    std::size_t KeyCount() const { return m_oKeys.Count(); }
-    std::int32_t IdOf(WideStringView p_wsKey) const { return m_oKeys.Find(p_wsKey); }
+    std::size_t KeyCount() const { return m_iKeys; }
+    std::int32_t IdOf(WideStringView p_wsKey) const { return Find(p_wsKey); }
     std::span<const std::int32_t> ReferenceIdsOf(std::int32_t p_iId) const {
         if (p_iId < 0) return {};
         const auto k = static_cast<std::size_t>(p_iId);
@@ -127,8 +131,15 @@ public:
 
 private:
     // The keys of the side's objects, each with a number, so that the names of a text are
-    // looked up without building a string for each.
-    TQVKeyTable m_oKeys;
+    // looked up without building a string for each: the first m_iKeys of a table of its own
+    // or of the one it was given.
+    std::int32_t Find(WideStringView p_wsKey) const {
+        const std::int32_t iId = m_pKeys->Find(p_wsKey);
+        return iId < static_cast<std::int32_t>(m_iKeys) ? iId : -1;
+    }
+    std::unique_ptr<TQVKeyTable> m_pOwnKeys;
+    TQVKeyTable* m_pKeys = nullptr;
+    std::size_t m_iKeys = 0;
     // By key number: the references of key k are m_aReferenceIds[m_aReferenceStart[k] ..
     // m_aReferenceStart[k + 1]), each a key number.
     std::vector<std::int32_t> m_aReferenceStart;

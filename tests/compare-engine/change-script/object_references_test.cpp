@@ -47,5 +47,25 @@ TEST(ObjectReferences, NamesOfModuleTextsBetweenBlanksAndComments) {
     for (const auto& c : aCases) EXPECT_EQ(References(oRefs, c.m_wsKey), c.m_sReferences) << WideToUtf8(c.m_wsKey);
 }
 
+// A side's keys numbered in a table that numbers other keys after them: those are no
+// objects of the side, and the side's keys keep their numbers and references.
+TEST(ObjectReferences, KeysNumberedAfterTheSidesAreNoneOfItsObjects) {
+    const auto oSide = LoadSql(
+        "CREATE TABLE [dbo].[Orders] (id int)\r\nGO\r\n"
+        "CREATE VIEW dbo.vOrders AS SELECT id FROM dbo.Orders\r\nGO\r\n");
+    ASSERT_TRUE(oSide->m_oMessages.empty()) << WideToUtf8(oSide->m_oMessages.front());
+    TQVKeyTable oKeys;
+    const TQVObjectReferences oRefs(*oSide->m_oStructure, &oKeys);
+    ASSERT_EQ(oKeys.Count(), oRefs.KeyCount());
+    const std::int32_t iOther = oKeys.Insert(u"DBO.OTHER");
+    EXPECT_EQ(iOther, static_cast<std::int32_t>(oRefs.KeyCount()));
+    EXPECT_EQ(oRefs.IdOf(u"DBO.OTHER"), -1);
+    EXPECT_EQ(oRefs.Module(u"DBO.OTHER"), nullptr);
+    EXPECT_TRUE(oRefs.ReferenceIdsOf(oRefs.IdOf(u"DBO.OTHER")).empty());
+    EXPECT_EQ(oKeys.Insert(u"DBO.VORDERS"), oRefs.IdOf(u"DBO.VORDERS"));
+    EXPECT_NE(oRefs.Module(u"DBO.VORDERS"), nullptr);
+    EXPECT_EQ(References(oRefs, u"DBO.VORDERS"), "DBO.ORDERS");
+}
+
 }  // namespace
 }  // namespace qv::test
