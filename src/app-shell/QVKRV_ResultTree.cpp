@@ -555,7 +555,10 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
     pNode->ReserveChildren(static_cast<int>(oChildren.size()));
     for (auto& oChild : oChildren) {
         TTreeViewCompareResultData* pLeafData = m_oTree.Own(std::move(oChild));
-        if (!pLeafData->ItemNameText().IsEmpty()) pLeafData->SetItemNameText(SharedLeafName(pLeafData->ItemNameText()));
+        // A name the structures keep is no copy; a name made for the leaf is shared by all of
+        // that name.
+        if (!pLeafData->ItemNameText().IsEmpty() && !pLeafData->ItemNameText().IsKept())
+            pLeafData->SetItemNameText(SharedLeafName(pLeafData->ItemNameText()));
         // The leaf's caption is its item name, one copy for both.
         TQVTextHandle oLeafCaption = pLeafData->ItemNameText();
         if (oLeafCaption.IsEmpty())
