@@ -2,10 +2,40 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
 namespace qv {
+
+TQVTreeChildList::~TQVTreeChildList() {
+    ::operator delete(m_pBlock);
+}
+
+TQVTreeChildList::TBlock* TQVTreeChildList::NewBlock(std::size_t p_iRoom) {
+    if (p_iRoom > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("TQVTreeChildList: too many children");
+    auto* pBlock = static_cast<TBlock*>(::operator new(sizeof(TBlock) + p_iRoom * sizeof(TQVTreeNode*)));
+    pBlock->m_iSize = 0;
+    pBlock->m_iRoom = static_cast<std::uint32_t>(p_iRoom);
+    return pBlock;
+}
+
+void TQVTreeChildList::Reserve(std::size_t p_iCount) {
+    if (p_iCount <= (m_pBlock != nullptr ? m_pBlock->m_iRoom : 0)) return;
+    TBlock* pBlock = NewBlock(p_iCount);
+    const std::size_t iSize = Size();
+    if (iSize != 0) std::memcpy(Nodes(pBlock), Nodes(m_pBlock), iSize * sizeof(TQVTreeNode*));
+    pBlock->m_iSize = static_cast<std::uint32_t>(iSize);
+    ::operator delete(m_pBlock);
+    m_pBlock = pBlock;
+}
+
+void TQVTreeChildList::PushBack(TQVTreeNode* p_pNode) {
+    const std::size_t iSize = Size();
+    if (m_pBlock == nullptr || iSize == m_pBlock->m_iRoom) Reserve(iSize < 2 ? 2 : iSize * 2);
+    Nodes(m_pBlock)[iSize] = p_pNode;
+    ++m_pBlock->m_iSize;
+}
 
 TQVTreeNode::TQVTreeNode(TQVTreeView* p_pOwner, TQVTreeNode* p_pParent, TQVTextHandle p_oText)
     : m_iUp(p_pParent != nullptr ? reinterpret_cast<std::uintptr_t>(p_pParent)
@@ -33,8 +63,10 @@ int TQVTreeNode::Level() const {
 }
 
 TQVTreeNode* TQVTreeNode::Item(int p_iIndex) const {
-    if (!m_pChildren) throw std::out_of_range("TQVTreeNode::Item: the node has no children");
-    return m_pChildren->at(static_cast<std::size_t>(p_iIndex));
+    if (p_iIndex < 0 || static_cast<std::size_t>(p_iIndex) >= m_oChildren.Size())
+        throw std::out_of_range(HasChildren() ? "TQVTreeNode::Item: index out of range"
+                                              : "TQVTreeNode::Item: the node has no children");
+    return m_oChildren.begin()[p_iIndex];
 }
 
 TQVTreeNode* TQVTreeNode::GetNextSibling() const {
@@ -52,20 +84,17 @@ TQVTreeNode* TQVTreeNode::GetNextSibling() const {
 
 TQVTreeNode* TQVTreeNode::AddChild(TQVTextHandle p_oText) {
     TQVTreeNode* pChild = Owner()->NewNode(this, std::move(p_oText));
-    if (!m_pChildren) m_pChildren = std::make_unique<std::vector<TQVTreeNode*>>();
-    m_pChildren->push_back(pChild);
+    m_oChildren.PushBack(pChild);
     return pChild;
 }
 
 void TQVTreeNode::ReserveChildren(int p_iCount) {
     if (p_iCount <= 0) return;
-    if (!m_pChildren) m_pChildren = std::make_unique<std::vector<TQVTreeNode*>>();
-    m_pChildren->reserve(static_cast<std::size_t>(p_iCount));
+    m_oChildren.Reserve(static_cast<std::size_t>(p_iCount));
 }
 
 void TQVTreeNode::AlphaSort() {
-    if (!m_pChildren) return;
-    std::stable_sort(m_pChildren->begin(), m_pChildren->end(), [](const TQVTreeNode* a, const TQVTreeNode* b) {
+    std::stable_sort(m_oChildren.begin(), m_oChildren.end(), [](const TQVTreeNode* a, const TQVTreeNode* b) {
         return CompareText(a->Text(), b->Text()) < 0;
     });
 }

@@ -3,6 +3,7 @@
 // tree owns its nodes and the data records handed to it; a node only refers to its record,
 // so a second tree (the visible one) can share the records of the work tree.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -15,9 +16,42 @@
 namespace qv {
 
 class TQVTreeView;
+class TQVTreeNode;
+
+// The children of one node: a single block that holds its size, its room and the pointers
+// (a node of a large tree has a few children, or none), allocated once a child is added.
+class TQVTreeChildList {
+public:
+    TQVTreeChildList() = default;
+    TQVTreeChildList(const TQVTreeChildList&) = delete;
+    TQVTreeChildList& operator=(const TQVTreeChildList&) = delete;
+    ~TQVTreeChildList();
+
+    std::size_t Size() const { return m_pBlock != nullptr ? m_pBlock->m_iSize : 0; }
+    TQVTreeNode* const* begin() const { return Nodes(m_pBlock); }
+    TQVTreeNode* const* end() const { return begin() + Size(); }
+    TQVTreeNode** begin() { return Nodes(m_pBlock); }
+    TQVTreeNode** end() { return begin() + Size(); }
+    void PushBack(TQVTreeNode* p_pNode);
+    // Room for this many in all; a list never gives room back.
+    void Reserve(std::size_t p_iCount);
+
+private:
+    // The head of a block; m_iRoom node pointers follow it.
+    struct alignas(TQVTreeNode*) TBlock {
+        std::uint32_t m_iSize;
+        std::uint32_t m_iRoom;
+    };
+    static TBlock* NewBlock(std::size_t p_iRoom);
+    static TQVTreeNode** Nodes(TBlock* p_pBlock) {
+        return p_pBlock != nullptr ? reinterpret_cast<TQVTreeNode**>(p_pBlock + 1) : nullptr;
+    }
+
+    TBlock* m_pBlock = nullptr;
+};
 
 // A node lives in its tree's storage from AddRoot or AddChild until the tree is cleared.
-// Its caption is a shared text; the list of its children exists only once it has one.
+// Its caption is a shared text; the list of its children takes memory once it has one.
 class TQVTreeNode {
 public:
     TQVTreeNode(TQVTreeView* p_pOwner, TQVTreeNode* p_pParent, TQVTextHandle p_oText);
@@ -46,11 +80,11 @@ public:
     TQVTreeView* Owner() const;
     // 0 for a top-level node.
     int Level() const;
-    int Count() const { return m_pChildren ? static_cast<int>(m_pChildren->size()) : 0; }
-    bool HasChildren() const { return m_pChildren && !m_pChildren->empty(); }
+    int Count() const { return static_cast<int>(m_oChildren.Size()); }
+    bool HasChildren() const { return m_oChildren.Size() != 0; }
     // std::out_of_range for an index outside 0 .. Count() - 1.
     TQVTreeNode* Item(int p_iIndex) const;
-    TQVTreeNode* GetFirstChild() const { return HasChildren() ? m_pChildren->front() : nullptr; }
+    TQVTreeNode* GetFirstChild() const { return HasChildren() ? *m_oChildren.begin() : nullptr; }
     // The next node of the same parent, or null.
     TQVTreeNode* GetNextSibling() const;
     TQVTreeNode* AddChild(const WideString& p_wsText) { return AddChild(TQVTextHandle(p_wsText)); }
@@ -70,7 +104,7 @@ private:
     std::uintptr_t m_iUp;
     TTreeViewCompareResultData* m_pData = nullptr;
     TQVTextHandle m_oText;
-    std::unique_ptr<std::vector<TQVTreeNode*>> m_pChildren;
+    TQVTreeChildList m_oChildren;
     std::int16_t m_iImageIndex = -1;
     std::int16_t m_iSelectedIndex = -1;
     std::int16_t m_iStateIndex = -1;
