@@ -329,12 +329,12 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
     m_oTree.Clear();
     m_aCategories.clear();
     m_oLeafNames.clear();
-    auto MakeGroupData = [&](TQVKVNodeLevel p_kLevel, TQVKVNodeType p_kType) {
-        auto oData = std::make_unique<TTreeViewCompareResultData>();
-        oData->SetNodeLevel(p_kLevel);
-        oData->SetNodeType(p_kType);
-        oData->SetCompareStatus(iesEqual);
-        return m_oTree.Own(std::move(oData));
+    auto MakeGroupData = [](TQVKVNodeLevel p_kLevel, TQVKVNodeType p_kType) {
+        TTreeViewCompareResultData oData;
+        oData.SetNodeLevel(p_kLevel);
+        oData.SetNodeType(p_kType);
+        oData.SetCompareStatus(iesEqual);
+        return oData;
     };
     TQVTreeNode* pRoot = m_oTree.AddRoot(u"FULL SCRIPT");
     pRoot->SetImageIndex(0);
@@ -506,8 +506,9 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
                                                  TScriptOperation* p_pTarget, TScriptOperationType p_kOpType,
                                                  int p_iImage, const TQVComparisonErrorHandler& p_pErrorHandler,
                                                  const TSourceTargetName& p_oNames) {
-    auto oOwned = std::make_unique<TTreeViewCompareResultData>();
-    TTreeViewCompareResultData* pData = m_oTree.Own(std::move(oOwned));
+    // Filled by the comparer, then kept by the node made for it.
+    TTreeViewCompareResultData oData;
+    TTreeViewCompareResultData* pData = &oData;
     pData->SetItem1(p_pSource);
     pData->SetItem2(p_pTarget);
     pData->SetNodeLevel(nlObject);
@@ -547,14 +548,14 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
                                                    : TQVTextHandle(std::move(wsCaption)));
     pNode->SetImageIndex(p_iImage);
     pNode->SetSelectedIndex(p_iImage);
-    pNode->SetData(pData);
+    pData = pNode->SetData(std::move(oData));
     const int iState = p_pTarget == nullptr ? 4 : p_pSource == nullptr ? 3
                                                                        : StatusToStateIndex(pData->CompareStatus());
     pNode->SetStateIndex(iState);
 
     pNode->ReserveChildren(static_cast<int>(oChildren.size()));
     for (auto& oChild : oChildren) {
-        TTreeViewCompareResultData* pLeafData = m_oTree.Own(std::move(oChild));
+        TTreeViewCompareResultData* pLeafData = oChild.get();
         // A name the structures keep is no copy; a name made for the leaf is shared by all of
         // that name.
         if (!pLeafData->ItemNameText().IsEmpty() && !pLeafData->ItemNameText().IsKept())
@@ -568,8 +569,8 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
         const int iLeafImage = pLeafData->Tag() == 1 ? 26 : 25;
         pLeaf->SetImageIndex(iLeafImage);
         pLeaf->SetSelectedIndex(iLeafImage);
-        pLeaf->SetData(pLeafData);
         pLeaf->SetStateIndex(LeafStatusToStateIndex(pLeafData->CompareStatus()));
+        pLeaf->SetData(std::move(*pLeafData));
     }
 
     RollUpCategory(*p_pCategory, iState);

@@ -34,7 +34,7 @@ struct TQVTreeBuildWatch {
     std::function<bool()> m_pCancelled;
 };
 
-// Builds the tree on the work tree. The tree owns the records of the root, category and
+// Builds the tree on the work tree. Its nodes keep the records of the root, category and
 // object nodes and the leaf records the comparers hand back; the nodes refer to the
 // operations of the two structures, and the leaves to their sub-objects and the names they
 // keep: the structures must outlive the tree's contents and keep those names unchanged.

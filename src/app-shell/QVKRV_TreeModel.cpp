@@ -102,7 +102,6 @@ void TQVTreeNode::AlphaSort() {
 void TQVTreeView::Clear() {
     m_oRoots.clear();
     m_oNodes.clear();
-    m_oOwnedData.clear();
 }
 
 TQVTreeNode* TQVTreeView::NewNode(TQVTreeNode* p_pParent, TQVTextHandle p_oText) {
@@ -113,11 +112,6 @@ TQVTreeNode* TQVTreeView::AddRoot(const WideString& p_wsText) {
     TQVTreeNode* pRoot = NewNode(nullptr, TQVTextHandle(p_wsText));
     m_oRoots.push_back(pRoot);
     return pRoot;
-}
-
-TTreeViewCompareResultData* TQVTreeView::Own(std::unique_ptr<TTreeViewCompareResultData> p_oData) {
-    assert(p_oData && "a record to own");
-    return &m_oOwnedData.emplace_back(std::move(*p_oData));
 }
 
 }  // namespace qv

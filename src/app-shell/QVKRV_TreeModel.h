@@ -1,7 +1,7 @@
 // The comparison result tree as a core model, without any window: nodes with a caption,
-// image, selected image, state image and a reference to their comparison data record. The
-// tree owns its nodes and the data records handed to it; a node only refers to its record,
-// so a second tree (the visible one) can share the records of the work tree.
+// image, selected image, state image and their comparison data record. The tree owns its
+// nodes and each node its record, kept within the node: a walk over the tree meets a node
+// and its record in one place.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -68,9 +68,16 @@ public:
     // -1: no state image.
     int StateIndex() const { return m_iStateIndex; }
     void SetStateIndex(int p_iValue) { m_iStateIndex = Index16(p_iValue); }
-    // Null for nodes without data (unsupported and unrecognised statements).
-    TTreeViewCompareResultData* Data() const { return m_pData; }
-    void SetData(TTreeViewCompareResultData* p_pData) { m_pData = p_pData; }
+    // Null for nodes without data (unsupported and unrecognised statements). The record is
+    // the node's own, beside it in the tree's storage, and stays where it is until the tree
+    // is cleared; a node kept as const still hands it out to change.
+    TTreeViewCompareResultData* Data() const { return m_bHasData ? &m_oData : nullptr; }
+    // The node keeps the record as its own from now on; the one returned is it.
+    TTreeViewCompareResultData* SetData(TTreeViewCompareResultData p_oData) {
+        m_oData = std::move(p_oData);
+        m_bHasData = true;
+        return &m_oData;
+    }
     // A node without data for a statement the model does not hold that the other side holds
     // in the same text: it is no difference.
     bool SameOnBothSides() const { return m_bSameOnBothSides; }
@@ -102,14 +109,18 @@ private:
 
     // The parent, or for a root its tree with the lowest bit set.
     std::uintptr_t m_iUp;
-    TTreeViewCompareResultData* m_pData = nullptr;
     TQVTextHandle m_oText;
     TQVTreeChildList m_oChildren;
+    mutable TTreeViewCompareResultData m_oData;
     std::int16_t m_iImageIndex = -1;
     std::int16_t m_iSelectedIndex = -1;
     std::int16_t m_iStateIndex = -1;
     bool m_bSameOnBothSides = false;
+    bool m_bHasData = false;
 };
+
+// One node of a tree of hundreds of thousands, its record within it: nine words.
+static_assert(sizeof(TQVTreeNode) <= 9 * sizeof(void*));
 
 class TQVTreeView {
 public:
@@ -126,10 +137,6 @@ public:
     // Number of all nodes.
     int Count() const { return static_cast<int>(m_oNodes.size()); }
 
-    // The tree keeps the record (moved into its own storage) until it is cleared; the
-    // record to use from then on is the one returned.
-    TTreeViewCompareResultData* Own(std::unique_ptr<TTreeViewCompareResultData> p_oData);
-
 private:
     friend class TQVTreeNode;
     TQVTreeNode* NewNode(TQVTreeNode* p_pParent, TQVTextHandle p_oText);
@@ -137,7 +144,6 @@ private:
     // Every node of the tree, roots and children, in creation order; a deque never moves them.
     std::deque<TQVTreeNode> m_oNodes;
     std::vector<TQVTreeNode*> m_oRoots;
-    std::deque<TTreeViewCompareResultData> m_oOwnedData;
 };
 
 }  // namespace qv

@@ -27,13 +27,13 @@ protected:
     }
     TQVTreeNode* Add(TQVTreeNode* p_pParent, const WideString& p_wsText, TItemEqualStatus p_kStatus,
                      TScriptOperationType p_kOp = soCreate, const WideString& p_wsResult = u"") {
-        auto oData = std::make_unique<TTreeViewCompareResultData>();
-        oData->SetCompareStatus(p_kStatus);
-        oData->SetOperationType(p_kOp);
-        oData->SetNodeLevel(p_pParent->Level() == 1 ? nlObject : nlLeaf);
-        oData->SetCompareResultTextAsWideString(p_wsResult);
+        TTreeViewCompareResultData oData;
+        oData.SetCompareStatus(p_kStatus);
+        oData.SetOperationType(p_kOp);
+        oData.SetNodeLevel(p_pParent->Level() == 1 ? nlObject : nlLeaf);
+        oData.SetCompareResultTextAsWideString(p_wsResult);
         TQVTreeNode* pNode = p_pParent->AddChild(p_wsText);
-        pNode->SetData(m_oTree.Own(std::move(oData)));
+        pNode->SetData(std::move(oData));
         return pNode;
     }
 
