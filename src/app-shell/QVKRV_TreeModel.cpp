@@ -50,6 +50,15 @@ std::int16_t TQVTreeNode::Index16(int p_iValue) {
     return static_cast<std::int16_t>(p_iValue);
 }
 
+void TQVTreeNode::SetText(const WideString& p_wsText) {
+    if (!IsRoot()) {
+        TQVTreeView* pOwner = Owner();
+        pOwner->CountCaption(Text(), -1);
+        pOwner->CountCaption(p_wsText, 1);
+    }
+    m_oText = TQVTextHandle(p_wsText);
+}
+
 TQVTreeView* TQVTreeNode::Owner() const {
     const TQVTreeNode* pRoot = this;
     while (!pRoot->IsRoot()) pRoot = pRoot->Parent();
@@ -102,10 +111,25 @@ void TQVTreeNode::AlphaSort() {
 void TQVTreeView::Clear() {
     m_oRoots.clear();
     m_oNodes.clear();
+    m_iCaptionsOutsideAscii = 0;
+    m_iCaptionsAbove255OrNul = 0;
+}
+
+void TQVTreeView::CountCaption(const WideString& p_wsText, int p_iBy) {
+    char16_t cOr = 0;
+    bool bAbove255OrNul = false;
+    for (const char16_t c : p_wsText) {
+        cOr |= c;
+        bAbove255OrNul = bAbove255OrNul || c > 255 || c == u'\0';
+    }
+    if (cOr >= 0x80) m_iCaptionsOutsideAscii += p_iBy;
+    if (bAbove255OrNul) m_iCaptionsAbove255OrNul += p_iBy;
 }
 
 TQVTreeNode* TQVTreeView::NewNode(TQVTreeNode* p_pParent, TQVTextHandle p_oText) {
-    return &m_oNodes.emplace_back(this, p_pParent, std::move(p_oText));
+    TQVTreeNode& oNode = m_oNodes.emplace_back(this, p_pParent, std::move(p_oText));
+    if (p_pParent != nullptr) CountCaption(oNode.Text(), 1);
+    return &oNode;
 }
 
 TQVTreeNode* TQVTreeView::AddRoot(const WideString& p_wsText) {

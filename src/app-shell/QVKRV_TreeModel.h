@@ -60,7 +60,7 @@ public:
 
     const WideString& Text() const { return m_oText.Get(); }
     const TQVTextHandle& TextHandle() const { return m_oText; }
-    void SetText(const WideString& p_wsText) { m_oText = TQVTextHandle(p_wsText); }
+    void SetText(const WideString& p_wsText);
     int ImageIndex() const { return m_iImageIndex; }
     void SetImageIndex(int p_iValue) { m_iImageIndex = Index16(p_iValue); }
     int SelectedIndex() const { return m_iSelectedIndex; }
@@ -136,14 +136,23 @@ public:
     TQVTreeNode* GetFirstNode() const { return m_oRoots.empty() ? nullptr : m_oRoots.front(); }
     // Number of all nodes.
     int Count() const { return static_cast<int>(m_oNodes.size()); }
+    // How many nodes below a root have a caption with a character outside ASCII, and how many
+    // one with a character above 255 or a NUL: what the encoding of a report depends on,
+    // known without reading every caption again.
+    int CaptionsOutsideAscii() const { return m_iCaptionsOutsideAscii; }
+    int CaptionsAbove255OrNul() const { return m_iCaptionsAbove255OrNul; }
 
 private:
     friend class TQVTreeNode;
     TQVTreeNode* NewNode(TQVTreeNode* p_pParent, TQVTextHandle p_oText);
+    // Counts the caption of a node below a root in (p_iBy 1) or out (-1).
+    void CountCaption(const WideString& p_wsText, int p_iBy);
 
     // Every node of the tree, roots and children, in creation order; a deque never moves them.
     std::deque<TQVTreeNode> m_oNodes;
     std::vector<TQVTreeNode*> m_oRoots;
+    int m_iCaptionsOutsideAscii = 0;
+    int m_iCaptionsAbove255OrNul = 0;
 };
 
 }  // namespace qv
