@@ -1,6 +1,7 @@
 #include "QVKRV_ResultTree.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <typeinfo>
@@ -329,12 +330,12 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
     m_oTree.Clear();
     m_aCategories.clear();
     m_oLeafNames.clear();
-    auto MakeGroupData = [&](TQVKVNodeLevel p_kLevel, TQVKVNodeType p_kType) {
-        auto oData = std::make_unique<TTreeViewCompareResultData>();
-        oData->SetNodeLevel(p_kLevel);
-        oData->SetNodeType(p_kType);
-        oData->SetCompareStatus(iesEqual);
-        return m_oTree.Own(std::move(oData));
+    auto MakeGroupData = [](TQVKVNodeLevel p_kLevel, TQVKVNodeType p_kType) {
+        TTreeViewCompareResultData oData;
+        oData.SetNodeLevel(p_kLevel);
+        oData.SetNodeType(p_kType);
+        oData.SetCompareStatus(iesEqual);
+        return oData;
     };
     TQVTreeNode* pRoot = m_oTree.AddRoot(u"FULL SCRIPT");
     pRoot->SetImageIndex(0);
@@ -506,8 +507,9 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
                                                  TScriptOperation* p_pTarget, TScriptOperationType p_kOpType,
                                                  int p_iImage, const TQVComparisonErrorHandler& p_pErrorHandler,
                                                  const TSourceTargetName& p_oNames) {
-    auto oOwned = std::make_unique<TTreeViewCompareResultData>();
-    TTreeViewCompareResultData* pData = m_oTree.Own(std::move(oOwned));
+    // Filled by the comparer, then kept by the node made for it.
+    TTreeViewCompareResultData oData;
+    TTreeViewCompareResultData* pData = &oData;
     pData->SetItem1(p_pSource);
     pData->SetItem2(p_pTarget);
     pData->SetNodeLevel(nlObject);
@@ -547,15 +549,18 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
                                                    : TQVTextHandle(std::move(wsCaption)));
     pNode->SetImageIndex(p_iImage);
     pNode->SetSelectedIndex(p_iImage);
-    pNode->SetData(pData);
+    pData = pNode->SetData(std::move(oData));
     const int iState = p_pTarget == nullptr ? 4 : p_pSource == nullptr ? 3
                                                                        : StatusToStateIndex(pData->CompareStatus());
     pNode->SetStateIndex(iState);
 
     pNode->ReserveChildren(static_cast<int>(oChildren.size()));
     for (auto& oChild : oChildren) {
-        TTreeViewCompareResultData* pLeafData = m_oTree.Own(std::move(oChild));
-        if (!pLeafData->ItemNameText().IsEmpty()) pLeafData->SetItemNameText(SharedLeafName(pLeafData->ItemNameText()));
+        TTreeViewCompareResultData* pLeafData = oChild.get();
+        // A name the structures keep is no copy; a name made for the leaf is shared by all of
+        // that name.
+        if (!pLeafData->ItemNameText().IsEmpty() && !pLeafData->ItemNameText().IsKept())
+            pLeafData->SetItemNameText(SharedLeafName(pLeafData->ItemNameText()));
         // The leaf's caption is its item name, one copy for both.
         TQVTextHandle oLeafCaption = pLeafData->ItemNameText();
         if (oLeafCaption.IsEmpty())
@@ -565,8 +570,8 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
         const int iLeafImage = pLeafData->Tag() == 1 ? 26 : 25;
         pLeaf->SetImageIndex(iLeafImage);
         pLeaf->SetSelectedIndex(iLeafImage);
-        pLeaf->SetData(pLeafData);
         pLeaf->SetStateIndex(LeafStatusToStateIndex(pLeafData->CompareStatus()));
+        pLeaf->SetData(std::move(*pLeafData));
     }
 
     RollUpCategory(*p_pCategory, iState);
@@ -575,57 +580,43 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
 
 namespace {
 
-// The lines of the batch report below the header, in tree order, each handed to p_fLine; also
-// tells whether a caption has a character above 255. A status without a code raises before
-// any line of its node is handed on.
-template <class TLineFn>
-bool ForEachReportLine(const TQVTreeNode* p_pRoot, const WideString& p_wsFormatVersion, TLineFn p_fLine) {
-    bool bWide = false;
-    WideString wsLine;
-    auto Code = [](const TQVTreeNode* p_pNode) {
-        return p_pNode->Data() == nullptr ? WideString(u"  ") : ItemEqualStatusToCode(p_pNode->Data()->CompareStatus());
-    };
-    // A NUL in a name is shown as the symbol for it, never written as it is.
-    constexpr char16_t c_cShownNul = u'\u2400';
-    auto Note = [&bWide](const WideString& p_ws) {
-        if (bWide) return;
-        for (char16_t c : p_ws)
-            if (c > 255 || c == u'\0') {
-                bWide = true;
-                break;
-            }
-    };
-    auto Emit = [&](const char16_t* p_wsIndent, const TQVTreeNode* p_pNode) {
-        const WideString wsCode = Code(p_pNode);
-        wsLine.assign(p_wsIndent);
-        wsLine += wsCode;
-        wsLine += u"  ";
-        wsLine += p_pNode->Text();
-        std::replace(wsLine.begin(), wsLine.end(), u'\0', c_cShownNul);
-        p_fLine(wsLine);
-    };
-    const WideString wsEmpty;
-    std::function<void(const TQVTreeNode*, int)> Walk = [&](const TQVTreeNode* p_pNode, int p_iLevel) {
-        Note(p_pNode->Text());
-        if (p_iLevel == 1) {
-            const WideString& ws = p_pNode->Text();
-            const bool bHidden = ((ws == u"SCHEMAS" || ws == u"XML SCHEMA COLLS") && !p_pNode->HasChildren()) ||
-                                 (ws == u"ROLES" && p_wsFormatVersion == c_wsReportFormat221);
-            if (!bHidden) {
-                p_fLine(wsEmpty);
-                p_fLine(ws);
-                p_fLine(wsEmpty);
-            }
-        } else if (p_iLevel == 2) {
-            Emit(u"  ", p_pNode);
-        } else if (p_iLevel >= 3) {
-            Emit(u"    ", p_pNode);
-        }
-        for (int i = 0; i < p_pNode->Count(); ++i) Walk(p_pNode->Item(i), p_iLevel + 1);
-    };
-    if (p_pRoot != nullptr)
-        for (int i = 0; i < p_pRoot->Count(); ++i) Walk(p_pRoot->Item(i), p_pRoot->Level() + 1);
-    return bWide;
+// The two-character status codes of a report, each made once: a status without a code raises
+// where it is met.
+class TReportCodes {
+public:
+    const WideString& Of(const TQVTreeNode* p_pNode) {
+        if (p_pNode->Data() == nullptr) return m_wsNoData;
+        const TItemEqualStatus kStatus = p_pNode->Data()->CompareStatus();
+        WideString& wsCode = m_awsCodes[kStatus];
+        if (wsCode.empty()) wsCode = ItemEqualStatusToCode(kStatus);
+        return wsCode;
+    }
+
+private:
+    const WideString m_wsNoData = u"  ";
+    std::array<WideString, 256> m_awsCodes;  // by status; every code has two characters
+};
+
+// The nodes below p_pNode in tree order, each handed to p_fNode with its level (the
+// categories below the root 1).
+template <class TNodeFn>
+void ForEachReportNode(const TQVTreeNode* p_pNode, int p_iLevel, TNodeFn& p_fNode) {
+    for (int i = 0; i < p_pNode->Count(); ++i) {
+        const TQVTreeNode* pChild = p_pNode->Item(i);
+        p_fNode(pChild, p_iLevel);
+        ForEachReportNode(pChild, p_iLevel + 1, p_fNode);
+    }
+}
+
+// A category the report has no lines for (its objects still have theirs).
+bool HiddenReportCategory(const TQVTreeNode* p_pNode, const WideString& p_wsFormatVersion) {
+    const WideString& ws = p_pNode->Text();
+    return ((ws == u"SCHEMAS" || ws == u"XML SCHEMA COLLS") && !p_pNode->HasChildren()) ||
+           (ws == u"ROLES" && p_wsFormatVersion == c_wsReportFormat221);
+}
+
+bool HasCharAbove255OrNul(const WideString& p_ws) {
+    return std::any_of(p_ws.begin(), p_ws.end(), [](char16_t c) { return c > 255 || c == u'\0'; });
 }
 
 }  // namespace
@@ -639,17 +630,35 @@ void WriteBatchReport(const TQVTreeView& p_oTree, const WideString& p_wsFileName
     const int iTotal = GetReportTotalNodeCount(p_oTree, p_wsFormatVersion) - CountEmptySchemaCategoryNodes(p_oTree);
     aHeader.push_back(u"Total Nodes = " + IntToWide(iTotal));
     aHeader.push_back(u"Differences =  " + IntToWide(CountReportDifferences(pRoot, p_wsFormatVersion)));
-    // A first pass decides the file's encoding (and meets any status without a code before
-    // the file exists); the second writes the lines as it makes them.
+    // A first pass meets every status (one without a code raises before the file exists) and
+    // decides the file's encoding: UTF-16 when a caption below the root has a character above
+    // 255 or a NUL, else UTF-8 when a line has a character outside ASCII. Every caption below
+    // the root is on a line of its own but those of the categories left out, which are ASCII.
     bool bAscii = std::all_of(aHeader.begin(), aHeader.end(), [](const WideString& p_ws) { return IsAsciiText(p_ws); });
-    const bool bWide = ForEachReportLine(pRoot, p_wsFormatVersion, [&bAscii](const WideString& p_wsLine) {
-        if (bAscii) bAscii = IsAsciiText(p_wsLine);
-    });
+    bool bWide = false;
+    TReportCodes oCodes;
+    const int iFirstLevel = pRoot != nullptr ? pRoot->Level() + 1 : 1;
+    if (p_oTree.RootCount() == 1) {
+        // The tree has counted the captions below its root.
+        auto MeetStatus = [&oCodes](const TQVTreeNode* p_pNode, int p_iLevel) {
+            if (p_iLevel >= 2) oCodes.Of(p_pNode);
+        };
+        ForEachReportNode(pRoot, iFirstLevel, MeetStatus);
+        bWide = p_oTree.CaptionsAbove255OrNul() > 0;
+        bAscii = bAscii && p_oTree.CaptionsOutsideAscii() == 0;
+    } else if (pRoot != nullptr) {
+        auto MeetNode = [&](const TQVTreeNode* p_pNode, int p_iLevel) {
+            if (p_iLevel >= 2) oCodes.Of(p_pNode);
+            const WideString& ws = p_pNode->Text();
+            bWide = bWide || HasCharAbove255OrNul(ws);
+            if (p_iLevel >= 2 || !HiddenReportCategory(p_pNode, p_wsFormatVersion)) bAscii = bAscii && IsAsciiText(ws);
+        };
+        ForEachReportNode(pRoot, iFirstLevel, MeetNode);
+    }
 
     TQVTextFile oFile;
     oFile.AssignFile(p_wsFileName);
     oFile.Rewrite();
-    // A caption above 255 makes the report UTF-16; other text outside ASCII makes it UTF-8.
     // A report all in ASCII is written as it goes: the file would hold it whole otherwise,
     // in case a later line made it UTF-8.
     if (bWide)
@@ -657,7 +666,26 @@ void WriteBatchReport(const TQVTreeView& p_oTree, const WideString& p_wsFileName
     else if (!bAscii)
         oFile.SetUtf8UnlessAscii(true);
     for (const WideString& wsLine : aHeader) oFile.WriteLn(wsLine);
-    ForEachReportLine(pRoot, p_wsFormatVersion, [&oFile](const WideString& p_wsLine) { oFile.WriteLn(p_wsLine); });
+    // A NUL in a name is shown as the symbol for it, never written as it is.
+    constexpr char16_t c_cShownNul = u'\u2400';
+    const WideString wsEmpty;
+    WideString wsLine;
+    auto WriteNode = [&](const TQVTreeNode* p_pNode, int p_iLevel) {
+        if (p_iLevel == 1) {
+            if (HiddenReportCategory(p_pNode, p_wsFormatVersion)) return;
+            oFile.WriteLn(wsEmpty);
+            oFile.WriteLn(p_pNode->Text());
+            oFile.WriteLn(wsEmpty);
+            return;
+        }
+        wsLine.assign(p_iLevel == 2 ? u"  " : u"    ");
+        wsLine += oCodes.Of(p_pNode);
+        wsLine += u"  ";
+        wsLine += p_pNode->Text();
+        std::replace(wsLine.begin(), wsLine.end(), u'\0', c_cShownNul);
+        oFile.WriteLn(wsLine);
+    };
+    if (pRoot != nullptr) ForEachReportNode(pRoot, iFirstLevel, WriteNode);
     oFile.Close();
 }
 

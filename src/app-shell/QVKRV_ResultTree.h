@@ -34,9 +34,10 @@ struct TQVTreeBuildWatch {
     std::function<bool()> m_pCancelled;
 };
 
-// Builds the tree on the work tree. The tree owns the records of the root, category and
+// Builds the tree on the work tree. Its nodes keep the records of the root, category and
 // object nodes and the leaf records the comparers hand back; the nodes refer to the
-// operations of the two structures, which must outlive the tree's contents.
+// operations of the two structures, and the leaves to their sub-objects and the names they
+// keep: the structures must outlive the tree's contents and keep those names unchanged.
 class TQVResultTreeBuilder {
 public:
     TQVResultTreeBuilder(TQVTreeView& p_oWorkTree, TDBStructure& p_oSourceDB, TDBStructure& p_oTargetDB)
@@ -75,8 +76,8 @@ private:
                                TScriptOperationType p_kOpType, int p_iImage,
                                const TQVComparisonErrorHandler& p_pErrorHandler, const TSourceTargetName& p_oNames);
 
-    // The one copy of a leaf name for every leaf of that name (columns and parameters repeat
-    // their names from object to object).
+    // The one copy of a leaf name made for the leaf (not one the structures keep) for every
+    // leaf of that name.
     const TQVTextHandle& SharedLeafName(const TQVTextHandle& p_oName);
 
     TQVTreeView& m_oTree;

@@ -1,8 +1,9 @@
 // The comparison result tree as a core model, without any window: nodes with a caption,
-// image, selected image, state image and a reference to their comparison data record. The
-// tree owns its nodes and the data records handed to it; a node only refers to its record,
-// so a second tree (the visible one) can share the records of the work tree.
+// image, selected image, state image and their comparison data record. The tree owns its
+// nodes and each node its record, kept within the node: a walk over the tree meets a node
+// and its record in one place.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -15,9 +16,42 @@
 namespace qv {
 
 class TQVTreeView;
+class TQVTreeNode;
+
+// The children of one node: a single block that holds its size, its room and the pointers
+// (a node of a large tree has a few children, or none), allocated once a child is added.
+class TQVTreeChildList {
+public:
+    TQVTreeChildList() = default;
+    TQVTreeChildList(const TQVTreeChildList&) = delete;
+    TQVTreeChildList& operator=(const TQVTreeChildList&) = delete;
+    ~TQVTreeChildList();
+
+    std::size_t Size() const { return m_pBlock != nullptr ? m_pBlock->m_iSize : 0; }
+    TQVTreeNode* const* begin() const { return Nodes(m_pBlock); }
+    TQVTreeNode* const* end() const { return begin() + Size(); }
+    TQVTreeNode** begin() { return Nodes(m_pBlock); }
+    TQVTreeNode** end() { return begin() + Size(); }
+    void PushBack(TQVTreeNode* p_pNode);
+    // Room for this many in all; a list never gives room back.
+    void Reserve(std::size_t p_iCount);
+
+private:
+    // The head of a block; m_iRoom node pointers follow it.
+    struct alignas(TQVTreeNode*) TBlock {
+        std::uint32_t m_iSize;
+        std::uint32_t m_iRoom;
+    };
+    static TBlock* NewBlock(std::size_t p_iRoom);
+    static TQVTreeNode** Nodes(TBlock* p_pBlock) {
+        return p_pBlock != nullptr ? reinterpret_cast<TQVTreeNode**>(p_pBlock + 1) : nullptr;
+    }
+
+    TBlock* m_pBlock = nullptr;
+};
 
 // A node lives in its tree's storage from AddRoot or AddChild until the tree is cleared.
-// Its caption is a shared text; the list of its children exists only once it has one.
+// Its caption is a shared text; the list of its children takes memory once it has one.
 class TQVTreeNode {
 public:
     TQVTreeNode(TQVTreeView* p_pOwner, TQVTreeNode* p_pParent, TQVTextHandle p_oText);
@@ -26,7 +60,7 @@ public:
 
     const WideString& Text() const { return m_oText.Get(); }
     const TQVTextHandle& TextHandle() const { return m_oText; }
-    void SetText(const WideString& p_wsText) { m_oText = TQVTextHandle(p_wsText); }
+    void SetText(const WideString& p_wsText);
     int ImageIndex() const { return m_iImageIndex; }
     void SetImageIndex(int p_iValue) { m_iImageIndex = Index16(p_iValue); }
     int SelectedIndex() const { return m_iSelectedIndex; }
@@ -34,9 +68,16 @@ public:
     // -1: no state image.
     int StateIndex() const { return m_iStateIndex; }
     void SetStateIndex(int p_iValue) { m_iStateIndex = Index16(p_iValue); }
-    // Null for nodes without data (unsupported and unrecognised statements).
-    TTreeViewCompareResultData* Data() const { return m_pData; }
-    void SetData(TTreeViewCompareResultData* p_pData) { m_pData = p_pData; }
+    // Null for nodes without data (unsupported and unrecognised statements). The record is
+    // the node's own, beside it in the tree's storage, and stays where it is until the tree
+    // is cleared; a node kept as const still hands it out to change.
+    TTreeViewCompareResultData* Data() const { return m_bHasData ? &m_oData : nullptr; }
+    // The node keeps the record as its own from now on; the one returned is it.
+    TTreeViewCompareResultData* SetData(TTreeViewCompareResultData p_oData) {
+        m_oData = std::move(p_oData);
+        m_bHasData = true;
+        return &m_oData;
+    }
     // A node without data for a statement the model does not hold that the other side holds
     // in the same text: it is no difference.
     bool SameOnBothSides() const { return m_bSameOnBothSides; }
@@ -46,11 +87,11 @@ public:
     TQVTreeView* Owner() const;
     // 0 for a top-level node.
     int Level() const;
-    int Count() const { return m_pChildren ? static_cast<int>(m_pChildren->size()) : 0; }
-    bool HasChildren() const { return m_pChildren && !m_pChildren->empty(); }
+    int Count() const { return static_cast<int>(m_oChildren.Size()); }
+    bool HasChildren() const { return m_oChildren.Size() != 0; }
     // std::out_of_range for an index outside 0 .. Count() - 1.
     TQVTreeNode* Item(int p_iIndex) const;
-    TQVTreeNode* GetFirstChild() const { return HasChildren() ? m_pChildren->front() : nullptr; }
+    TQVTreeNode* GetFirstChild() const { return HasChildren() ? *m_oChildren.begin() : nullptr; }
     // The next node of the same parent, or null.
     TQVTreeNode* GetNextSibling() const;
     TQVTreeNode* AddChild(const WideString& p_wsText) { return AddChild(TQVTextHandle(p_wsText)); }
@@ -68,14 +109,18 @@ private:
 
     // The parent, or for a root its tree with the lowest bit set.
     std::uintptr_t m_iUp;
-    TTreeViewCompareResultData* m_pData = nullptr;
     TQVTextHandle m_oText;
-    std::unique_ptr<std::vector<TQVTreeNode*>> m_pChildren;
+    TQVTreeChildList m_oChildren;
+    mutable TTreeViewCompareResultData m_oData;
     std::int16_t m_iImageIndex = -1;
     std::int16_t m_iSelectedIndex = -1;
     std::int16_t m_iStateIndex = -1;
     bool m_bSameOnBothSides = false;
+    bool m_bHasData = false;
 };
+
+// One node of a tree of hundreds of thousands, its record within it: nine words.
+static_assert(sizeof(TQVTreeNode) <= 9 * sizeof(void*));
 
 class TQVTreeView {
 public:
@@ -91,19 +136,23 @@ public:
     TQVTreeNode* GetFirstNode() const { return m_oRoots.empty() ? nullptr : m_oRoots.front(); }
     // Number of all nodes.
     int Count() const { return static_cast<int>(m_oNodes.size()); }
-
-    // The tree keeps the record (moved into its own storage) until it is cleared; the
-    // record to use from then on is the one returned.
-    TTreeViewCompareResultData* Own(std::unique_ptr<TTreeViewCompareResultData> p_oData);
+    // How many nodes below a root have a caption with a character outside ASCII, and how many
+    // one with a character above 255 or a NUL: what the encoding of a report depends on,
+    // known without reading every caption again.
+    int CaptionsOutsideAscii() const { return m_iCaptionsOutsideAscii; }
+    int CaptionsAbove255OrNul() const { return m_iCaptionsAbove255OrNul; }
 
 private:
     friend class TQVTreeNode;
     TQVTreeNode* NewNode(TQVTreeNode* p_pParent, TQVTextHandle p_oText);
+    // Counts the caption of a node below a root in (p_iBy 1) or out (-1).
+    void CountCaption(const WideString& p_wsText, int p_iBy);
 
     // Every node of the tree, roots and children, in creation order; a deque never moves them.
     std::deque<TQVTreeNode> m_oNodes;
     std::vector<TQVTreeNode*> m_oRoots;
-    std::deque<TTreeViewCompareResultData> m_oOwnedData;
+    int m_iCaptionsOutsideAscii = 0;
+    int m_iCaptionsAbove255OrNul = 0;
 };
 
 }  // namespace qv

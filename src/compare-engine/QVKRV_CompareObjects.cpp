@@ -50,14 +50,14 @@ void CompareModuleSettings(const TQVModuleTexts* p_oObj1, const TQVModuleTexts* 
 }
 
 TTreeViewCompareResultData* AddLeafResult(TCompareResultList& p_oResults, TQVKVNodeType p_kNodeType,
-                                          std::int32_t p_iTag, const WideString& p_wsName,
+                                          std::int32_t p_iTag, TQVTextHandle p_oName,
                                           TItemEqualStatus p_kStatus, const WideString& p_wsText,
                                           TQVSQLObjectWithProperties* p_pItem1, TQVSQLObjectWithProperties* p_pItem2) {
     auto oNode = std::make_unique<TTreeViewCompareResultData>();
     oNode->SetNodeLevel(nlLeaf);
     oNode->SetNodeType(p_kNodeType);
     oNode->SetTag(p_iTag);
-    oNode->SetItemNameAsWideString(p_wsName);
+    oNode->SetItemNameText(std::move(p_oName));
     oNode->SetCompareStatus(p_kStatus);
     oNode->SetCompareResultTextAsWideString(p_wsText);
     oNode->SetItem1(p_pItem1);

@@ -33,12 +33,19 @@ void CompareModuleSettings(const class TQVModuleTexts* p_oObj1, const class TQVM
                            WideString& p_wsText, TItemEqualStatus& p_kStatus);
 
 // Appends a leaf result node (NodeLevel nlLeaf) and returns it. Item1/Item2 refer to the
-// compared sub-objects of the two sides (null for the side that lacks the item).
+// compared sub-objects of the two sides (null for the side that lacks the item). The name is
+// most often an item's own (LeafName): the leaf then refers to the item's text, which the
+// compared structures keep for longer than the result tree.
 TTreeViewCompareResultData* AddLeafResult(TCompareResultList& p_oResults, TQVKVNodeType p_kNodeType,
-                                          std::int32_t p_iTag, const WideString& p_wsName,
+                                          std::int32_t p_iTag, TQVTextHandle p_oName,
                                           TItemEqualStatus p_kStatus, const WideString& p_wsText = WideString(),
                                           TQVSQLObjectWithProperties* p_pItem1 = nullptr,
                                           TQVSQLObjectWithProperties* p_pItem2 = nullptr);
+
+// The name of a compared sub-item as a leaf's name: the item's own text, not a copy.
+inline TQVTextHandle LeafName(const TQVSQLSimpleNamedObject* p_oItem) {
+    return TQVTextHandle::Kept(p_oItem->NameAsWideString());
+}
 
 // The pairing of two lists of named sub-items (columns, parameters): each item of the first
 // list, in order, takes the first item of the second list not yet taken whose name is the
@@ -70,7 +77,7 @@ bool AddUntakenLeaves(const TQVNamePairing& p_oPairing, const std::vector<const 
     for (std::size_t i = 0; i < p_aItems2.size(); ++i) {
         if (p_oPairing.Taken(i)) continue;
         bAny = true;
-        AddLeafResult(p_oResults, p_kNodeType, 0, p_aItems2[i]->NameAsWideString(), p_kStatus, WideString(), nullptr,
+        AddLeafResult(p_oResults, p_kNodeType, 0, LeafName(p_aItems2[i]), p_kStatus, WideString(), nullptr,
                       const_cast<T*>(p_aItems2[i]));
     }
     return bAny;

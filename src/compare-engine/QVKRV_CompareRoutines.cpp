@@ -142,7 +142,7 @@ TItemEqualStatus CompareProcOrFunc(const TQVSQLProcBase* p_oObj1, const TQVSQLPr
         const TQVSQLParam* p2 = oParams2[static_cast<std::size_t>(iPaired)];
         WideString wsText;
         TItemEqualStatus s = CompareParam(p1, p2, wsText, p_oNames);
-        AddLeafResult(p_oCompareResults, ntParameter, 0, p1->NameAsWideString(), s, wsText,
+        AddLeafResult(p_oCompareResults, ntParameter, 0, LeafName(p1), s, wsText,
                       const_cast<TQVSQLParam*>(p1), const_cast<TQVSQLParam*>(p2));
         // A parameter that differs only in its properties leaves the routine as it is: only
         // the property calls change it.
@@ -161,7 +161,7 @@ TItemEqualStatus CompareProcOrFunc(const TQVSQLProcBase* p_oObj1, const TQVSQLPr
     const bool bUnpaired2 = AddUntakenLeaves(oPairing, oParams2, p_oCompareResults, ntParameter,
                                              OnlyInObject2Status(p_bTreatAsMissingInDB1));
     for (const TQVSQLParam* p1 : oUnmatched)
-        AddLeafResult(p_oCompareResults, ntParameter, 0, p1->NameAsWideString(),
+        AddLeafResult(p_oCompareResults, ntParameter, 0, LeafName(p1),
                       OnlyInObject1Status(p_bTreatAsMissingInDB1), WideString(), const_cast<TQVSQLParam*>(p1), nullptr);
     if (bUnpaired2 || !oUnmatched.empty()) {
         bAllEqual = false;

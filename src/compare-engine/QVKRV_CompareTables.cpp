@@ -366,7 +366,7 @@ TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTab
         const int iPlace1 = f1->Computed() ? 0 : oPlaces[f1];
         const int iPlace2 = f2->Computed() ? 0 : oPlaces[f2];
         TItemEqualStatus kStatus = CompareField(f1, f2, wsText, p_oNames, iPlace1, iPlace2);
-        AddLeafResult(p_oCompareResults, ntField, 0, f1->NameAsWideString(), kStatus, wsText,
+        AddLeafResult(p_oCompareResults, ntField, 0, LeafName(f1), kStatus, wsText,
                       const_cast<TQVSQLField*>(f1), const_cast<TQVSQLField*>(f2));
         if (kStatus != iesEqual) {
             bAllEqual = false;
@@ -384,7 +384,7 @@ TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTab
         bAllUnicodeEquivalent = false;
     }
     for (const TQVSQLField* f1 : oUnmatched)
-        AddLeafResult(p_oCompareResults, ntField, 0, f1->NameAsWideString(), OnlyInObject1Status(p_bTreatAsMissingInDB1),
+        AddLeafResult(p_oCompareResults, ntField, 0, LeafName(f1), OnlyInObject1Status(p_bTreatAsMissingInDB1),
                       WideString(), const_cast<TQVSQLField*>(f1), nullptr);
 
     if (bAllEqual) return iesEqual;

@@ -170,7 +170,7 @@ TItemEqualStatus TQVConstraintComparer::CompareConstraints(const TQVSQLTableView
     if (!oSourceUnnamed.empty()) bHasUnnamed = true;
 
     for (const auto& e : oNamed.Items())
-        AddLeafResult(p_oCompareResults, ntConstraint, 1, e.m_wsName, OnlyInObject2Status(p_bTreatAsMissingInDB1),
+        AddLeafResult(p_oCompareResults, ntConstraint, 1, LeafName(e.m_oItem), OnlyInObject2Status(p_bTreatAsMissingInDB1),
                       WideString(), nullptr, e.m_oItem);
     const bool bUnmatchedNamed = !oSourceNamed.empty() || !oNamed.Empty();
     if (bUnmatchedNamed) {
@@ -178,7 +178,7 @@ TItemEqualStatus TQVConstraintComparer::CompareConstraints(const TQVSQLTableView
         bAllEquivalent = false;
     }
     for (TQVSQLSimpleNamedObject* pItem : oSourceNamed)
-        AddLeafResult(p_oCompareResults, ntConstraint, 1, pItem->NameAsWideString(),
+        AddLeafResult(p_oCompareResults, ntConstraint, 1, LeafName(pItem),
                       OnlyInObject1Status(p_bTreatAsMissingInDB1), WideString(), pItem, nullptr);
 
     if (bHasUnnamed)
@@ -192,8 +192,9 @@ void TQVConstraintComparer::CompareUnnamed(TQVUnnamedItemList& p_oSourceUnmatche
                                            TQVUnnamedItemList& p_oTargetUnnamed,
                                            TCompareResultList& p_oCompareResults, bool& p_bAllEqual,
                                            bool& p_bAllEquivalent, WideString& p_wsSummaryText) {
+    static const TQVTextHandle s_oUnnamed(u"<< unnamed >>");
     TTreeViewCompareResultData* pNode =
-        AddLeafResult(p_oCompareResults, ntUnnamedConstraints, 1, u"<< unnamed >>", m_kUnnamedPairStatus);
+        AddLeafResult(p_oCompareResults, ntUnnamedConstraints, 1, s_oUnnamed, m_kUnnamedPairStatus);
     if (!p_oSourceUnmatched.empty() || !p_oTargetUnnamed.empty()) {
         TQVSQLFullTextIndex* pSource =
             TakeFullTextIndex(p_oSourceUnmatched, u"Multiple full-text indexes on a single table (source script/database)!");
@@ -270,7 +271,7 @@ void TQVTableIndexComparer::Match(const TQVSQLTableViewBase* p_oTableOrView, TCo
             continue;
         }
         TItemEqualStatus kStatus = CompareIndexes(pIndex, pIndex2);
-        AddLeafResult(p_oCompareResults, ntConstraint, 1, pIndex->NameAsWideString(), kStatus, WideString(), pIndex,
+        AddLeafResult(p_oCompareResults, ntConstraint, 1, LeafName(pIndex), kStatus, WideString(), pIndex,
                       pIndex2);
         UpdateSetFlags(kStatus, p_bAllEqual, p_bAllEquivalent);
         p_oTargetNamed.Remove(pIndex->NameAsWideString());
@@ -326,7 +327,7 @@ void TQVViewConstraintComparer::Match(const TQVSQLTableViewBase* p_oTableOrView,
         WideString wsError;
         TItemEqualStatus kStatus = CompareConstraint(pConstraint, pConstraint2, wsText, p_oNames, m_bIgnoreCCParens,
                                                      m_bParseCompare, bError, wsError);
-        AddLeafResult(p_oCompareResults, ntConstraint, 1, pConstraint->NameAsWideString(), kStatus, wsText,
+        AddLeafResult(p_oCompareResults, ntConstraint, 1, LeafName(pConstraint), kStatus, wsText,
                       pConstraint, pConstraint2);
         if (bError) {
             m_bError = true;

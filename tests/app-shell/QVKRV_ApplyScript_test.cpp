@@ -25,9 +25,9 @@ struct SmallTree {
         m_pA = m_pCategory->AddChild(u"A");
         m_pB = m_pCategory->AddChild(u"B");
         for (TQVTreeNode* p : {m_pRoot, m_pCategory, m_pA, m_pB}) {
-            auto oData = std::make_unique<TTreeViewCompareResultData>();
-            oData->SetCompareStatus(p == m_pA || p == m_pB ? iesDifferent : iesNone);
-            p->SetData(m_oTree.Own(std::move(oData)));
+            TTreeViewCompareResultData oData;
+            oData.SetCompareStatus(p == m_pA || p == m_pB ? iesDifferent : iesNone);
+            p->SetData(std::move(oData));
             p->SetStateIndex(2);
         }
     }

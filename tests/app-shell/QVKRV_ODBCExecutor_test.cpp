@@ -52,9 +52,9 @@ struct OneNodeTree {
         m_pRoot = m_oTree.AddRoot(u"FULL SCRIPT");
         m_pNode = m_pRoot->AddChild(u"One");
         for (TQVTreeNode* p : {m_pRoot, m_pNode}) {
-            auto oData = std::make_unique<TTreeViewCompareResultData>();
-            oData->SetCompareStatus(iesDifferent);
-            p->SetData(m_oTree.Own(std::move(oData)));
+            TTreeViewCompareResultData oData;
+            oData.SetCompareStatus(iesDifferent);
+            p->SetData(std::move(oData));
             p->SetStateIndex(2);
         }
     }

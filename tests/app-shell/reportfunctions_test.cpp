@@ -27,13 +27,13 @@ protected:
     }
     TQVTreeNode* Add(TQVTreeNode* p_pParent, const WideString& p_wsText, TItemEqualStatus p_kStatus,
                      TScriptOperationType p_kOp = soCreate, const WideString& p_wsResult = u"") {
-        auto oData = std::make_unique<TTreeViewCompareResultData>();
-        oData->SetCompareStatus(p_kStatus);
-        oData->SetOperationType(p_kOp);
-        oData->SetNodeLevel(p_pParent->Level() == 1 ? nlObject : nlLeaf);
-        oData->SetCompareResultTextAsWideString(p_wsResult);
+        TTreeViewCompareResultData oData;
+        oData.SetCompareStatus(p_kStatus);
+        oData.SetOperationType(p_kOp);
+        oData.SetNodeLevel(p_pParent->Level() == 1 ? nlObject : nlLeaf);
+        oData.SetCompareResultTextAsWideString(p_wsResult);
         TQVTreeNode* pNode = p_pParent->AddChild(p_wsText);
-        pNode->SetData(m_oTree.Own(std::move(oData)));
+        pNode->SetData(std::move(oData));
         return pNode;
     }
 
@@ -139,6 +139,31 @@ TEST_F(ReportTreeTest, BatchReportGoesWideOnlyForCharactersAbove255) {
     EXPECT_EQ(ReadBytes(sWide).substr(0, 4), std::string("\xFF\xFE"
                                                          "C\0",
                                                          4));
+}
+
+TEST_F(ReportTreeTest, BatchReportEncodingFollowsTheCaptionsOfTheFirstRootAsTheyAreNow) {
+    // The encoding is that of the captions when the report is written: a caption renamed
+    // takes its old characters with it, and another root's captions are no part of it.
+    int iReport = 0;
+    auto Encoding = [&]() {
+        const std::string sFile = m_oDir.file("r" + std::to_string(++iReport) + ".txt");
+        WriteBatchReport(m_oTree, Utf8ToWide(sFile), u"", TQVDateTime{2026, 1, 2, 3, 4});
+        const std::string sBytes = ReadBytes(sFile);
+        return sBytes.rfind("\xFF\xFE", 0) == 0 ? "UTF-16" : sBytes.rfind("\xEF\xBB\xBF", 0) == 0 ? "UTF-8"
+                                                                                                  : "ASCII";
+    };
+    TQVTreeNode* pNode = Add(Category(u"TABLES"), u"\u03a9mega", iesEqual);
+    EXPECT_STREQ(Encoding(), "UTF-16");
+    pNode->SetText(u"Omega");
+    EXPECT_STREQ(Encoding(), "ASCII");
+    pNode->SetText(u"Caf\u00e9");
+    EXPECT_STREQ(Encoding(), "UTF-8");
+    m_oTree.AddRoot(u"OTHER")->AddChild(u"\u03a9")->AddChild(u"\u0000");
+    EXPECT_STREQ(Encoding(), "UTF-8");
+    pNode->SetText(u"Omega");
+    EXPECT_STREQ(Encoding(), "ASCII");
+    pNode->SetText(WideString(u"a\0b", 3));
+    EXPECT_STREQ(Encoding(), "UTF-16");
 }
 
 }  // namespace

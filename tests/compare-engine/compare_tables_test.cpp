@@ -350,6 +350,28 @@ TEST_F(TableTest, UnicodeOnlyAndOneSidedColumns) {
     EXPECT_EQ(FindNode(m_oResults, u"b")->CompareStatus(), iesExtra);
 }
 
+TEST_F(TableTest, EveryLeafNamesItsItemWithTheItemsOwnText) {
+    // Paired, source-only and target-only columns and constraints: a leaf refers to the name
+    // its item keeps (the source item's, else the target item's), not to a copy of it.
+    m_oT1->AddField(Field(u"a", dbftInteger));
+    m_oT1->AddField(Field(u"only1", dbftInteger));
+    m_oT2->AddField(Field(u"a", dbftInteger));
+    m_oT2->AddField(Field(u"only2", dbftInteger));
+    m_oT1->AddConstraint(test::Check(u"CK_both", u"([a]>(0))"));
+    m_oT2->AddConstraint(test::Check(u"CK_both", u"([a]>(1))"));
+    m_oT1->AddConstraint(test::Check(u"CK_only1", u"([a]>(0))"));
+    m_oT2->AddConstraint(test::Check(u"CK_only2", u"([a]>(0))"));
+    Compare();
+    ASSERT_EQ(m_oResults.size(), 6u);
+    for (const auto& oResult : m_oResults) {
+        const auto* pItem = dynamic_cast<const TQVSQLSimpleNamedObject*>(
+            oResult->HasItem1() ? oResult->Item1Object() : oResult->Item2Object());
+        ASSERT_NE(pItem, nullptr) << Utf8(oResult->ItemNameAsWideString());
+        EXPECT_TRUE(oResult->ItemNameText().IsKept()) << Utf8(pItem->NameAsWideString());
+        EXPECT_EQ(&oResult->ItemNameAsWideString(), &pItem->NameAsWideString());
+    }
+}
+
 TEST_F(TableTest, NameCaseAndFileGroups) {
     m_oT2 = Table(u"t");
     EXPECT_EQ(Compare(), iesEquivalent);
