@@ -242,8 +242,14 @@ bool TQVParser::ReaderAtEnd() const { return m_pTextFile != nullptr ? m_pTextFil
 template <class TReader>
 void TQVParser::ReadLineInto(TReader& p_oReader, TQVBufferRow& p_oRow) {
     p_oReader.MarkRegionStart();
-    // Straight into the row: the reader replaces the text it is given.
-    p_oReader.ReadLnWithBreak(p_oRow.m_wsText);
+    // Straight into the row: a text file writes the line over the row's store, any other
+    // reader replaces the text it is given.
+    if constexpr (std::is_same_v<TReader, TQVTextFile>) {
+        p_oRow.m_iLength = p_oReader.ReadLnWithBreakInto(p_oRow.m_wsStore);
+    } else {
+        p_oReader.ReadLnWithBreak(p_oRow.m_wsStore);
+        p_oRow.m_iLength = p_oRow.m_wsStore.size();
+    }
     p_oRow.m_oInfo.m_bContainsUnicodeChars = p_oReader.IsUnicodeInRegion();
 }
 
@@ -301,7 +307,7 @@ int TQVParser::PeekCodeSlow() {
         if (IndexBeyondLine())
             return kCharEmpty;
     }
-    const WideString& wsLine = CurrentRow().m_wsText;
+    const WideStringView wsLine = CurrentRow().Line();
     const size_t iPos = static_cast<size_t>(m_iIdx - 1);
     const char16_t c = wsLine[iPos];
     if (c == u'\r' && iPos + 1 < wsLine.size() && wsLine[iPos + 1] == u'\n')
@@ -326,7 +332,7 @@ void TQVParser::SkipCodeSlow() {
     if (m_iLastCharSize < 1)
         return;
     for (int32_t k = 0; k < m_iLastCharSize; ++k) {
-        const WideString& wsLine = CurrentRow().m_wsText;
+        const WideStringView wsLine = CurrentRow().Line();
         const size_t iPos = static_cast<size_t>(m_iIdx - 1);
         if (iPos + 1 < wsLine.size() && wsLine[iPos] == u'\r' && wsLine[iPos + 1] == u'\n')
             ++m_iIdx;
@@ -580,7 +586,7 @@ void TQVParser::ReadDelimitedChars(WideString& p_wsToken, char16_t p_cClose) {
 // A line's first character is current and the line separates batches: no token, literal or
 // comment reaches over it.
 bool TQVParser::AtBatchSeparatorLine() const {
-    return m_iIdx == 1 && IsBatchSeparatorLine(CurrentRow().m_wsText);
+    return m_iIdx == 1 && IsBatchSeparatorLine(CurrentRow().Line());
 }
 
 // A run of identifier characters, a delimited token (a string literal with or without its
@@ -776,7 +782,7 @@ inline void TQVParser::ClassifyToken(TQVToken& p_oToken) const {
     // GO is told now: whether it stands alone depends on the line it is read from.
     if (ws.size() == 2 && (c == u'G' || c == u'g') && (ws[1] == u'O' || ws[1] == u'o')) {
         p_oToken.m_kKeyword = kwGO;
-        p_oToken.m_kKind = IsBatchSeparatorLine(CurrentRow().m_wsText) ? tkGo : tkKeyword;
+        p_oToken.m_kKind = IsBatchSeparatorLine(CurrentRow().Line()) ? tkGo : tkKeyword;
         return;
     }
     p_oToken.m_kKind = TQVToken::tkWordNotLookedUp;
@@ -1123,7 +1129,7 @@ void TQVParser::CloseEmbeddedLiteral() {
 bool TQVParser::IsBatchSeparator(WideStringView p_wsToken) const {
     // No unit but these four folds to G or O, so this is the case-blind comparison with GO.
     return p_wsToken.size() == 2 && (p_wsToken[0] == u'G' || p_wsToken[0] == u'g') &&
-           (p_wsToken[1] == u'O' || p_wsToken[1] == u'o') && IsBatchSeparatorLine(CurrentRow().m_wsText);
+           (p_wsToken[1] == u'O' || p_wsToken[1] == u'o') && IsBatchSeparatorLine(CurrentRow().Line());
 }
 
 void TQVParser::EndEmbeddedString() {
@@ -1137,9 +1143,9 @@ void TQVParser::EndEmbeddedString() {
 // ---- line text ---------------------------------------------------------------------------
 
 WideString TQVParser::ParsedLineText() const {
-    const WideString& wsLine = CurrentRow().m_wsText;
+    const WideStringView wsLine = CurrentRow().Line();
     const size_t n = std::min(wsLine.size(), static_cast<size_t>(m_iIdx > 0 ? m_iIdx - 1 : 0));
-    return wsLine.substr(0, n);
+    return WideString(wsLine.substr(0, n));
 }
 
 WideString TQVParser::GetParsedLineTextExcept(int32_t p_iNChars) {

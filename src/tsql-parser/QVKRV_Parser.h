@@ -333,7 +333,7 @@ public:
     void SetWhiteSpaceTextAsWideString(const WideString& p_wsText);
     bool ContainsUnicodeChars() const { return m_bContainsUnicodeChars; }
     bool BlockContainsUnicode() const { return m_bBlockContainsUnicode; }
-    WideString CurrentLineText() const { return CurrentRow().m_wsText; }
+    WideString CurrentLineText() const { return WideString(CurrentRow().Line()); }
     WideString ParsedLineText() const;
     const WideString& FileName() const { return m_sFileName; }
 
@@ -359,9 +359,14 @@ protected:
     TQVCustomLineReaderWriter* LineReader() const { return m_oFile; }
 
 private:
+    // One buffered line: the first m_iLength units of m_wsStore, which keeps its size (and
+    // what lies beyond the line) from line to line, so that a longer line than the one before
+    // is read into it without first filling the new units.
     struct TQVBufferRow {
-        WideString m_wsText;
+        WideString m_wsStore;
+        size_t m_iLength = 0;
         TQVBufferRowInfo m_oInfo;
+        WideStringView Line() const { return WideStringView(m_wsStore.data(), m_iLength); }
     };
 
     // Character codes of the character layer; every other value is one UTF-16 unit.
@@ -416,7 +421,7 @@ private:
     void SyncCurrentLine() {
         ++m_iLineGeneration;
         NoteCurrentLineNumber();
-        const WideString& wsLine = CurrentRow().m_wsText;
+        const WideStringView wsLine = CurrentRow().Line();
         m_pLine = wsLine.data();
         m_iLineLen = static_cast<int32_t>(wsLine.size());
     }

@@ -740,6 +740,55 @@ TEST_F(TokenizerTest, TokenCaptureWithAndWithoutPrecedingWhitespace) {
     EXPECT_EQ(p.TokenCaptureTextAsWideString(), u"d");
 }
 
+// Each line is read over the one before it, which may be longer or shorter, and may be read
+// the fast way (ASCII with CR LF) or the long way (any other break, a unit above ASCII): no
+// unit of an earlier line shows in a later one, its text, its tokens or whether it is GO.
+TEST_F(TokenizerTest, EachLineReadOverALongerOrShorterOneIsItselfOnly) {
+    TTestParser& p = Open(
+        "SELECT 'a long literal', [a long name] -- and a comment\r\nGO\r\nx\ny   z\rGO\n"
+        "\xF6 go\r\nlonger words on a line\r\nGO");
+    p.SetAccumulateText(true);
+    struct TRead {
+        std::string sToken;
+        bool bGo = false;
+        std::string sLine;
+        bool operator==(const TRead&) const = default;
+    };
+    std::vector<TRead> aReads;
+    for (;;) {
+        const TQVToken& oToken = p.GetNextToken();
+        if (oToken.IsEnd())
+            break;
+        aReads.push_back({WideToUtf8(WideString(oToken.Text())), oToken.IsGo(), WideToUtf8(p.CurrentLineText())});
+    }
+    const std::string sFirst = "SELECT 'a long literal', [a long name] -- and a comment\r\n";
+    const std::vector<TRead> aExpected = {
+        {"SELECT", false, sFirst},
+        {"'a long literal'", false, sFirst},
+        {",", false, sFirst},
+        {"[a long name]", false, sFirst},
+        {"GO", true, "GO\r\n"},
+        {"x", false, "x\r\n"},
+        {"y", false, "y   z\r\n"},
+        {"z", false, "y   z\r\n"},
+        {"GO", true, "GO\r\n"},
+        {"\xC3\xB6", false, "\xC3\xB6 go\r\n"},
+        {"go", false, "\xC3\xB6 go\r\n"},
+        {"longer", false, "longer words on a line\r\n"},
+        {"words", false, "longer words on a line\r\n"},
+        {"on", false, "longer words on a line\r\n"},
+        {"a", false, "longer words on a line\r\n"},
+        {"line", false, "longer words on a line\r\n"},
+        {"GO", true, "GO\r\n"},
+    };
+    EXPECT_EQ(aReads.size(), aExpected.size());
+    for (size_t i = 0; i < aReads.size() && i < aExpected.size(); ++i)
+        EXPECT_TRUE(aReads[i] == aExpected[i]) << i << ": " << aReads[i].sToken << " go " << aReads[i].bGo << " on "
+                                               << aReads[i].sLine;
+    EXPECT_EQ(WideToUtf8(p.AccumulatedText()),
+              sFirst + "GO\r\nx\r\ny   z\r\nGO\r\n\xC3\xB6 go\r\nlonger words on a line\r\nGO\r\n");
+}
+
 TEST_F(TokenizerTest, ParsedLineText) {
     TTestParser& p = Open("ab cd\r\n");
     p.GetWideToken();
