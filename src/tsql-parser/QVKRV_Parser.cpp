@@ -667,7 +667,7 @@ void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideStr
 inline bool TQVParser::TakePeekedToken() {
     if (!PeekedTokenIsNext())
         return false;
-    m_oPeeked.m_bValid = false;
+    ForgetPeekedToken();
     m_bWhitespaceBeforeToken = false;
     ClearWhitespace();
     const WideStringView wsText = m_oToken.m_wsText;
@@ -690,8 +690,7 @@ inline bool TQVParser::TakePeekedToken() {
 // The token a one-token peek found is the next one: nothing was read since, or only peeks of
 // that same token.
 bool TQVParser::PeekedTokenIsNext() const {
-    return m_oPeeked.m_bValid && m_oPeeked.m_iGeneration == m_iLineGeneration && m_oPeeked.m_iStartIdx == m_iIdx &&
-           m_oPeeked.m_iLevel == m_iEmbeddedStringLevel;
+    return m_oPeeked.m_iGeneration == m_iLineGeneration && m_oPeeked.m_iStartIdx == m_iIdx;
 }
 
 // At level 0 (where every character of the line stands for itself) the token that starts at
@@ -802,7 +801,7 @@ inline void TQVParser::SetTokenKind(TQVTokenKind p_kKind) {
 // One token: the whitespace and comments before it consumed and accumulated, the token
 // consumed, captured and accumulated too unless p_bPeek. The text is valid until the next read.
 const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
-    m_oPeeked.m_bValid = false;
+    ForgetPeekedToken();
     m_bWhitespaceBeforeToken = false;
     // Mostly blanks of the current line and then a plain character: taken here as the
     // character layer would take them, the whitespace kept as a stretch of the line.
@@ -858,11 +857,9 @@ const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
         m_oToken.m_wsText = wsToken;
         SetTokenKind(kKind);
         if (bCacheable) {
-            m_oPeeked.m_bValid = true;
             m_oPeeked.m_iGeneration = m_iLineGeneration;
             m_oPeeked.m_iStartIdx = m_iIdx;
             m_oPeeked.m_iEndIdx = iEndIdx;
-            m_oPeeked.m_iLevel = m_iEmbeddedStringLevel;
             m_oPeeked.m_iLastCharSize = m_iLastCharSize;
             m_oPeeked.m_bInLine = bInLine;
         }
@@ -939,7 +936,7 @@ inline bool TQVParser::TakePlainTokenOnLine(WideString& p_wsText) {
     AccumulateLine(iFrom, iEndIdx);
     m_iIdx = iEndIdx;
     m_iLastCharSize = 1;
-    m_oPeeked.m_bValid = false;
+    ForgetPeekedToken();
     m_bWhitespaceBeforeToken = false;
     ClearWhitespace();
     return true;
@@ -960,7 +957,7 @@ void TQVParser::AppendTokensToBatchEnd(WideString& p_wsText) {
 }
 
 WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
-    m_oPeeked.m_bValid = false;
+    ForgetPeekedToken();
     m_bWhitespaceBeforeToken = false;
     ClearWhitespace();
     WideString wsResult;
@@ -1099,6 +1096,7 @@ void TQVParser::AppendToTokenCapture(const WideString& p_wsText) { m_wsTokenCapt
 void TQVParser::StartEmbeddedString() {
     FlushAccumulatedRun();
     ++m_iEmbeddedStringLevel;
+    ++m_iLineGeneration;  // a token peeked at the level before is read another way at this one
     m_oText->SetEmbeddedQuoteLevel(m_iEmbeddedStringLevel);
 }
 
@@ -1106,7 +1104,7 @@ bool TQVParser::OpenEmbeddedLiteral(bool p_bUnicodeOnly) {
     const WideString wsNext = PeekWideToken();
     if (!IsStringLiteralToken(wsNext) || (p_bUnicodeOnly && wsNext[0] == u'\''))
         return false;
-    m_oPeeked.m_bValid = false;
+    ForgetPeekedToken();
     if (wsNext[0] != u'\'') {
         AccumulateWide(WideString(1, wsNext[0]));
         SkipCode();
@@ -1119,7 +1117,7 @@ bool TQVParser::OpenEmbeddedLiteral(bool p_bUnicodeOnly) {
 
 void TQVParser::CloseEmbeddedLiteral() {
     EndEmbeddedString();
-    m_oPeeked.m_bValid = false;
+    ForgetPeekedToken();
     if (PeekCode() == u'\'') {
         SkipCode();
         AccumulateWide(WideStringView(u"'", 1));
@@ -1135,6 +1133,7 @@ bool TQVParser::IsBatchSeparator(WideStringView p_wsToken) const {
 void TQVParser::EndEmbeddedString() {
     FlushAccumulatedRun();
     --m_iEmbeddedStringLevel;
+    ++m_iLineGeneration;
     m_oText->SetEmbeddedQuoteLevel(m_iEmbeddedStringLevel);
     if (m_iEmbeddedStringLevel < 0)
         throw EQVParseError(u"Embedded string level below zero: " + IntToWide(m_iEmbeddedStringLevel));

@@ -545,25 +545,25 @@ private:
     int32_t m_iLastCharSize = 1;
     const char16_t* m_pLine = nullptr;
     int32_t m_iLineLen = 0;
-    // Changes whenever the current line or the buffered lines change, so a remembered
-    // position is only trusted while it still means the same place.
+    // Changes whenever the current line, the buffered lines or the nesting level change, so a
+    // remembered position is only trusted while it still means the same place. Never 0 once
+    // the parser is built.
     uint64_t m_iLineGeneration = 0;
     // The token a one-token peek found, so that the get that usually follows (or another peek)
-    // does not read it again: valid while generation, index and nesting level are those after
-    // the peek. Its text is a stretch of the current line or, for a token read the long way,
-    // m_wsToken.
+    // does not read it again: valid while generation and index are those after the peek (a
+    // generation of 0: no such token). Its text is a stretch of the current line or, for a
+    // token read the long way, m_wsToken.
     struct TQVPeekedToken {
-        bool m_bValid = false;
         uint64_t m_iGeneration = 0;
         int32_t m_iStartIdx = 0;
         int32_t m_iEndIdx = 0;
-        int32_t m_iLevel = 0;
         int32_t m_iLastCharSize = 1;
         bool m_bInLine = false;  // the token's text is the stretch of the line it was read from
         WideString m_wsToken;    // the token's text when it is no stretch of the line
     } m_oPeeked;
     // While m_oPeeked is valid m_oToken is the token it found (every read but the get of that
     // token makes it invalid first).
+    void ForgetPeekedToken() { m_oPeeked.m_iGeneration = 0; }
     // The get of the token a one-token peek found, when it is the next one.
     bool TakePeekedToken();
     // For AppendTokensToBatchEnd: the next token when it and the blanks before it are plain

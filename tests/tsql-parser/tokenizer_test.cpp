@@ -581,6 +581,33 @@ TEST_F(TokenizerTest, EmbeddedStringReadsQuoteRunsAsOneQuoteAndEndsAtALoneQuote)
     EXPECT_EQ(p.GetWideToken(), u"' z\r\n") << "at level 0 the lone quote opens a literal";
 }
 
+// A token peeked at one nesting level is read again at another: the get after the level
+// changed reads what a get without the peek reads there.
+TEST_F(TokenizerTest, ATokenPeekedBeforeTheLevelChangesIsReadAtTheNewLevel) {
+    const char* aScripts[] = {"''x'' y' z", "'' b", "x ''y''", "'a''b' c", "a'' b"};
+    for (const char* sScript : aScripts) {
+        for (const bool bLower : {false, true}) {
+            auto Read = [&](bool p_bPeekFirst) {
+                TTestParser& p = Open(sScript);
+                p.SetAccumulateText(true);
+                if (bLower)
+                    p.StartEmbeddedString();
+                if (p_bPeekFirst)
+                    p.PeekNextToken();
+                if (bLower)
+                    p.EndEmbeddedString();
+                else
+                    p.StartEmbeddedString();
+                std::string sRead;
+                for (int i = 0; i < 3; ++i)
+                    sRead += WideToUtf8(WideString(p.GetNextToken().Text())) + "|";
+                return sRead + WideToUtf8(p.AccumulatedText());
+            };
+            EXPECT_EQ(Read(true), Read(false)) << sScript << (bLower ? " (level lowered)" : " (level raised)");
+        }
+    }
+}
+
 TEST_F(TokenizerTest, EmbeddedLiteralOpensAndClosesAroundTheNestedText) {
     TTestParser& p = Open("EXEC (N'CREATE RULE r AS @v IN (''go'', ''a--b'')') z");
     p.SetAccumulateText(true);
