@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -798,6 +799,37 @@ inline void TQVParser::SetTokenKind(TQVTokenKind p_kKind) {
     m_oToken.m_kKeyword = kwNone;
 }
 
+// Whitespace from the current index over the line's own CR LF (which ends every buffered
+// line). Most whitespace over a line end is that CR LF and the next line's indent: neither is
+// copied into the whitespace text unless asked for.
+void TQVParser::TakeWhiteSpaceOverLineEnd() {
+    const auto iTail = static_cast<size_t>(m_iLineLen + 1 - m_iIdx);
+    std::copy_n(m_pLine + (m_iIdx - 1), iTail, m_aWhitespaceTail.data());
+    AccumulateLine(m_iIdx, m_iLineLen + 1);
+    m_iIdx = m_iLineLen + 1;
+    m_bWhitespaceInLine = false;
+    m_bWhitespaceBeforeToken = true;
+    ReadNextLine();
+    int32_t i = m_iIdx;
+    if (i <= m_iLineLen) {
+        // The run needs no bound: the line's CR LF ends it.
+        while (IsBlankUnit(m_pLine[i - 1]))
+            ++i;
+        if (m_pLine[i - 1] != u'\r' && m_pLine[i - 1] != u'\'') {
+            m_wsWhitespaceInLine = WideStringView(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
+            m_iWhitespaceTailLength = iTail;
+            m_bWhitespaceInLine = true;
+            AccumulateLine(m_iIdx, i);
+            m_iIdx = i;
+            m_iLastCharSize = 1;
+            return;
+        }
+    }
+    // A blank line, a quote, or the end: the rest goes the long way.
+    m_oWhitespaceText.assign(m_aWhitespaceTail.data(), iTail);
+    TakeWhiteSpace(m_oWhitespaceText, true);
+}
+
 // One token: the whitespace and comments before it consumed and accumulated, the token
 // consumed, captured and accumulated too unless p_bPeek. The text is valid until the next read.
 const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
@@ -816,12 +848,16 @@ const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
     if (bPlainNext) {
         m_wsWhitespaceInLine = WideStringView(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
         m_bWhitespaceInLine = true;
+        m_iWhitespaceTailLength = 0;
         if (i > m_iIdx) {
             m_bWhitespaceBeforeToken = true;
             AccumulateLine(m_iIdx, i);
             m_iIdx = i;
         }
         m_iLastCharSize = 1;
+    } else if (i == m_iLineLen - 1 && m_pLine[i - 1] == u'\r' &&
+               static_cast<size_t>(m_iLineLen + 1 - m_iIdx) <= c_iWhitespaceTailMax) {
+        TakeWhiteSpaceOverLineEnd();
     } else {
         m_bWhitespaceInLine = false;
         m_oWhitespaceText.clear();

@@ -10,6 +10,7 @@
 // It has no grammar and reports no bad SQL; its only errors are misuse of its own position
 // stack and nesting level (EQVParseError). The statement parser words every message.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -427,14 +428,17 @@ private:
     }
 
     // The whitespace before the token as the token reader left it: a stretch of the current
-    // line (m_bWhitespaceInLine) or m_oWhitespaceText.
+    // line after the end of the line before (m_bWhitespaceInLine), or m_oWhitespaceText.
     WideStringView WhitespaceView() const {
+        if (m_bWhitespaceInLine && m_iWhitespaceTailLength != 0)
+            KeepWhitespace();
         return m_bWhitespaceInLine ? m_wsWhitespaceInLine : WideStringView(m_oWhitespaceText);
     }
-    // Copies whitespace held as a stretch of the line into m_oWhitespaceText; called before
-    // the buffered lines change and by the accessor.
+    // Copies whitespace held as a stretch of the line (after the end of the line before) into
+    // m_oWhitespaceText; called before the buffered lines change and by the accessors.
     void KeepWhitespace() const {
-        m_oWhitespaceText.assign(m_wsWhitespaceInLine);
+        m_oWhitespaceText.assign(m_aWhitespaceTail.data(), m_iWhitespaceTailLength);
+        m_oWhitespaceText.append(m_wsWhitespaceInLine);
         m_bWhitespaceInLine = false;
     }
     void ClearWhitespace() {
@@ -480,6 +484,10 @@ private:
                    bool p_bPeek);
     WideString ReadTokens(int32_t p_iTokens, bool p_bPeek);
     const TQVToken& ReadOneToken(bool p_bPeek);
+    // Whitespace that runs from the current index over the current line's CR LF: taken as
+    // TakeWhiteSpace takes it, but held as the short end of that line and a stretch of the
+    // next when the next line's blanks are followed by a plain character.
+    void TakeWhiteSpaceOverLineEnd();
     // p_kKind: the token's kind when its first units tell it, else tkEnd.
     [[gnu::always_inline]] int32_t TokenEndOnLine(TQVTokenKind& p_kKind) const;
     void SetTokenKind(TQVTokenKind p_kKind);
@@ -537,6 +545,11 @@ private:
     // The whitespace before the last token while it is still a stretch of the current line.
     mutable bool m_bWhitespaceInLine = false;
     WideStringView m_wsWhitespaceInLine;
+    // While m_bWhitespaceInLine, the whitespace's first units: the end of the line before when
+    // the whitespace began there (blanks and its CR LF), else none.
+    static constexpr size_t c_iWhitespaceTailMax = 16;
+    std::array<char16_t, c_iWhitespaceTailMax> m_aWhitespaceTail{};
+    size_t m_iWhitespaceTailLength = 0;
     std::unique_ptr<TQVTokenTextStringBuilder> m_oText;
     // The accumulated text not yet in m_oText: the current line's units from index m_iRunStart
     // up to m_iRunEnd (none when they are equal).

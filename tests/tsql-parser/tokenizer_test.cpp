@@ -499,6 +499,52 @@ TEST_F(TokenizerTest, WhiteSpaceTextIsTheWhitespaceBeforeTheLastToken) {
     EXPECT_EQ(p.WhiteSpaceTextAsWideString(), u"set");
 }
 
+// Whitespace over line ends of every kind, read by a get or by a peek, and asked for before
+// or after the next line is read: it is every unit between the two tokens, a line break of
+// any kind given as CR LF, and a capture that starts there holds it too.
+TEST_F(TokenizerTest, WhiteSpaceOverLineEndsIsEveryUnitBetweenTheTokens) {
+    struct {
+        std::string sText;
+        std::u16string wsWhite;
+        std::u16string wsNext = u"b";
+    } aCases[] = {
+        {"a\r\nb", u"\r\n"},
+        {"a  \t\r\n  \tb", u"  \t\r\n  \t"},
+        {"a\nb", u"\r\n"},
+        {"a\rb", u"\r\n"},
+        {"a \r\n\r\n   \r\n b", u" \r\n\r\n   \r\n "},
+        {"a\r\n 'x'", u"\r\n ", u"'x'"},
+        {"a\r\n-- c\r\nb", u"\r\n"},
+        {"a                    \r\n  b", u"                    \r\n  "},
+        {"a  \r\n", u"  \r\n\r\n", u"z"},
+    };
+    for (const auto& c : aCases) {
+        for (const bool bPeek : {false, true}) {
+            for (const bool bNextLineFirst : {false, true}) {
+                TTestParser& p = Open(c.sText + "\r\nz\r\nzz");
+                p.GetNextToken();
+                const WideString wsNext(bPeek ? p.PeekNextToken().Text() : p.GetNextToken().Text());
+                EXPECT_EQ(wsNext, c.wsNext);
+                const std::string sWhat = c.sText + (bPeek ? " peeked" : " read") +
+                                          (bNextLineFirst ? ", next line read first" : "");
+                if (bNextLineFirst) {
+                    // Reads the next line into the place of the current one.
+                    p.MarkIndex();
+                    while (!p.PeekChar().empty() && p.PeekChar() != u"\r\n")
+                        p.GetChar();
+                    p.GetChar();
+                    p.PeekChar();
+                    p.RecallIndex();
+                }
+                EXPECT_EQ(p.WhiteSpaceTextAsWideString(), c.wsWhite) << sWhat;
+                EXPECT_TRUE(p.WhiteSpaceBeforeToken()) << sWhat;
+                p.StartTokenCapture(tcoIncludePrecedingWhitespace);
+                EXPECT_EQ(p.TokenCaptureTextAsWideString(), c.wsWhite) << sWhat;
+            }
+        }
+    }
+}
+
 TEST_F(TokenizerTest, MultiTokenPeekJoinsWithOneBlankWhereWhitespaceStood) {
     struct {
         std::string sText;
