@@ -966,9 +966,16 @@ inline bool TQVParser::TakePlainTokenOnLine(WideString& p_wsText) {
         m_iIdx = iFrom;
         return false;
     }
-    if (i > iFrom && !p_wsText.empty())
-        p_wsText += u' ';
-    p_wsText.append(m_pLine + (i - 1), static_cast<size_t>(iEndIdx - i));
+    // The one blank before the token: the line's own when it is a blank, so that both go in
+    // one append.
+    int32_t iTextFrom = i;
+    if (i > iFrom && !p_wsText.empty()) {
+        if (m_pLine[i - 2] == u' ')
+            --iTextFrom;
+        else
+            p_wsText += u' ';
+    }
+    p_wsText.append(m_pLine + (iTextFrom - 1), static_cast<size_t>(iEndIdx - iTextFrom));
     AccumulateLine(iFrom, iEndIdx);
     m_iIdx = iEndIdx;
     m_iLastCharSize = 1;

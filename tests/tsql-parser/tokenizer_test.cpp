@@ -233,6 +233,7 @@ TEST_F(TokenizerTest, TokensToBatchEndReadAsPeeksAndSkipsRead) {
         "GO",
         "",
         "one two  three   four\nfive\rsix",
+        "a \tb\t c  \t\t d",
     };
     // What a read of the body gives: its text, the token where the reader stops (with its
     // place) and, after two more tokens, the whole accumulated text.
