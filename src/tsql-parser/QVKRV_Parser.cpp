@@ -838,14 +838,16 @@ const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
     // Mostly blanks of the current line and then a plain character: taken here as the
     // character layer would take them, the whitespace kept as a stretch of the line.
     int32_t i = m_iIdx;
-    bool bPlainNext = false;
+    char16_t cNext = u'\r';
     if (i <= m_iLineLen) {
         // The run needs no bound: the line's CR LF ends it.
         while (IsBlankUnit(m_pLine[i - 1]))
             ++i;
-        bPlainNext = m_pLine[i - 1] != u'\r' && m_pLine[i - 1] != u'\'';
+        cNext = m_pLine[i - 1];
     }
-    if (bPlainNext) {
+    bool bMayStartComment = true;
+    if (cNext != u'\r' && cNext != u'\'') {
+        bMayStartComment = cNext == u'/' || cNext == u'-';
         m_wsWhitespaceInLine = WideStringView(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
         m_bWhitespaceInLine = true;
         m_iWhitespaceTailLength = 0;
@@ -865,7 +867,7 @@ const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
         if (!m_oWhitespaceText.empty())
             m_bWhitespaceBeforeToken = true;
     }
-    if (MayStartComment())
+    if (bMayStartComment && MayStartComment())
         SkipComments();
     if (p_bPeek) {
         // Whitespace and comments before the token stay consumed, even by a peek.
