@@ -804,7 +804,9 @@ inline void TQVParser::SetTokenKind(TQVTokenKind p_kKind) {
 // copied into the whitespace text unless asked for.
 void TQVParser::TakeWhiteSpaceOverLineEnd() {
     const auto iTail = static_cast<size_t>(m_iLineLen + 1 - m_iIdx);
-    std::copy_n(m_pLine + (m_iIdx - 1), iTail, m_aWhitespaceTail.data());
+    // Mostly the CR LF alone, which needs no copy.
+    if (iTail > 2)
+        std::copy_n(m_pLine + (m_iIdx - 1), iTail - 2, m_aWhitespaceTail.data());
     AccumulateLine(m_iIdx, m_iLineLen + 1);
     m_iIdx = m_iLineLen + 1;
     m_bWhitespaceInLine = false;
@@ -826,7 +828,9 @@ void TQVParser::TakeWhiteSpaceOverLineEnd() {
         }
     }
     // A blank line, a quote, or the end: the rest goes the long way.
-    m_oWhitespaceText.assign(m_aWhitespaceTail.data(), iTail);
+    m_iWhitespaceTailLength = iTail;
+    m_oWhitespaceText.clear();
+    AppendWhitespaceTail(m_oWhitespaceText);
     TakeWhiteSpace(m_oWhitespaceText, true);
 }
 

@@ -437,7 +437,8 @@ private:
     // Copies whitespace held as a stretch of the line (after the end of the line before) into
     // m_oWhitespaceText; called before the buffered lines change and by the accessors.
     void KeepWhitespace() const {
-        m_oWhitespaceText.assign(m_aWhitespaceTail.data(), m_iWhitespaceTailLength);
+        m_oWhitespaceText.clear();
+        AppendWhitespaceTail(m_oWhitespaceText);
         m_oWhitespaceText.append(m_wsWhitespaceInLine);
         m_bWhitespaceInLine = false;
     }
@@ -546,10 +547,17 @@ private:
     mutable bool m_bWhitespaceInLine = false;
     WideStringView m_wsWhitespaceInLine;
     // While m_bWhitespaceInLine, the whitespace's first units: the end of the line before when
-    // the whitespace began there (blanks and its CR LF), else none.
+    // the whitespace began there, m_iWhitespaceTailLength units (0: none) that are the blanks
+    // in m_aWhitespaceTail and the line's CR LF.
     static constexpr size_t c_iWhitespaceTailMax = 16;
-    std::array<char16_t, c_iWhitespaceTailMax> m_aWhitespaceTail{};
+    std::array<char16_t, c_iWhitespaceTailMax - 2> m_aWhitespaceTail{};
     size_t m_iWhitespaceTailLength = 0;
+    void AppendWhitespaceTail(WideString& p_wsText) const {
+        if (m_iWhitespaceTailLength == 0)
+            return;
+        p_wsText.append(m_aWhitespaceTail.data(), m_iWhitespaceTailLength - 2);
+        p_wsText.append(u"\r\n", 2);
+    }
     std::unique_ptr<TQVTokenTextStringBuilder> m_oText;
     // The accumulated text not yet in m_oText: the current line's units from index m_iRunStart
     // up to m_iRunEnd (none when they are equal).
