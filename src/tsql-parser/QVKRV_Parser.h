@@ -453,7 +453,7 @@ private:
     void ReadLineInto(TReader& p_oReader, TQVBufferRow& p_oRow);
     // Drops the lines before the current one when no position is saved.
     void TrimBuffers() {
-        if (m_oMarkedIndexes.empty() && m_iRowIdx >= 1)
+        if (m_iRowIdx >= 1 && m_oMarkedIndexes.empty())  // mostly the first line: no look at the stack
             DropLinesBeforeCurrent();
     }
     void DropLinesBeforeCurrent();
