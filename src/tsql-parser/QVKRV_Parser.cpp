@@ -936,7 +936,7 @@ const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
 }
 
 const TQVToken& TQVParser::PeekNextToken() {
-    if (PeekedTokenIsNext() && (!m_oMarkedIndexes.empty() || m_iRowIdx == 0)) {
+    if (PeekedTokenIsNext() && (m_iRowIdx == 0 || !m_oMarkedIndexes.empty())) {
         // Peeking the same token again reads nothing new: no whitespace, no comment.
         m_bWhitespaceBeforeToken = false;
         ClearWhitespace();
