@@ -995,9 +995,10 @@ void TQVParser::AppendTokensToBatchEnd(WideString& p_wsText) {
     for (;;) {
         if (TakePlainTokenOnLine(p_wsText))
             continue;
-        const WideStringView wsToken = PeekNextToken().m_wsText;
-        if (wsToken.empty() || IsBatchSeparator(wsToken))
+        const TQVToken& oToken = PeekNextToken();
+        if (oToken.EndsBatch())
             return;
+        const WideStringView wsToken = oToken.m_wsText;
         if (m_bWhitespaceBeforeToken && !p_wsText.empty() && !EndOfLine())
             p_wsText += u' ';
         p_wsText += wsToken;
