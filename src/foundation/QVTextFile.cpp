@@ -914,6 +914,21 @@ void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
 // units are the bytes themselves, the line break included, so they are taken in one step.
 // Any other line is read by ReadLn and given its CR LF.
 void TQVTextFile::ReadLnWithBreak(WideString& p_wsValue) {
+    if (ReadAsciiLineWithBreak(p_wsValue, false) == 0)
+        TQVCustomLineReaderWriter::ReadLnWithBreak(p_wsValue);
+}
+
+size_t TQVTextFile::ReadLnWithBreakInto(WideString& p_wsStore) {
+    if (const size_t iUnits = ReadAsciiLineWithBreak(p_wsStore, true); iUnits != 0)
+        return iUnits;
+    TQVCustomLineReaderWriter::ReadLnWithBreak(p_wsStore);
+    return p_wsStore.size();
+}
+
+// The step both take: such a line widened into p_wsValue, which is made the line's length
+// or, with p_bKeepLonger, only grown to it; gives the line's units with its CR LF. 0, with
+// nothing read, for any other line.
+size_t TQVTextFile::ReadAsciiLineWithBreak(WideString& p_wsValue, bool p_bKeepLonger) {
     CheckReadable();
     m_oText->GiveBackReadBytes();
     m_bDataReadOrWritten = true;
@@ -923,14 +938,16 @@ void TQVTextFile::ReadLnWithBreak(WideString& p_wsValue) {
         const auto iAvailable = static_cast<size_t>(m_oText->ReadAheadEnd() - m_oText->ReadAhead());
         const size_t iCount = AsciiRunBeforeLf(pBytes, iAvailable);
         if (iCount + 1 < iAvailable && pBytes[iCount] == '\r' && pBytes[iCount + 1] == '\n') {
-            p_wsValue.resize(iCount + 2);
-            WidenLatin1(pBytes, iCount + 2, p_wsValue.data());
-            m_oText->Consume(static_cast<std::ptrdiff_t>(iCount + 2));
+            const size_t iUnits = iCount + 2;
+            if (!p_bKeepLonger || p_wsValue.size() < iUnits)
+                p_wsValue.resize(iUnits);
+            WidenLatin1(pBytes, iUnits, p_wsValue.data());
+            m_oText->Consume(static_cast<std::ptrdiff_t>(iUnits));
             ++m_iLineNumber;
-            return;
+            return iUnits;
         }
     }
-    TQVCustomLineReaderWriter::ReadLnWithBreak(p_wsValue);
+    return 0;
 }
 
 // The units of p_iCount 8-bit bytes appended to the line, characters above 255 reported.

@@ -183,6 +183,10 @@ public:
     void ReadLn(std::string& p_sValue) override;
     void ReadLn(WideString& p_wsValue) override;
     void ReadLnWithBreak(WideString& p_wsValue) override;
+    // The next line as ReadLnWithBreak reads it, written at the front of p_wsStore; gives its
+    // length. p_wsStore grows when the line is longer than it and otherwise keeps its size,
+    // its units beyond the line left as they were.
+    size_t ReadLnWithBreakInto(WideString& p_wsStore);
     // After Rewrite, the file takes its name here; write errors raise EInOutError.
     void Close() override;
 
@@ -195,6 +199,7 @@ protected:
 private:
     bool EncodingMayChange(bool p_bSameValue) const;
     void CheckReadable() const;
+    size_t ReadAsciiLineWithBreak(WideString& p_wsValue, bool p_bKeepLonger);
     void CheckWriteable() const;
     void OpenForWriting(std::ios::openmode p_kMode);
     void WriteMarkIfFirst();

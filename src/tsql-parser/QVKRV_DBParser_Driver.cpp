@@ -238,9 +238,10 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
     bool bTokenFound = true;
     while (!EndOfFile() && bTokenFound) {
         Text().SetLength(0);
-        const WideStringView wsToken = PeekToken();
+        const TQVToken& oToken = PeekNextToken();
+        const WideStringView wsToken = oToken.Text();
         bTokenFound = !wsToken.empty();
-        if (IsBatchSeparator(wsToken)) {
+        if (oToken.IsGo()) {
             SkipWideToken();
         } else if (!wsToken.empty()) {
             const TConstructScope oStatement(*this);
@@ -766,9 +767,10 @@ void TDBSQLParser::SkipToBlockEnd() {
 // it never begins a statement:  SET @s = 'CREATE TABLE x (a int)'  is one statement.
 void TDBSQLParser::SkipToNextStatement(bool p_bStopAtBlockEnd) {
     while (!EndOfFile()) {
-        // The peeked token's text, valid until the next read.
-        const WideStringView wsToken = PeekToken();
-        if (wsToken.empty() || IsBatchSeparator(wsToken))
+        // The peeked token, valid until the next read.
+        const TQVToken& oToken = PeekNextToken();
+        const WideStringView wsToken = oToken.Text();
+        if (oToken.EndsBatch())
             return;
         if (IsStatementKeyword(wsToken) || (p_bStopAtBlockEnd && IsKeyword(wsToken, kwEND)))
             return;

@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -242,8 +243,14 @@ bool TQVParser::ReaderAtEnd() const { return m_pTextFile != nullptr ? m_pTextFil
 template <class TReader>
 void TQVParser::ReadLineInto(TReader& p_oReader, TQVBufferRow& p_oRow) {
     p_oReader.MarkRegionStart();
-    // Straight into the row: the reader replaces the text it is given.
-    p_oReader.ReadLnWithBreak(p_oRow.m_wsText);
+    // Straight into the row: a text file writes the line over the row's store, any other
+    // reader replaces the text it is given.
+    if constexpr (std::is_same_v<TReader, TQVTextFile>) {
+        p_oRow.m_iLength = p_oReader.ReadLnWithBreakInto(p_oRow.m_wsStore);
+    } else {
+        p_oReader.ReadLnWithBreak(p_oRow.m_wsStore);
+        p_oRow.m_iLength = p_oRow.m_wsStore.size();
+    }
     p_oRow.m_oInfo.m_bContainsUnicodeChars = p_oReader.IsUnicodeInRegion();
 }
 
@@ -301,7 +308,7 @@ int TQVParser::PeekCodeSlow() {
         if (IndexBeyondLine())
             return kCharEmpty;
     }
-    const WideString& wsLine = CurrentRow().m_wsText;
+    const WideStringView wsLine = CurrentRow().Line();
     const size_t iPos = static_cast<size_t>(m_iIdx - 1);
     const char16_t c = wsLine[iPos];
     if (c == u'\r' && iPos + 1 < wsLine.size() && wsLine[iPos + 1] == u'\n')
@@ -326,7 +333,7 @@ void TQVParser::SkipCodeSlow() {
     if (m_iLastCharSize < 1)
         return;
     for (int32_t k = 0; k < m_iLastCharSize; ++k) {
-        const WideString& wsLine = CurrentRow().m_wsText;
+        const WideStringView wsLine = CurrentRow().Line();
         const size_t iPos = static_cast<size_t>(m_iIdx - 1);
         if (iPos + 1 < wsLine.size() && wsLine[iPos] == u'\r' && wsLine[iPos + 1] == u'\n')
             ++m_iIdx;
@@ -580,7 +587,7 @@ void TQVParser::ReadDelimitedChars(WideString& p_wsToken, char16_t p_cClose) {
 // A line's first character is current and the line separates batches: no token, literal or
 // comment reaches over it.
 bool TQVParser::AtBatchSeparatorLine() const {
-    return m_iIdx == 1 && IsBatchSeparatorLine(CurrentRow().m_wsText);
+    return m_iIdx == 1 && IsBatchSeparatorLine(CurrentRow().Line());
 }
 
 // A run of identifier characters, a delimited token (a string literal with or without its
@@ -661,7 +668,7 @@ void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideStr
 inline bool TQVParser::TakePeekedToken() {
     if (!PeekedTokenIsNext())
         return false;
-    m_oPeeked.m_bValid = false;
+    ForgetPeekedToken();
     m_bWhitespaceBeforeToken = false;
     ClearWhitespace();
     const WideStringView wsText = m_oToken.m_wsText;
@@ -684,8 +691,7 @@ inline bool TQVParser::TakePeekedToken() {
 // The token a one-token peek found is the next one: nothing was read since, or only peeks of
 // that same token.
 bool TQVParser::PeekedTokenIsNext() const {
-    return m_oPeeked.m_bValid && m_oPeeked.m_iGeneration == m_iLineGeneration && m_oPeeked.m_iStartIdx == m_iIdx &&
-           m_oPeeked.m_iLevel == m_iEmbeddedStringLevel;
+    return m_oPeeked.m_iGeneration == m_iLineGeneration && m_oPeeked.m_iStartIdx == m_iIdx;
 }
 
 // At level 0 (where every character of the line stands for itself) the token that starts at
@@ -776,7 +782,7 @@ inline void TQVParser::ClassifyToken(TQVToken& p_oToken) const {
     // GO is told now: whether it stands alone depends on the line it is read from.
     if (ws.size() == 2 && (c == u'G' || c == u'g') && (ws[1] == u'O' || ws[1] == u'o')) {
         p_oToken.m_kKeyword = kwGO;
-        p_oToken.m_kKind = IsBatchSeparatorLine(CurrentRow().m_wsText) ? tkGo : tkKeyword;
+        p_oToken.m_kKind = IsBatchSeparatorLine(CurrentRow().Line()) ? tkGo : tkKeyword;
         return;
     }
     p_oToken.m_kKind = TQVToken::tkWordNotLookedUp;
@@ -793,30 +799,71 @@ inline void TQVParser::SetTokenKind(TQVTokenKind p_kKind) {
     m_oToken.m_kKeyword = kwNone;
 }
 
-// One token: the whitespace and comments before it consumed and accumulated, the token
-// consumed, captured and accumulated too unless p_bPeek. The text is valid until the next read.
-const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
-    m_oPeeked.m_bValid = false;
-    m_bWhitespaceBeforeToken = false;
-    // Mostly blanks of the current line and then a plain character: taken here as the
-    // character layer would take them, the whitespace kept as a stretch of the line.
+// Whitespace from the current index over the line's own CR LF (which ends every buffered
+// line). Most whitespace over a line end is that CR LF and the next line's indent: neither is
+// copied into the whitespace text unless asked for.
+void TQVParser::TakeWhiteSpaceOverLineEnd() {
+    const auto iTail = static_cast<size_t>(m_iLineLen + 1 - m_iIdx);
+    // Mostly the CR LF alone, which needs no copy.
+    if (iTail > 2)
+        std::copy_n(m_pLine + (m_iIdx - 1), iTail - 2, m_aWhitespaceTail.data());
+    AccumulateLine(m_iIdx, m_iLineLen + 1);
+    m_iIdx = m_iLineLen + 1;
+    m_bWhitespaceInLine = false;
+    m_bWhitespaceBeforeToken = true;
+    ReadNextLine();
     int32_t i = m_iIdx;
-    bool bPlainNext = false;
     if (i <= m_iLineLen) {
         // The run needs no bound: the line's CR LF ends it.
         while (IsBlankUnit(m_pLine[i - 1]))
             ++i;
-        bPlainNext = m_pLine[i - 1] != u'\r' && m_pLine[i - 1] != u'\'';
+        if (m_pLine[i - 1] != u'\r' && m_pLine[i - 1] != u'\'') {
+            m_wsWhitespaceInLine = WideStringView(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
+            m_iWhitespaceTailLength = iTail;
+            m_bWhitespaceInLine = true;
+            AccumulateLine(m_iIdx, i);
+            m_iIdx = i;
+            m_iLastCharSize = 1;
+            return;
+        }
     }
-    if (bPlainNext) {
+    // A blank line, a quote, or the end: the rest goes the long way.
+    m_iWhitespaceTailLength = iTail;
+    m_oWhitespaceText.clear();
+    AppendWhitespaceTail(m_oWhitespaceText);
+    TakeWhiteSpace(m_oWhitespaceText, true);
+}
+
+// One token: the whitespace and comments before it consumed and accumulated, the token
+// consumed, captured and accumulated too unless p_bPeek. The text is valid until the next read.
+const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
+    ForgetPeekedToken();
+    m_bWhitespaceBeforeToken = false;
+    // Mostly blanks of the current line and then a plain character: taken here as the
+    // character layer would take them, the whitespace kept as a stretch of the line.
+    int32_t i = m_iIdx;
+    char16_t cNext = u'\r';
+    if (i <= m_iLineLen) {
+        // The run needs no bound: the line's CR LF ends it.
+        while (IsBlankUnit(m_pLine[i - 1]))
+            ++i;
+        cNext = m_pLine[i - 1];
+    }
+    bool bMayStartComment = true;
+    if (cNext != u'\r' && cNext != u'\'') {
+        bMayStartComment = cNext == u'/' || cNext == u'-';
         m_wsWhitespaceInLine = WideStringView(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
         m_bWhitespaceInLine = true;
+        m_iWhitespaceTailLength = 0;
         if (i > m_iIdx) {
             m_bWhitespaceBeforeToken = true;
             AccumulateLine(m_iIdx, i);
             m_iIdx = i;
         }
         m_iLastCharSize = 1;
+    } else if (i == m_iLineLen - 1 && m_pLine[i - 1] == u'\r' &&
+               static_cast<size_t>(m_iLineLen + 1 - m_iIdx) <= c_iWhitespaceTailMax) {
+        TakeWhiteSpaceOverLineEnd();
     } else {
         m_bWhitespaceInLine = false;
         m_oWhitespaceText.clear();
@@ -824,7 +871,7 @@ const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
         if (!m_oWhitespaceText.empty())
             m_bWhitespaceBeforeToken = true;
     }
-    if (MayStartComment())
+    if (bMayStartComment && MayStartComment())
         SkipComments();
     if (p_bPeek) {
         // Whitespace and comments before the token stay consumed, even by a peek.
@@ -852,11 +899,9 @@ const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
         m_oToken.m_wsText = wsToken;
         SetTokenKind(kKind);
         if (bCacheable) {
-            m_oPeeked.m_bValid = true;
             m_oPeeked.m_iGeneration = m_iLineGeneration;
             m_oPeeked.m_iStartIdx = m_iIdx;
             m_oPeeked.m_iEndIdx = iEndIdx;
-            m_oPeeked.m_iLevel = m_iEmbeddedStringLevel;
             m_oPeeked.m_iLastCharSize = m_iLastCharSize;
             m_oPeeked.m_bInLine = bInLine;
         }
@@ -891,7 +936,7 @@ const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
 }
 
 const TQVToken& TQVParser::PeekNextToken() {
-    if (PeekedTokenIsNext() && (!m_oMarkedIndexes.empty() || m_iRowIdx == 0)) {
+    if (PeekedTokenIsNext() && (m_iRowIdx == 0 || !m_oMarkedIndexes.empty())) {
         // Peeking the same token again reads nothing new: no whitespace, no comment.
         m_bWhitespaceBeforeToken = false;
         ClearWhitespace();
@@ -927,13 +972,20 @@ inline bool TQVParser::TakePlainTokenOnLine(WideString& p_wsText) {
         m_iIdx = iFrom;
         return false;
     }
-    if (i > iFrom && !p_wsText.empty())
-        p_wsText += u' ';
-    p_wsText.append(m_pLine + (i - 1), static_cast<size_t>(iEndIdx - i));
+    // The one blank before the token: the line's own when it is a blank, so that both go in
+    // one append.
+    int32_t iTextFrom = i;
+    if (i > iFrom && !p_wsText.empty()) {
+        if (m_pLine[i - 2] == u' ')
+            --iTextFrom;
+        else
+            p_wsText += u' ';
+    }
+    p_wsText.append(m_pLine + (iTextFrom - 1), static_cast<size_t>(iEndIdx - iTextFrom));
     AccumulateLine(iFrom, iEndIdx);
     m_iIdx = iEndIdx;
     m_iLastCharSize = 1;
-    m_oPeeked.m_bValid = false;
+    ForgetPeekedToken();
     m_bWhitespaceBeforeToken = false;
     ClearWhitespace();
     return true;
@@ -943,9 +995,10 @@ void TQVParser::AppendTokensToBatchEnd(WideString& p_wsText) {
     for (;;) {
         if (TakePlainTokenOnLine(p_wsText))
             continue;
-        const WideStringView wsToken = PeekNextToken().m_wsText;
-        if (wsToken.empty() || IsBatchSeparator(wsToken))
+        const TQVToken& oToken = PeekNextToken();
+        if (oToken.EndsBatch())
             return;
+        const WideStringView wsToken = oToken.m_wsText;
         if (m_bWhitespaceBeforeToken && !p_wsText.empty() && !EndOfLine())
             p_wsText += u' ';
         p_wsText += wsToken;
@@ -954,7 +1007,7 @@ void TQVParser::AppendTokensToBatchEnd(WideString& p_wsText) {
 }
 
 WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
-    m_oPeeked.m_bValid = false;
+    ForgetPeekedToken();
     m_bWhitespaceBeforeToken = false;
     ClearWhitespace();
     WideString wsResult;
@@ -1093,6 +1146,7 @@ void TQVParser::AppendToTokenCapture(const WideString& p_wsText) { m_wsTokenCapt
 void TQVParser::StartEmbeddedString() {
     FlushAccumulatedRun();
     ++m_iEmbeddedStringLevel;
+    ++m_iLineGeneration;  // a token peeked at the level before is read another way at this one
     m_oText->SetEmbeddedQuoteLevel(m_iEmbeddedStringLevel);
 }
 
@@ -1100,7 +1154,7 @@ bool TQVParser::OpenEmbeddedLiteral(bool p_bUnicodeOnly) {
     const WideString wsNext = PeekWideToken();
     if (!IsStringLiteralToken(wsNext) || (p_bUnicodeOnly && wsNext[0] == u'\''))
         return false;
-    m_oPeeked.m_bValid = false;
+    ForgetPeekedToken();
     if (wsNext[0] != u'\'') {
         AccumulateWide(WideString(1, wsNext[0]));
         SkipCode();
@@ -1113,7 +1167,7 @@ bool TQVParser::OpenEmbeddedLiteral(bool p_bUnicodeOnly) {
 
 void TQVParser::CloseEmbeddedLiteral() {
     EndEmbeddedString();
-    m_oPeeked.m_bValid = false;
+    ForgetPeekedToken();
     if (PeekCode() == u'\'') {
         SkipCode();
         AccumulateWide(WideStringView(u"'", 1));
@@ -1123,12 +1177,13 @@ void TQVParser::CloseEmbeddedLiteral() {
 bool TQVParser::IsBatchSeparator(WideStringView p_wsToken) const {
     // No unit but these four folds to G or O, so this is the case-blind comparison with GO.
     return p_wsToken.size() == 2 && (p_wsToken[0] == u'G' || p_wsToken[0] == u'g') &&
-           (p_wsToken[1] == u'O' || p_wsToken[1] == u'o') && IsBatchSeparatorLine(CurrentRow().m_wsText);
+           (p_wsToken[1] == u'O' || p_wsToken[1] == u'o') && IsBatchSeparatorLine(CurrentRow().Line());
 }
 
 void TQVParser::EndEmbeddedString() {
     FlushAccumulatedRun();
     --m_iEmbeddedStringLevel;
+    ++m_iLineGeneration;
     m_oText->SetEmbeddedQuoteLevel(m_iEmbeddedStringLevel);
     if (m_iEmbeddedStringLevel < 0)
         throw EQVParseError(u"Embedded string level below zero: " + IntToWide(m_iEmbeddedStringLevel));
@@ -1137,9 +1192,9 @@ void TQVParser::EndEmbeddedString() {
 // ---- line text ---------------------------------------------------------------------------
 
 WideString TQVParser::ParsedLineText() const {
-    const WideString& wsLine = CurrentRow().m_wsText;
+    const WideStringView wsLine = CurrentRow().Line();
     const size_t n = std::min(wsLine.size(), static_cast<size_t>(m_iIdx > 0 ? m_iIdx - 1 : 0));
-    return wsLine.substr(0, n);
+    return WideString(wsLine.substr(0, n));
 }
 
 WideString TQVParser::GetParsedLineTextExcept(int32_t p_iNChars) {

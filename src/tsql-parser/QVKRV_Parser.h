@@ -10,6 +10,7 @@
 // It has no grammar and reports no bad SQL; its only errors are misuse of its own position
 // stack and nesting level (EQVParseError). The statement parser words every message.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -333,7 +334,7 @@ public:
     void SetWhiteSpaceTextAsWideString(const WideString& p_wsText);
     bool ContainsUnicodeChars() const { return m_bContainsUnicodeChars; }
     bool BlockContainsUnicode() const { return m_bBlockContainsUnicode; }
-    WideString CurrentLineText() const { return CurrentRow().m_wsText; }
+    WideString CurrentLineText() const { return WideString(CurrentRow().Line()); }
     WideString ParsedLineText() const;
     const WideString& FileName() const { return m_sFileName; }
 
@@ -359,9 +360,14 @@ protected:
     TQVCustomLineReaderWriter* LineReader() const { return m_oFile; }
 
 private:
+    // One buffered line: the first m_iLength units of m_wsStore, which keeps its size (and
+    // what lies beyond the line) from line to line, so that a longer line than the one before
+    // is read into it without first filling the new units.
     struct TQVBufferRow {
-        WideString m_wsText;
+        WideString m_wsStore;
+        size_t m_iLength = 0;
         TQVBufferRowInfo m_oInfo;
+        WideStringView Line() const { return WideStringView(m_wsStore.data(), m_iLength); }
     };
 
     // Character codes of the character layer; every other value is one UTF-16 unit.
@@ -416,20 +422,24 @@ private:
     void SyncCurrentLine() {
         ++m_iLineGeneration;
         NoteCurrentLineNumber();
-        const WideString& wsLine = CurrentRow().m_wsText;
+        const WideStringView wsLine = CurrentRow().Line();
         m_pLine = wsLine.data();
         m_iLineLen = static_cast<int32_t>(wsLine.size());
     }
 
     // The whitespace before the token as the token reader left it: a stretch of the current
-    // line (m_bWhitespaceInLine) or m_oWhitespaceText.
+    // line after the end of the line before (m_bWhitespaceInLine), or m_oWhitespaceText.
     WideStringView WhitespaceView() const {
+        if (m_bWhitespaceInLine && m_iWhitespaceTailLength != 0)
+            KeepWhitespace();
         return m_bWhitespaceInLine ? m_wsWhitespaceInLine : WideStringView(m_oWhitespaceText);
     }
-    // Copies whitespace held as a stretch of the line into m_oWhitespaceText; called before
-    // the buffered lines change and by the accessor.
+    // Copies whitespace held as a stretch of the line (after the end of the line before) into
+    // m_oWhitespaceText; called before the buffered lines change and by the accessors.
     void KeepWhitespace() const {
-        m_oWhitespaceText.assign(m_wsWhitespaceInLine);
+        m_oWhitespaceText.clear();
+        AppendWhitespaceTail(m_oWhitespaceText);
+        m_oWhitespaceText.append(m_wsWhitespaceInLine);
         m_bWhitespaceInLine = false;
     }
     void ClearWhitespace() {
@@ -443,7 +453,7 @@ private:
     void ReadLineInto(TReader& p_oReader, TQVBufferRow& p_oRow);
     // Drops the lines before the current one when no position is saved.
     void TrimBuffers() {
-        if (m_oMarkedIndexes.empty() && m_iRowIdx >= 1)
+        if (m_iRowIdx >= 1 && m_oMarkedIndexes.empty())  // mostly the first line: no look at the stack
             DropLinesBeforeCurrent();
     }
     void DropLinesBeforeCurrent();
@@ -475,6 +485,10 @@ private:
                    bool p_bPeek);
     WideString ReadTokens(int32_t p_iTokens, bool p_bPeek);
     const TQVToken& ReadOneToken(bool p_bPeek);
+    // Whitespace that runs from the current index over the current line's CR LF: taken as
+    // TakeWhiteSpace takes it, but held as the short end of that line and a stretch of the
+    // next when the next line's blanks are followed by a plain character.
+    void TakeWhiteSpaceOverLineEnd();
     // p_kKind: the token's kind when its first units tell it, else tkEnd.
     [[gnu::always_inline]] int32_t TokenEndOnLine(TQVTokenKind& p_kKind) const;
     void SetTokenKind(TQVTokenKind p_kKind);
@@ -532,6 +546,18 @@ private:
     // The whitespace before the last token while it is still a stretch of the current line.
     mutable bool m_bWhitespaceInLine = false;
     WideStringView m_wsWhitespaceInLine;
+    // While m_bWhitespaceInLine, the whitespace's first units: the end of the line before when
+    // the whitespace began there, m_iWhitespaceTailLength units (0: none) that are the blanks
+    // in m_aWhitespaceTail and the line's CR LF.
+    static constexpr size_t c_iWhitespaceTailMax = 16;
+    std::array<char16_t, c_iWhitespaceTailMax - 2> m_aWhitespaceTail{};
+    size_t m_iWhitespaceTailLength = 0;
+    void AppendWhitespaceTail(WideString& p_wsText) const {
+        if (m_iWhitespaceTailLength == 0)
+            return;
+        p_wsText.append(m_aWhitespaceTail.data(), m_iWhitespaceTailLength - 2);
+        p_wsText.append(u"\r\n", 2);
+    }
     std::unique_ptr<TQVTokenTextStringBuilder> m_oText;
     // The accumulated text not yet in m_oText: the current line's units from index m_iRunStart
     // up to m_iRunEnd (none when they are equal).
@@ -540,25 +566,25 @@ private:
     int32_t m_iLastCharSize = 1;
     const char16_t* m_pLine = nullptr;
     int32_t m_iLineLen = 0;
-    // Changes whenever the current line or the buffered lines change, so a remembered
-    // position is only trusted while it still means the same place.
+    // Changes whenever the current line, the buffered lines or the nesting level change, so a
+    // remembered position is only trusted while it still means the same place. Never 0 once
+    // the parser is built.
     uint64_t m_iLineGeneration = 0;
     // The token a one-token peek found, so that the get that usually follows (or another peek)
-    // does not read it again: valid while generation, index and nesting level are those after
-    // the peek. Its text is a stretch of the current line or, for a token read the long way,
-    // m_wsToken.
+    // does not read it again: valid while generation and index are those after the peek (a
+    // generation of 0: no such token). Its text is a stretch of the current line or, for a
+    // token read the long way, m_wsToken.
     struct TQVPeekedToken {
-        bool m_bValid = false;
         uint64_t m_iGeneration = 0;
         int32_t m_iStartIdx = 0;
         int32_t m_iEndIdx = 0;
-        int32_t m_iLevel = 0;
         int32_t m_iLastCharSize = 1;
         bool m_bInLine = false;  // the token's text is the stretch of the line it was read from
         WideString m_wsToken;    // the token's text when it is no stretch of the line
     } m_oPeeked;
     // While m_oPeeked is valid m_oToken is the token it found (every read but the get of that
     // token makes it invalid first).
+    void ForgetPeekedToken() { m_oPeeked.m_iGeneration = 0; }
     // The get of the token a one-token peek found, when it is the next one.
     bool TakePeekedToken();
     // For AppendTokensToBatchEnd: the next token when it and the blanks before it are plain

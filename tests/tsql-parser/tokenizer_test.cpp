@@ -233,6 +233,7 @@ TEST_F(TokenizerTest, TokensToBatchEndReadAsPeeksAndSkipsRead) {
         "GO",
         "",
         "one two  three   four\nfive\rsix",
+        "a \tb\t c  \t\t d",
     };
     // What a read of the body gives: its text, the token where the reader stops (with its
     // place) and, after two more tokens, the whole accumulated text.
@@ -499,6 +500,52 @@ TEST_F(TokenizerTest, WhiteSpaceTextIsTheWhitespaceBeforeTheLastToken) {
     EXPECT_EQ(p.WhiteSpaceTextAsWideString(), u"set");
 }
 
+// Whitespace over line ends of every kind, read by a get or by a peek, and asked for before
+// or after the next line is read: it is every unit between the two tokens, a line break of
+// any kind given as CR LF, and a capture that starts there holds it too.
+TEST_F(TokenizerTest, WhiteSpaceOverLineEndsIsEveryUnitBetweenTheTokens) {
+    struct {
+        std::string sText;
+        std::u16string wsWhite;
+        std::u16string wsNext = u"b";
+    } aCases[] = {
+        {"a\r\nb", u"\r\n"},
+        {"a  \t\r\n  \tb", u"  \t\r\n  \t"},
+        {"a\nb", u"\r\n"},
+        {"a\rb", u"\r\n"},
+        {"a \r\n\r\n   \r\n b", u" \r\n\r\n   \r\n "},
+        {"a\r\n 'x'", u"\r\n ", u"'x'"},
+        {"a\r\n-- c\r\nb", u"\r\n"},
+        {"a                    \r\n  b", u"                    \r\n  "},
+        {"a  \r\n", u"  \r\n\r\n", u"z"},
+    };
+    for (const auto& c : aCases) {
+        for (const bool bPeek : {false, true}) {
+            for (const bool bNextLineFirst : {false, true}) {
+                TTestParser& p = Open(c.sText + "\r\nz\r\nzz");
+                p.GetNextToken();
+                const WideString wsNext(bPeek ? p.PeekNextToken().Text() : p.GetNextToken().Text());
+                EXPECT_EQ(wsNext, c.wsNext);
+                const std::string sWhat = c.sText + (bPeek ? " peeked" : " read") +
+                                          (bNextLineFirst ? ", next line read first" : "");
+                if (bNextLineFirst) {
+                    // Reads the next line into the place of the current one.
+                    p.MarkIndex();
+                    while (!p.PeekChar().empty() && p.PeekChar() != u"\r\n")
+                        p.GetChar();
+                    p.GetChar();
+                    p.PeekChar();
+                    p.RecallIndex();
+                }
+                EXPECT_EQ(p.WhiteSpaceTextAsWideString(), c.wsWhite) << sWhat;
+                EXPECT_TRUE(p.WhiteSpaceBeforeToken()) << sWhat;
+                p.StartTokenCapture(tcoIncludePrecedingWhitespace);
+                EXPECT_EQ(p.TokenCaptureTextAsWideString(), c.wsWhite) << sWhat;
+            }
+        }
+    }
+}
+
 TEST_F(TokenizerTest, MultiTokenPeekJoinsWithOneBlankWhereWhitespaceStood) {
     struct {
         std::string sText;
@@ -579,6 +626,33 @@ TEST_F(TokenizerTest, EmbeddedStringReadsQuoteRunsAsOneQuoteAndEndsAtALoneQuote)
     EXPECT_EQ(p.AccumulatedText(), u"''x'' y") << "the quote runs are written back";
     p.EndEmbeddedString();
     EXPECT_EQ(p.GetWideToken(), u"' z\r\n") << "at level 0 the lone quote opens a literal";
+}
+
+// A token peeked at one nesting level is read again at another: the get after the level
+// changed reads what a get without the peek reads there.
+TEST_F(TokenizerTest, ATokenPeekedBeforeTheLevelChangesIsReadAtTheNewLevel) {
+    const char* aScripts[] = {"''x'' y' z", "'' b", "x ''y''", "'a''b' c", "a'' b"};
+    for (const char* sScript : aScripts) {
+        for (const bool bLower : {false, true}) {
+            auto Read = [&](bool p_bPeekFirst) {
+                TTestParser& p = Open(sScript);
+                p.SetAccumulateText(true);
+                if (bLower)
+                    p.StartEmbeddedString();
+                if (p_bPeekFirst)
+                    p.PeekNextToken();
+                if (bLower)
+                    p.EndEmbeddedString();
+                else
+                    p.StartEmbeddedString();
+                std::string sRead;
+                for (int i = 0; i < 3; ++i)
+                    sRead += WideToUtf8(WideString(p.GetNextToken().Text())) + "|";
+                return sRead + WideToUtf8(p.AccumulatedText());
+            };
+            EXPECT_EQ(Read(true), Read(false)) << sScript << (bLower ? " (level lowered)" : " (level raised)");
+        }
+    }
 }
 
 TEST_F(TokenizerTest, EmbeddedLiteralOpensAndClosesAroundTheNestedText) {
@@ -738,6 +812,55 @@ TEST_F(TokenizerTest, TokenCaptureWithAndWithoutPrecedingWhitespace) {
     p.StartTokenCapture(tcoExcludePrecedingWhitespace);
     p.GetWideToken();
     EXPECT_EQ(p.TokenCaptureTextAsWideString(), u"d");
+}
+
+// Each line is read over the one before it, which may be longer or shorter, and may be read
+// the fast way (ASCII with CR LF) or the long way (any other break, a unit above ASCII): no
+// unit of an earlier line shows in a later one, its text, its tokens or whether it is GO.
+TEST_F(TokenizerTest, EachLineReadOverALongerOrShorterOneIsItselfOnly) {
+    TTestParser& p = Open(
+        "SELECT 'a long literal', [a long name] -- and a comment\r\nGO\r\nx\ny   z\rGO\n"
+        "\xF6 go\r\nlonger words on a line\r\nGO");
+    p.SetAccumulateText(true);
+    struct TRead {
+        std::string sToken;
+        bool bGo = false;
+        std::string sLine;
+        bool operator==(const TRead&) const = default;
+    };
+    std::vector<TRead> aReads;
+    for (;;) {
+        const TQVToken& oToken = p.GetNextToken();
+        if (oToken.IsEnd())
+            break;
+        aReads.push_back({WideToUtf8(WideString(oToken.Text())), oToken.IsGo(), WideToUtf8(p.CurrentLineText())});
+    }
+    const std::string sFirst = "SELECT 'a long literal', [a long name] -- and a comment\r\n";
+    const std::vector<TRead> aExpected = {
+        {"SELECT", false, sFirst},
+        {"'a long literal'", false, sFirst},
+        {",", false, sFirst},
+        {"[a long name]", false, sFirst},
+        {"GO", true, "GO\r\n"},
+        {"x", false, "x\r\n"},
+        {"y", false, "y   z\r\n"},
+        {"z", false, "y   z\r\n"},
+        {"GO", true, "GO\r\n"},
+        {"\xC3\xB6", false, "\xC3\xB6 go\r\n"},
+        {"go", false, "\xC3\xB6 go\r\n"},
+        {"longer", false, "longer words on a line\r\n"},
+        {"words", false, "longer words on a line\r\n"},
+        {"on", false, "longer words on a line\r\n"},
+        {"a", false, "longer words on a line\r\n"},
+        {"line", false, "longer words on a line\r\n"},
+        {"GO", true, "GO\r\n"},
+    };
+    EXPECT_EQ(aReads.size(), aExpected.size());
+    for (size_t i = 0; i < aReads.size() && i < aExpected.size(); ++i)
+        EXPECT_TRUE(aReads[i] == aExpected[i]) << i << ": " << aReads[i].sToken << " go " << aReads[i].bGo << " on "
+                                               << aReads[i].sLine;
+    EXPECT_EQ(WideToUtf8(p.AccumulatedText()),
+              sFirst + "GO\r\nx\r\ny   z\r\nGO\r\n\xC3\xB6 go\r\nlonger words on a line\r\nGO\r\n");
 }
 
 TEST_F(TokenizerTest, ParsedLineText) {
