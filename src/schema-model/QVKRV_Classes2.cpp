@@ -491,7 +491,7 @@ void TQVSQLStatements::BuildDropSQL(const TQVSQLSimpleStatements& p_oStatements)
     FilterStatements(p_oStatements, c_kDropStatementTypes);
 }
 
-void TQVSQLStatements::AppendTextPieces(std::vector<WideStringView>& p_aPieces, WideStringView p_wsBatchDelimiter,
+void TQVSQLStatements::AppendTextPieces(std::vector<TQVTextSpan>& p_aPieces, WideStringView p_wsBatchDelimiter,
                                         WideStringView p_wsStatementDelimiter) const {
     const std::int32_t n = BatchCount();
     // Two pieces a statement: room for all at once, none left over.
@@ -499,7 +499,7 @@ void TQVSQLStatements::AppendTextPieces(std::vector<WideStringView>& p_aPieces, 
     for (std::int32_t b = 0; b < n; ++b) {
         const TQVSQLBatch& batch = m_oBatches[static_cast<std::size_t>(b)];
         for (std::int32_t i = batch.FirstStatementIndex(); i <= batch.LastStatementIndex(); ++i) {
-            p_aPieces.push_back(Line(i).m_oText.WideView());
+            p_aPieces.push_back(Line(i).m_oText.View());
             p_aPieces.push_back(i < batch.LastStatementIndex() ? p_wsStatementDelimiter : p_wsBatchDelimiter);
         }
     }
@@ -507,13 +507,13 @@ void TQVSQLStatements::AppendTextPieces(std::vector<WideStringView>& p_aPieces, 
 
 WideString TQVSQLStatements::AsWideString(WideStringView p_wsBatchDelimiter,
                                           WideStringView p_wsStatementDelimiter) const {
-    std::vector<WideStringView> pieces;
+    std::vector<TQVTextSpan> pieces;
     AppendTextPieces(pieces, p_wsBatchDelimiter, p_wsStatementDelimiter);
     std::size_t size = 0;
-    for (WideStringView piece : pieces) size += piece.size();
+    for (const TQVTextSpan& piece : pieces) size += piece.size();
     WideString result;
     result.reserve(size);
-    for (WideStringView piece : pieces) result += piece;
+    for (const TQVTextSpan& piece : pieces) piece.AppendTo(result);
     return result;
 }
 

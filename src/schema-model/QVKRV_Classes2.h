@@ -13,6 +13,7 @@
 #include "QVEnumSet.h"
 #include "QVKRV_CompactParts.h"
 #include "QVText.h"
+#include "QVTextSpan.h"
 
 namespace qv {
 
@@ -254,8 +255,9 @@ public:
     WideString AsWideString(WideStringView p_wsBatchDelimiter,
                             WideStringView p_wsStatementDelimiter) const;
     // The pieces AsWideString joins (each statement, then its delimiter), appended in order
-    // as views into this list and the delimiters: valid while neither changes.
-    void AppendTextPieces(std::vector<WideStringView>& p_aPieces, WideStringView p_wsBatchDelimiter,
+    // as views into this list (at one or two bytes a character, as each statement is kept)
+    // and the delimiters: valid while neither changes.
+    void AppendTextPieces(std::vector<TQVTextSpan>& p_aPieces, WideStringView p_wsBatchDelimiter,
                           WideStringView p_wsStatementDelimiter) const;
 
     const TQVSQLBatch& GetBatch(std::int32_t p_iIdx) const;

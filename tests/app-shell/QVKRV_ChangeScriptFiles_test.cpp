@@ -12,13 +12,24 @@ using namespace qv;
 namespace {
 
 // The texts as the pieces of one script, and that script joined.
-std::vector<WideStringView> PiecesOf(const std::vector<WideString>& p_aTexts, WideString& p_wsJoined) {
-    std::vector<WideStringView> aPieces;
+std::vector<TQVTextSpan> PiecesOf(const std::vector<WideString>& p_aTexts, WideString& p_wsJoined) {
+    std::vector<TQVTextSpan> aPieces;
     for (const WideString& ws : p_aTexts) {
         p_wsJoined += ws;
         aPieces.push_back(ws);
     }
     return aPieces;
+}
+
+// The bytes of a script file holding the text, worked out on their own.
+std::string ExpectedBytes(const WideString& p_ws) {
+    if (std::all_of(p_ws.begin(), p_ws.end(), [](char16_t c) { return c < 128; }))
+        return std::string(p_ws.begin(), p_ws.end());
+    if (std::all_of(p_ws.begin(), p_ws.end(), [](char16_t c) { return c < 256; }))
+        return "\xEF\xBB\xBF" + WideToUtf8(p_ws);
+    std::string s = "\xFF\xFE";
+    for (char16_t c : p_ws) s += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    return s;
 }
 
 // No change script is 8-bit text without a mark: a UTF-8 client (sqlcmd here, every editor)
@@ -47,7 +58,7 @@ TEST(EncodeScriptText, PiecesGiveTheBytesOfTheirJoinedText) {
         {}};
     for (const auto& aTexts : aCases) {
         WideString wsJoined;
-        const std::vector<WideStringView> aPieces = PiecesOf(aTexts, wsJoined);
+        const std::vector<TQVTextSpan> aPieces = PiecesOf(aTexts, wsJoined);
         EXPECT_EQ(EncodeScriptPieces(aPieces), EncodeScriptText(wsJoined)) << WideToUtf8(wsJoined).substr(0, 40);
     }
 }
@@ -189,15 +200,6 @@ TEST(ChangeScriptFiles, NumberedFilesAndNoDestination) {
 // holds the bytes of its joined text whatever the blocks (a long script of each encoding, one
 // with a character beyond 16 bits), as the encoding of the whole decides them.
 TEST(WriteGenerateSQLFile, PiecesGiveTheFileTheBytesOfTheirText) {
-    auto Expected = [](const WideString& p_ws) {
-        if (std::all_of(p_ws.begin(), p_ws.end(), [](char16_t c) { return c < 128; }))
-            return std::string(p_ws.begin(), p_ws.end());
-        if (std::all_of(p_ws.begin(), p_ws.end(), [](char16_t c) { return c < 256; }))
-            return "\xEF\xBB\xBF" + WideToUtf8(p_ws);
-        std::string s = "\xFF\xFE";
-        for (char16_t c : p_ws) s += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-        return s;
-    };
     const WideString wsLong(40000, u'x');
     const std::vector<std::vector<WideString>> aCases = {
         {wsLong, u"\r\nGO\r\n", wsLong, u"SELECT 1"},
@@ -207,12 +209,12 @@ TEST(WriteGenerateSQLFile, PiecesGiveTheFileTheBytesOfTheirText) {
         {}};
     for (const auto& aTexts : aCases) {
         WideString wsJoined;
-        const std::vector<WideStringView> aPieces = PiecesOf(aTexts, wsJoined);
+        const std::vector<TQVTextSpan> aPieces = PiecesOf(aTexts, wsJoined);
         test::TempDir oDir;
         WriteGenerateSQLFile(Utf8ToWide(oDir.file("g.sql")), aPieces, false);
         const std::string sWhy = WideToUtf8(wsJoined).substr(0, 40);
-        EXPECT_EQ(test::ReadBytes(oDir.file("g.sql")), Expected(wsJoined + u"\r\n")) << sWhy;
-        EXPECT_EQ(EncodeScriptPieces(aPieces), Expected(wsJoined)) << sWhy;
+        EXPECT_EQ(test::ReadBytes(oDir.file("g.sql")), ExpectedBytes(wsJoined + u"\r\n")) << sWhy;
+        EXPECT_EQ(EncodeScriptPieces(aPieces), ExpectedBytes(wsJoined)) << sWhy;
     }
 }
 
