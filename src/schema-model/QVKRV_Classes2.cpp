@@ -35,12 +35,9 @@ void AppendFormatted(WideString& p_wsOut, WideStringView p_wsTemplate,
 const TQVSQLStatementTypes c_kDropStatementTypes{sstDrop, sstDropConstraints, sstInstructions,
                                                  sstComments};
 
-// A statement's text, kept so that it reads in place.
-TQVSharedText StatementText(WideStringView p_wsSQL) {
-    TQVSharedText oText;
-    oText.SetWide(p_wsSQL);
-    return oText;
-}
+// A statement's text: one byte a character when every one is below 256, as nearly all
+// generated SQL is, else two.
+TQVSharedText StatementText(WideStringView p_wsSQL) { return TQVSharedText(p_wsSQL); }
 
 // The statements a script repeats in front of every module it creates (the SET options the
 // module is read under): one text for all their lines, so that such a line costs no
@@ -51,7 +48,7 @@ const TQVSharedText* CommonText(WideStringView p_wsSQL) {
                                               StatementText(u"SET QUOTED_IDENTIFIER ON"),
                                               StatementText(u"SET QUOTED_IDENTIFIER OFF")};
     for (const TQVSharedText& oText : c_aCommon)
-        if (oText.WideView() == p_wsSQL) return &oText;
+        if (oText.View() == p_wsSQL) return &oText;
     return nullptr;
 }
 
@@ -107,6 +104,12 @@ void TQVSQLSimpleStatements::AddStatements(const TQVSQLSimpleStatements& p_oStat
     m_oLines.insert(m_oLines.end(), p_oStatements.m_oLines.begin(), p_oStatements.m_oLines.end());
 }
 
+void TQVSQLSimpleStatements::AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx,
+                                            TQVSQLStatementType p_kStatementType) {
+    p_oFrom.ItemText(p_iIdx);  // the index checked
+    AddLine(TLine{p_oFrom.Line(p_iIdx).m_oText, TQVSQLSimpleStatementInfo(p_kStatementType)});
+}
+
 void TQVSQLSimpleStatements::AddStatementFirst(WideStringView p_wsSQL,
                                                TQVSQLStatementType p_kStatementType) {
     InsertLine(0, p_wsSQL, p_kStatementType);
@@ -122,14 +125,14 @@ void TQVSQLSimpleStatements::AppendToLast(WideStringView p_wsSQL) {
             u"No lines have been added to the list yet, therefore can't \"append to last\".");
     // Another list holding the same text keeps it: this one gets a text of its own.
     TQVSharedText& text = m_oLines.back().m_oText;
-    WideString joined(text.WideView());
+    WideString joined = text.Get();
     joined += p_wsSQL;
-    text.SetWide(joined);
+    text.Set(joined);
 }
 
 bool TQVSQLSimpleStatements::ContainsWideChars() const {
     return std::any_of(m_oLines.begin(), m_oLines.end(),
-                       [](const TLine& line) { return qv::ContainsWideChars(line.m_oText.WideView()); });
+                       [](const TLine& line) { return qv::ContainsWideChars(line.m_oText.View().Units()); });
 }
 
 void TQVSQLSimpleStatements::Clear() { m_oLines.clear(); }
@@ -154,7 +157,7 @@ void TQVSQLSimpleStatements::Split(WideStringView p_wsText, WideStringView p_wsD
 WideString TQVSQLSimpleStatements::AsWideString(WideStringView p_wsStatementDelimiter) const {
     WideString result;
     for (const TLine& line : m_oLines) {
-        result += line.m_oText.WideView();
+        line.m_oText.View().AppendTo(result);
         result += p_wsStatementDelimiter;
     }
     return result;
@@ -171,9 +174,10 @@ void TQVSQLSimpleStatements::WideFormat(const TQVSQLSimpleStatements& p_oSQL,
     // Room at once for the template and every argument left: the text grows no further.
     std::size_t argsLeft = 0;
     for (const WideString& arg : p_awsArgs) argsLeft += arg.size();
+    WideString scratch;
     for (const TLine& line : p_oSQL.m_oLines) {
         WideString text;
-        const WideStringView wsTemplate = line.m_oText.WideView();
+        const WideStringView wsTemplate = line.m_oText.View().AsUnits(scratch);
         text.reserve(wsTemplate.size() + argsLeft);
         const std::size_t firstArg = nextArg;
         AppendFormatted(text, wsTemplate, p_awsArgs, nextArg);
@@ -188,11 +192,11 @@ bool TQVSQLSimpleStatements::IsEmpty() const {
     return m_oLines.empty() || (m_oLines.size() == 1 && m_oLines[0].m_oText.Empty());
 }
 
-WideString TQVSQLSimpleStatements::GetItems(std::int32_t p_iIdx) const { return WideString(ItemView(p_iIdx)); }
+WideString TQVSQLSimpleStatements::GetItems(std::int32_t p_iIdx) const { return ItemText(p_iIdx).ToWide(); }
 
 void TQVSQLSimpleStatements::SetItems(std::int32_t p_iIdx, WideStringView p_wsSQL) {
     CheckIndex(p_iIdx);
-    m_oLines[static_cast<std::size_t>(p_iIdx)].m_oText.SetWide(p_wsSQL);
+    m_oLines[static_cast<std::size_t>(p_iIdx)].m_oText.Set(p_wsSQL);
 }
 
 TQVSQLSimpleStatementInfo* TQVSQLSimpleStatements::GetItemInfo(std::int32_t p_iIdx) const {
@@ -309,8 +313,14 @@ void TQVSQLStatements::AddStatement(WideStringView p_wsSQL, TQVSQLStatementType 
 }
 
 void TQVSQLStatements::AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx) {
-    p_oFrom.ItemView(p_iIdx);  // the index checked
-    const TLine line = LineOf(p_oFrom, p_iIdx);
+    p_oFrom.ItemText(p_iIdx);  // the index checked
+    AddStatementOf(p_oFrom, p_iIdx, LineOf(p_oFrom, p_iIdx).m_oInfo.StatementType());
+}
+
+void TQVSQLStatements::AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx,
+                                      TQVSQLStatementType p_kStatementType) {
+    p_oFrom.ItemText(p_iIdx);  // the index checked
+    const TLine line{LineOf(p_oFrom, p_iIdx).m_oText, TQVSQLSimpleStatementInfo(p_kStatementType)};
     OpenBatchAndGroup();
     AddLine(line);
 }
@@ -396,7 +406,7 @@ void TQVSQLStatements::AddStatements(TQVSQLStatements&& p_oStatements) {
 }
 
 void TQVSQLStatements::TakeStatementOf(TQVSQLStatements& p_oFrom, std::int32_t p_iIdx) {
-    p_oFrom.ItemView(p_iIdx);  // the index checked
+    p_oFrom.ItemText(p_iIdx);  // the index checked
     OpenBatchAndGroup();
     TakeLine(p_oFrom, p_iIdx);
 }

@@ -68,6 +68,9 @@ public:
     virtual void AddStatement(WideStringView p_wsSQL, TQVSQLStatementType p_kStatementType);
     // Appends every statement of another list in order, each with its own type.
     virtual void AddStatements(const TQVSQLSimpleStatements& p_oStatements);
+    // Appends statement p_iIdx of another list with the type given, its text shared with it.
+    virtual void AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx,
+                                TQVSQLStatementType p_kStatementType);
     virtual void AddStatementFirst(WideStringView p_wsSQL, TQVSQLStatementType p_kStatementType);
     // Inserts copies of the other list's statements ahead of all existing ones, in their
     // own order.
@@ -107,11 +110,18 @@ public:
 
     // A copy of the statement's text.
     WideString GetItems(std::int32_t p_iIdx) const;
-    // The statement's text where the list keeps it: valid while the statement is neither
-    // changed nor removed.
-    WideStringView ItemView(std::int32_t p_iIdx) const {
+    // The statement's text where the list keeps it, at one byte a character when every
+    // character is below 256, else at two: valid while the statement is neither changed nor
+    // removed.
+    TQVTextSpan ItemText(std::int32_t p_iIdx) const {
         if (p_iIdx < 0 || p_iIdx >= Count()) CheckIndex(p_iIdx);  // raises
-        return m_oLines[static_cast<std::size_t>(p_iIdx)].m_oText.WideView();
+        return m_oLines[static_cast<std::size_t>(p_iIdx)].m_oText.View();
+    }
+    // The statement's text as UTF-16 units: where the list keeps it when it keeps it so,
+    // else widened into p_wsScratch. Valid while the statement is neither changed nor
+    // removed and p_wsScratch is neither changed nor dropped.
+    WideStringView ItemView(std::int32_t p_iIdx, WideString& p_wsScratch) const {
+        return ItemText(p_iIdx).AsUnits(p_wsScratch);
     }
     void SetItems(std::int32_t p_iIdx, WideStringView p_wsSQL);
     TQVSQLSimpleStatementInfo* GetItemInfo(std::int32_t p_iIdx) const;
@@ -225,6 +235,9 @@ public:
 
     // Appends statement p_iIdx of another list with its type, its text shared with it.
     void AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx);
+    // Opens a group and a batch first when none is open (after Clear).
+    void AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx,
+                        TQVSQLStatementType p_kStatementType) override;
     // As AddStatementOf, the statement moved out of p_oFrom: that statement of p_oFrom is
     // left without a text, and p_oFrom is fit only to be cleared, assigned or dropped, once
     // every statement wanted is taken from it.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+#include "QVKRV_Classes2.h"
 #include "QVTestSupport.h"
 
 using namespace qv;
@@ -215,6 +216,43 @@ TEST(WriteGenerateSQLFile, PiecesGiveTheFileTheBytesOfTheirText) {
         const std::string sWhy = WideToUtf8(wsJoined).substr(0, 40);
         EXPECT_EQ(test::ReadBytes(oDir.file("g.sql")), ExpectedBytes(wsJoined + u"\r\n")) << sWhy;
         EXPECT_EQ(EncodeScriptPieces(aPieces), ExpectedBytes(wsJoined)) << sWhy;
+    }
+}
+
+// A script's statements are kept at one byte a character where they can be, and their pieces
+// go to the file as they are kept: the file holds the bytes of the joined text in each of its
+// encodings, whichever statements are narrow or wide and wherever the blocks end.
+TEST(WriteGenerateSQLFile, NarrowAndWideStatementsGiveTheBytesOfTheirText) {
+    const WideString wsLong(70000, u'x');
+    struct TCase {
+        const char* m_sWhy;
+        std::vector<WideString> m_aStatements;
+        std::string m_sMark;
+    };
+    const std::vector<TCase> aCases = {
+        {"plain ASCII", {u"SELECT 1", wsLong, u"DROP VIEW [v]"}, ""},
+        {"Latin-1 in a narrow statement", {u"SELECT 1", wsLong, u"SELECT 'caf\u00E9'", wsLong}, "\xEF\xBB\xBF"},
+        {"a wide statement among narrow ones",
+         {wsLong, u"SELECT 'caf\u00E9'", u"SELECT N'\u0416\U0001F600'", wsLong},
+         "\xFF\xFE"},
+    };
+    for (const TCase& c : aCases) {
+        TQVSQLStatements oSQL;
+        for (const WideString& ws : c.m_aStatements) oSQL.AddStatementAsBatch(ws, sstCreate);
+        oSQL.AddStatement(u"SELECT 2", sstCreate);
+        std::vector<TQVTextSpan> aPieces{TQVTextSpan(u"-- head \u00E9\r\n")};
+        if (c.m_sMark.empty()) aPieces.front() = TQVTextSpan(u"-- head\r\n");
+        oSQL.AppendTextPieces(aPieces, c_wsBatchDelimiter, c_wsStatementDelimiter);
+        ASSERT_TRUE(std::any_of(aPieces.begin(), aPieces.end(), [](const TQVTextSpan& o) { return !o.Wide(); }))
+            << c.m_sWhy << ": narrow statements among the pieces";
+        WideString wsJoined;
+        for (const TQVTextSpan& o : aPieces) o.AppendTo(wsJoined);
+        test::TempDir oDir;
+        WriteGenerateSQLFile(Utf8ToWide(oDir.file("g.sql")), aPieces, false);
+        const std::string sBytes = test::ReadBytes(oDir.file("g.sql"));
+        EXPECT_EQ(sBytes, ExpectedBytes(wsJoined + u"\r\n")) << c.m_sWhy;
+        EXPECT_TRUE(sBytes.starts_with(c.m_sMark + "-")) << c.m_sWhy;
+        EXPECT_EQ(EncodeScriptPieces(aPieces), ExpectedBytes(wsJoined)) << c.m_sWhy;
     }
 }
 
