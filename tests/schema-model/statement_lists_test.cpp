@@ -381,6 +381,33 @@ TEST(SQLStatements, ATextTakesTwoBytesACharacterOnlyWhenOneNeedsThem) {
     }
 }
 
+// A list takes statements of its own while it grows (each add below finds it full): the
+// statement is held before the room for it is made, and every one reads back with its type.
+TEST(SQLStatements, AListTakesItsOwnStatementsWhileItGrows) {
+    TQVSQLSimpleStatements plain;
+    TQVSQLStatements batched;
+    for (TQVSQLSimpleStatements* pList : {&plain, static_cast<TQVSQLSimpleStatements*>(&batched)}) {
+        pList->AddStatement(u"SELECT 'caf\u00E9'", sstCreate);
+        pList->AddStatement(u"SELECT N'\u0416'", sstAlter);
+    }
+    for (int i = 0; i < 40; ++i) {
+        plain.ShrinkToFit();
+        plain.AddStatementOf(plain, i, sstDrop);
+        batched.ShrinkToFit();
+        batched.AddStatementOf(batched, i);
+    }
+    ASSERT_EQ(plain.Count(), 42);
+    ASSERT_EQ(batched.Count(), 42);
+    for (int i = 0; i < 42; ++i) {
+        const WideString ws = i % 2 == 0 ? u"SELECT 'caf\u00E9'" : u"SELECT N'\u0416'";
+        EXPECT_EQ(plain.GetItems(i), ws) << i;
+        EXPECT_EQ(batched.GetItems(i), ws) << i;
+        EXPECT_EQ(plain.ItemInfo(i)->StatementType(), i < 2 ? (i == 0 ? sstCreate : sstAlter) : sstDrop) << i;
+        EXPECT_EQ(batched.ItemInfo(i)->StatementType(), i % 2 == 0 ? sstCreate : sstAlter) << i;
+    }
+    EXPECT_EQ(batched.ItemText(41).data(), batched.ItemText(1).data()) << "one text for the copies";
+}
+
 // The settings written in front of every module are the same few texts in every list: a
 // change to one list's statement must reach no other list.
 TEST(SQLStatements, RepeatedSettingsStayEachListsOwn) {
