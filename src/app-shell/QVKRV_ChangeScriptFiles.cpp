@@ -82,53 +82,79 @@ WideString InComment(WideString p_ws) {
 
 }  // namespace
 
-std::string EncodeScriptText(const WideString& p_wsText) { return EncodeScriptPieces({p_wsText}); }
+std::string EncodeScriptText(const WideString& p_wsText) { return EncodeScriptPieces({TQVTextSpan(p_wsText)}); }
 
 namespace {
 
 // The bytes of the pieces joined, as EncodeScriptPieces gives them, handed to p_fOut a few
 // dozen kilobytes at a time: p_fEach(f) calls f with each piece in order, and is called twice
-// (the encoding is chosen from all pieces first).
+// (the encoding is chosen from all pieces first). A piece kept at one byte a character is
+// encoded from its bytes.
 template <class TEach, class TOut>
 void EncodePieces(const TEach& p_fEach, const TOut& p_fOut) {
     bool bAscii = true, bWide = false;
-    p_fEach([&](WideStringView ws) { bAscii = bAscii && IsAsciiText(ws); });
-    if (!bAscii) p_fEach([&](WideStringView ws) { bWide = bWide || ContainsWideChars(ws); });
+    p_fEach([&](const TQVTextSpan& o) {
+        if (!bAscii) return;
+        if (o.Wide()) {
+            bAscii = IsAsciiText(o.Units());
+            return;
+        }
+        unsigned char cOr = 0;
+        for (std::size_t i = 0; i < o.size(); ++i) cOr |= o.Bytes()[i];
+        bAscii = cOr < 0x80;
+    });
+    if (!bAscii) p_fEach([&](const TQVTextSpan& o) { bWide = bWide || (o.Wide() && ContainsWideChars(o.Units())); });
     constexpr std::size_t c_iChunk = 65536;
     std::string sChunk;
+    auto FlushFull = [&]() {
+        if (sChunk.size() >= c_iChunk) {
+            p_fOut(std::string_view(sChunk));
+            sChunk.clear();
+        }
+    };
     if (bWide) {
         sChunk += c_sUtf16Mark;
-        p_fEach([&](WideStringView ws) {
-            AppendUtf16LEBytes(sChunk, ws);
-            if (sChunk.size() >= c_iChunk) {
-                p_fOut(std::string_view(sChunk));
-                sChunk.clear();
+        p_fEach([&](const TQVTextSpan& o) {
+            if (o.Wide()) {
+                AppendUtf16LEBytes(sChunk, o.Units());
+            } else {
+                for (std::size_t i = 0; i < o.size(); ++i) {
+                    sChunk.push_back(static_cast<char>(o.Bytes()[i]));
+                    sChunk.push_back('\0');
+                }
             }
+            FlushFull();
         });
         p_fOut(std::string_view(sChunk));
         return;
     }
-    if (!bAscii) p_fOut(c_sUtf8Mark);
-    // Short pieces are gathered and encoded together; text is encoded only where it does not
-    // end inside a surrogate pair, so the bytes are those of the joined text.
-    WideString wsGathered;
-    auto Flush = [&]() {
-        p_fOut(std::string_view(WideToUtf8(wsGathered)));
-        wsGathered.clear();
-    };
-    p_fEach([&](WideStringView ws) {
-        wsGathered += ws;
-        const char16_t cLast = wsGathered.empty() ? u'\0' : wsGathered.back();
-        if (wsGathered.size() >= c_iChunk && (cLast < 0xD800 || cLast > 0xDBFF)) Flush();
+    // No character is above 255, so none is half of a surrogate pair: each is encoded on its
+    // own, one byte below 128 and two from there, the bytes of the joined text's UTF-8.
+    if (!bAscii) sChunk += c_sUtf8Mark;
+    p_fEach([&](const TQVTextSpan& o) {
+        if (bAscii && !o.Wide()) {
+            sChunk.append(reinterpret_cast<const char*>(o.Bytes()), o.size());
+        } else {
+            for (std::size_t i = 0; i < o.size(); ++i) {
+                const char16_t c = o[i];
+                if (c < 0x80) {
+                    sChunk.push_back(static_cast<char>(c));
+                } else {
+                    sChunk.push_back(static_cast<char>(0xC0 | (c >> 6)));
+                    sChunk.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+                }
+            }
+        }
+        FlushFull();
     });
-    Flush();
+    p_fOut(std::string_view(sChunk));
 }
 
 }  // namespace
 
-std::string EncodeScriptPieces(const std::vector<WideStringView>& p_aPieces) {
+std::string EncodeScriptPieces(const std::vector<TQVTextSpan>& p_aPieces) {
     std::size_t iChars = 0;
-    for (WideStringView ws : p_aPieces) iChars += ws.size();
+    for (const TQVTextSpan& o : p_aPieces) iChars += o.size();
     std::string sOut;
     sOut.reserve(c_sUtf8Mark.size() + iChars);
     EncodePieces([&](const auto& f) { std::for_each(p_aPieces.begin(), p_aPieces.end(), f); },
@@ -255,18 +281,18 @@ WideString TQVChangeScriptFiles::AppendChangeScript(const WideString& p_wsText, 
 }
 
 void WriteGenerateSQLFile(const WideString& p_wsFileName, const WideString& p_wsScript, bool p_bConvertWarning) {
-    WriteGenerateSQLFile(p_wsFileName, std::vector<WideStringView>{p_wsScript}, p_bConvertWarning);
+    WriteGenerateSQLFile(p_wsFileName, std::vector<TQVTextSpan>{p_wsScript}, p_bConvertWarning);
 }
 
 // Encoded into the file as it goes: the script's bytes are never held whole beside its text
 // (a name written directly, such as a pipe, takes them all at once when the file is closed).
-void WriteGenerateSQLFile(const WideString& p_wsFileName, const std::vector<WideStringView>& p_aScript,
+void WriteGenerateSQLFile(const WideString& p_wsFileName, const std::vector<TQVTextSpan>& p_aScript,
                           bool p_bConvertWarning) {
     const WideString wsWarning = u"/* " + WideString(c_wsConvertWarning) + u" */\r\n\r\n";
     auto Each = [&](const auto& f) {
-        if (p_bConvertWarning) f(WideStringView(wsWarning));
+        if (p_bConvertWarning) f(TQVTextSpan(wsWarning));
         std::for_each(p_aScript.begin(), p_aScript.end(), f);
-        f(WideStringView(u"\r\n"));
+        f(TQVTextSpan(u"\r\n"));
     };
     TQVNewFile oFile;
     oFile.Open(p_wsFileName);

@@ -10,6 +10,7 @@
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_ScriptRef.h"
 #include "QVText.h"
+#include "QVTextSpan.h"
 
 namespace qv {
 
@@ -22,7 +23,8 @@ inline constexpr const char16_t* c_wsStatementDelimiter = u"\r\n";
 // never 8-bit text without a mark, which a reader would take in a code page of its own.
 std::string EncodeScriptText(const WideString& p_wsText);
 // The same for the text the pieces make when joined, without joining them.
-std::string EncodeScriptPieces(const std::vector<WideStringView>& p_aPieces);
+// A piece may be kept at one byte a character or at two.
+std::string EncodeScriptPieces(const std::vector<TQVTextSpan>& p_aPieces);
 
 // Which section comment introduces a recorded change.
 enum TQVChangeSection {
@@ -115,7 +117,7 @@ private:
 void WriteScriptTextFile(const WideString& p_wsFileName, const WideString& p_wsText);
 void WriteGenerateSQLFile(const WideString& p_wsFileName, const WideString& p_wsScript, bool p_bConvertWarning);
 // The same for the script the pieces make when joined.
-void WriteGenerateSQLFile(const WideString& p_wsFileName, const std::vector<WideStringView>& p_aScript,
+void WriteGenerateSQLFile(const WideString& p_wsFileName, const std::vector<TQVTextSpan>& p_aScript,
                           bool p_bConvertWarning);
 
 inline constexpr const char16_t* c_wsConvertWarning =

@@ -251,13 +251,13 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
         }
         // The script's text as pieces (the head, each statement and delimiter), joined only
         // where it is applied: a script written to its file is encoded from the statements.
-        std::vector<WideStringView> aScript;
-        aScript.push_back(WideStringView());
+        std::vector<TQVTextSpan> aScript;
+        aScript.push_back(TQVTextSpan());
         oStatements.AppendTextPieces(aScript, c_wsBatchDelimiter, c_wsStatementDelimiter);
         // A NUL ends the text for the tools that run scripts: what stands after it in its
         // batch would be cut off. Such a script is neither written nor run.
         if (std::any_of(aScript.begin(), aScript.end(),
-                        [](WideStringView ws) { return ws.find(u'\0') != WideStringView::npos; })) {
+                        [](const TQVTextSpan& o) { return o.Contains(u'\0'); })) {
             p_aErrors.push_back(
                 u"The change script was not made: a name in it holds a NUL character, which a script "
                 u"cannot carry");
@@ -277,7 +277,7 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
             return bWhole;
         }
         WideString wsScript;
-        for (WideStringView ws : aScript) wsScript += ws;
+        for (const TQVTextSpan& o : aScript) o.AppendTo(wsScript);
         WideString wsMessage;
         if (!ApplyChange(pNode, wsScript, wsMessage, p_oRequest.m_oApply, p_oFiles)) {
             p_aErrors.push_back(wsMessage);

@@ -977,7 +977,7 @@ void AddBatchWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p
 void AddEachWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p_oStatements) {
     for (int i = 0; i < p_oStatements.Count(); ++i) {
         TQVSQLSimpleStatements l_oOne;
-        l_oOne.AddStatement(p_oStatements.ItemView(i), sstAddConstraints);
+        l_oOne.AddStatementOf(p_oStatements, i, sstAddConstraints);
         AddBatchWhileOpen(p_oSQL, l_oOne);
     }
 }
@@ -1036,9 +1036,13 @@ std::vector<TQVDroppedWithRows> DroppedWithRows(const TQVSQLSimpleStatements& p_
     static const WideString c_wsEnd = u" is dropped with its data";
     static const WideString c_wsDropTable = u"DROP TABLE ";
     std::vector<TQVDroppedWithRows> l_aDropped;
+    WideString l_wsScratch;
     for (int i = 0; i < p_oSQL.Count(); ++i) {
-        const WideStringView l_wsText = p_oSQL.ItemView(i);
+        // Only comments and drops are read.
         const TQVSQLStatementType l_kType = p_oSQL.ItemInfo(i)->StatementType();
+        if (l_kType != sstComments && l_kType != sstDrop)
+            continue;
+        const WideStringView l_wsText = p_oSQL.ItemView(i, l_wsScratch);
         // The old table of a rebuild goes as a clean-up once its rows are copied; only the
         // drop of a table the source lacks takes rows with it.
         if (l_kType == sstComments && l_wsText.starts_with(c_wsStart) && l_wsText.ends_with(c_wsEnd))
@@ -1215,7 +1219,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         const TQVSQLBatch& l_oBatch = l_oProperties.GetBatch(b);
         for (int i = l_oBatch.FirstStatementIndex(); i <= l_oBatch.LastStatementIndex(); ++i) {
             TQVSQLSimpleStatements l_oOne;
-            l_oOne.AddStatement(l_oProperties.ItemView(i), l_oProperties.ItemInfo(i)->StatementType());
+            l_oOne.AddStatementOf(l_oProperties, i, l_oProperties.ItemInfo(i)->StatementType());
             AddBatchWhileOpen(p_oSQL, l_oOne);
         }
     }

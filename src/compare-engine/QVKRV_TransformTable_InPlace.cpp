@@ -283,7 +283,7 @@ void AddWhileOpen(TQVSQLStatements& p_oInto, const TQVSQLStatements& p_oFrom) {
         for (int i = l_oBatch.FirstStatementIndex(); i <= l_oBatch.LastStatementIndex(); ++i) {
             const TQVSQLStatementType l_kOne = p_oFrom.ItemInfo(i)->StatementType();
             if (l_kOne == sstComments) {
-                p_oInto.AddStatement(p_oFrom.ItemView(i), l_kOne);
+                p_oInto.AddStatementOf(p_oFrom, i);
                 continue;
             }
             if (l_wsBlock.empty())

@@ -35,12 +35,9 @@ void AppendFormatted(WideString& p_wsOut, WideStringView p_wsTemplate,
 const TQVSQLStatementTypes c_kDropStatementTypes{sstDrop, sstDropConstraints, sstInstructions,
                                                  sstComments};
 
-// A statement's text, kept so that it reads in place.
-TQVSharedText StatementText(WideStringView p_wsSQL) {
-    TQVSharedText oText;
-    oText.SetWide(p_wsSQL);
-    return oText;
-}
+// A statement's text: one byte a character when every one is below 256, as nearly all
+// generated SQL is, else two.
+TQVSharedText StatementText(WideStringView p_wsSQL) { return TQVSharedText(p_wsSQL); }
 
 // The statements a script repeats in front of every module it creates (the SET options the
 // module is read under): one text for all their lines, so that such a line costs no
@@ -51,7 +48,7 @@ const TQVSharedText* CommonText(WideStringView p_wsSQL) {
                                               StatementText(u"SET QUOTED_IDENTIFIER ON"),
                                               StatementText(u"SET QUOTED_IDENTIFIER OFF")};
     for (const TQVSharedText& oText : c_aCommon)
-        if (oText.WideView() == p_wsSQL) return &oText;
+        if (oText.View() == p_wsSQL) return &oText;
     return nullptr;
 }
 
@@ -67,23 +64,53 @@ void TQVSQLSimpleStatements::CheckIndex(std::int32_t p_iIdx) const {
 void TQVSQLSimpleStatements::InsertLine(std::int32_t p_iPos, WideStringView p_wsSQL,
                                         TQVSQLStatementType p_kStatementType) {
     const TQVSharedText* pCommon = CommonText(p_wsSQL);
-    TLine line{pCommon ? *pCommon : StatementText(p_wsSQL), TQVSQLSimpleStatementInfo(p_kStatementType)};
-    if (p_iPos == Count())
-        m_oLines.push_back(std::move(line));
-    else
-        m_oLines.insert(m_oLines.begin() + p_iPos, std::move(line));
+    TQVSharedText text = pCommon ? *pCommon : StatementText(p_wsSQL);
+    RoomFor(1);
+    m_oTexts.insert(m_oTexts.begin() + p_iPos, std::move(text));
+    m_oInfos.insert(m_oInfos.begin() + p_iPos, TQVSQLSimpleStatementInfo(p_kStatementType));
+}
+
+void TQVSQLSimpleStatements::RoomFor(std::size_t p_iMore) {
+    const std::size_t n = m_oTexts.size() + p_iMore;
+    if (n <= m_oTexts.capacity() && n <= m_oInfos.capacity()) return;
+    const std::size_t room = std::max(n, 2 * m_oTexts.size());
+    m_oTexts.reserve(room);
+    m_oInfos.reserve(room);
+}
+
+void TQVSQLSimpleStatements::InsertLinesOf(std::size_t p_iPos, const TQVSQLSimpleStatements& p_oFrom) {
+    if (&p_oFrom == this) {
+        const std::vector<TQVSharedText> texts = m_oTexts;
+        const std::vector<TQVSQLSimpleStatementInfo> infos = m_oInfos;
+        RoomFor(texts.size());
+        m_oTexts.insert(m_oTexts.begin() + static_cast<std::ptrdiff_t>(p_iPos), texts.begin(), texts.end());
+        m_oInfos.insert(m_oInfos.begin() + static_cast<std::ptrdiff_t>(p_iPos), infos.begin(), infos.end());
+        return;
+    }
+    RoomFor(p_oFrom.m_oTexts.size());
+    m_oTexts.insert(m_oTexts.begin() + static_cast<std::ptrdiff_t>(p_iPos), p_oFrom.m_oTexts.begin(),
+                    p_oFrom.m_oTexts.end());
+    m_oInfos.insert(m_oInfos.begin() + static_cast<std::ptrdiff_t>(p_iPos), p_oFrom.m_oInfos.begin(),
+                    p_oFrom.m_oInfos.end());
+}
+
+void TQVSQLSimpleStatements::TakeLines(TQVSQLSimpleStatements& p_oFrom) {
+    if (m_oTexts.empty()) {
+        m_oTexts.swap(p_oFrom.m_oTexts);
+        m_oInfos.swap(p_oFrom.m_oInfos);
+    } else {
+        RoomFor(p_oFrom.m_oTexts.size());
+        m_oTexts.insert(m_oTexts.end(), std::make_move_iterator(p_oFrom.m_oTexts.begin()),
+                        std::make_move_iterator(p_oFrom.m_oTexts.end()));
+        m_oInfos.insert(m_oInfos.end(), p_oFrom.m_oInfos.begin(), p_oFrom.m_oInfos.end());
+    }
+    p_oFrom.m_oTexts.clear();
+    p_oFrom.m_oInfos.clear();
 }
 
 // In place: a list that takes many lists in front of it (a whole script put together) grows
 // its storage now and then, never once for each.
-void TQVSQLSimpleStatements::InsertLinesFirst(const TQVSQLSimpleStatements& p_oFrom) {
-    if (&p_oFrom == this) {
-        const std::vector<TLine> lines = m_oLines;
-        m_oLines.insert(m_oLines.begin(), lines.begin(), lines.end());
-        return;
-    }
-    m_oLines.insert(m_oLines.begin(), p_oFrom.m_oLines.begin(), p_oFrom.m_oLines.end());
-}
+void TQVSQLSimpleStatements::InsertLinesFirst(const TQVSQLSimpleStatements& p_oFrom) { InsertLinesOf(0, p_oFrom); }
 
 void TQVSQLSimpleStatements::Assign(const TQVSQLSimpleStatements& p_oSQL) {
     if (&p_oSQL == this) return;
@@ -99,12 +126,13 @@ void TQVSQLSimpleStatements::AddStatement(WideStringView p_wsSQL,
 // The storage grows as a vector grows, never to the exact size: a list that takes many small
 // lists one after another (a key at a time) is copied now and then, not once for each.
 void TQVSQLSimpleStatements::AddStatements(const TQVSQLSimpleStatements& p_oStatements) {
-    if (&p_oStatements == this) {
-        const std::vector<TLine> lines = m_oLines;
-        m_oLines.insert(m_oLines.end(), lines.begin(), lines.end());
-        return;
-    }
-    m_oLines.insert(m_oLines.end(), p_oStatements.m_oLines.begin(), p_oStatements.m_oLines.end());
+    InsertLinesOf(m_oTexts.size(), p_oStatements);
+}
+
+void TQVSQLSimpleStatements::AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx,
+                                            TQVSQLStatementType p_kStatementType) {
+    p_oFrom.ItemText(p_iIdx);  // the index checked
+    AddLine(p_oFrom.Text(p_iIdx), TQVSQLSimpleStatementInfo(p_kStatementType));
 }
 
 void TQVSQLSimpleStatements::AddStatementFirst(WideStringView p_wsSQL,
@@ -117,22 +145,25 @@ void TQVSQLSimpleStatements::AddStatementsFirst(const TQVSQLSimpleStatements& p_
 }
 
 void TQVSQLSimpleStatements::AppendToLast(WideStringView p_wsSQL) {
-    if (m_oLines.empty())
+    if (m_oTexts.empty())
         throw EQVInvalidForEmptyList(
             u"No lines have been added to the list yet, therefore can't \"append to last\".");
     // Another list holding the same text keeps it: this one gets a text of its own.
-    TQVSharedText& text = m_oLines.back().m_oText;
-    WideString joined(text.WideView());
+    TQVSharedText& text = m_oTexts.back();
+    WideString joined = text.Get();
     joined += p_wsSQL;
-    text.SetWide(joined);
+    text.Set(joined);
 }
 
 bool TQVSQLSimpleStatements::ContainsWideChars() const {
-    return std::any_of(m_oLines.begin(), m_oLines.end(),
-                       [](const TLine& line) { return qv::ContainsWideChars(line.m_oText.WideView()); });
+    return std::any_of(m_oTexts.begin(), m_oTexts.end(),
+                       [](const TQVSharedText& text) { return qv::ContainsWideChars(text.View().Units()); });
 }
 
-void TQVSQLSimpleStatements::Clear() { m_oLines.clear(); }
+void TQVSQLSimpleStatements::Clear() {
+    m_oTexts.clear();
+    m_oInfos.clear();
+}
 
 void TQVSQLSimpleStatements::Split(WideStringView p_wsText, WideStringView p_wsDelimiter,
                                    TQVSQLStatementType p_kStatementType) {
@@ -153,8 +184,8 @@ void TQVSQLSimpleStatements::Split(WideStringView p_wsText, WideStringView p_wsD
 
 WideString TQVSQLSimpleStatements::AsWideString(WideStringView p_wsStatementDelimiter) const {
     WideString result;
-    for (const TLine& line : m_oLines) {
-        result += line.m_oText.WideView();
+    for (const TQVSharedText& text : m_oTexts) {
+        text.View().AppendTo(result);
         result += p_wsStatementDelimiter;
     }
     return result;
@@ -171,9 +202,10 @@ void TQVSQLSimpleStatements::WideFormat(const TQVSQLSimpleStatements& p_oSQL,
     // Room at once for the template and every argument left: the text grows no further.
     std::size_t argsLeft = 0;
     for (const WideString& arg : p_awsArgs) argsLeft += arg.size();
-    for (const TLine& line : p_oSQL.m_oLines) {
+    WideString scratch;
+    for (const TQVSharedText& line : p_oSQL.m_oTexts) {
         WideString text;
-        const WideStringView wsTemplate = line.m_oText.WideView();
+        const WideStringView wsTemplate = line.View().AsUnits(scratch);
         text.reserve(wsTemplate.size() + argsLeft);
         const std::size_t firstArg = nextArg;
         AppendFormatted(text, wsTemplate, p_awsArgs, nextArg);
@@ -185,19 +217,19 @@ void TQVSQLSimpleStatements::WideFormat(const TQVSQLSimpleStatements& p_oSQL,
 }
 
 bool TQVSQLSimpleStatements::IsEmpty() const {
-    return m_oLines.empty() || (m_oLines.size() == 1 && m_oLines[0].m_oText.Empty());
+    return m_oTexts.empty() || (m_oTexts.size() == 1 && m_oTexts[0].Empty());
 }
 
-WideString TQVSQLSimpleStatements::GetItems(std::int32_t p_iIdx) const { return WideString(ItemView(p_iIdx)); }
+WideString TQVSQLSimpleStatements::GetItems(std::int32_t p_iIdx) const { return ItemText(p_iIdx).ToWide(); }
 
 void TQVSQLSimpleStatements::SetItems(std::int32_t p_iIdx, WideStringView p_wsSQL) {
     CheckIndex(p_iIdx);
-    m_oLines[static_cast<std::size_t>(p_iIdx)].m_oText.SetWide(p_wsSQL);
+    m_oTexts[static_cast<std::size_t>(p_iIdx)].Set(p_wsSQL);
 }
 
 TQVSQLSimpleStatementInfo* TQVSQLSimpleStatements::GetItemInfo(std::int32_t p_iIdx) const {
     CheckIndex(p_iIdx);
-    return const_cast<TQVSQLSimpleStatementInfo*>(&m_oLines[static_cast<std::size_t>(p_iIdx)].m_oInfo);
+    return const_cast<TQVSQLSimpleStatementInfo*>(&m_oInfos[static_cast<std::size_t>(p_iIdx)]);
 }
 
 // ---- TQVSQLStatements ----------------------------------------------------------------------
@@ -309,10 +341,16 @@ void TQVSQLStatements::AddStatement(WideStringView p_wsSQL, TQVSQLStatementType 
 }
 
 void TQVSQLStatements::AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx) {
-    p_oFrom.ItemView(p_iIdx);  // the index checked
-    const TLine line = LineOf(p_oFrom, p_iIdx);
+    p_oFrom.ItemText(p_iIdx);  // the index checked
+    AddStatementOf(p_oFrom, p_iIdx, InfoOf(p_oFrom, p_iIdx).StatementType());
+}
+
+void TQVSQLStatements::AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx,
+                                      TQVSQLStatementType p_kStatementType) {
+    p_oFrom.ItemText(p_iIdx);  // the index checked
+    TQVSharedText text = TextOf(p_oFrom, p_iIdx);
     OpenBatchAndGroup();
-    AddLine(line);
+    AddLine(std::move(text), TQVSQLSimpleStatementInfo(p_kStatementType));
 }
 
 void TQVSQLStatements::AddStatementAsBatch(WideStringView p_wsSQL,
@@ -335,7 +373,7 @@ void TQVSQLStatements::CopyBatched(const TQVSQLStatements& p_oSource,
         // Everything copied: the walk below would give the source's groups and batches as
         // they are, moved up by the statements in front, so they are copied at once.
         AppendGroupsAndBatchesOf(p_oSource);
-        for (std::int32_t i = 0; i < p_oSource.Count(); ++i) AddLine(p_oSource.Line(i));
+        for (std::int32_t i = 0; i < p_oSource.Count(); ++i) AddLineOf(p_oSource, i);
         CloseCopy();
         return;
     }
@@ -348,9 +386,8 @@ void TQVSQLStatements::CopyBatched(const TQVSQLStatements& p_oSource,
             NewBatch();
             OpenBatchAndGroup();
             for (std::int32_t i = batch.FirstStatementIndex(); i <= batch.LastStatementIndex(); ++i) {
-                const TLine& line = p_oSource.Line(i);
-                if (p_pkFilter && !p_pkFilter->Contains(line.m_oInfo.StatementType())) continue;
-                AddLine(line);
+                if (p_pkFilter && !p_pkFilter->Contains(p_oSource.Info(i).StatementType())) continue;
+                AddLineOf(p_oSource, i);
             }
             NewBatch();
             ++b;
@@ -396,7 +433,7 @@ void TQVSQLStatements::AddStatements(TQVSQLStatements&& p_oStatements) {
 }
 
 void TQVSQLStatements::TakeStatementOf(TQVSQLStatements& p_oFrom, std::int32_t p_iIdx) {
-    p_oFrom.ItemView(p_iIdx);  // the index checked
+    p_oFrom.ItemText(p_iIdx);  // the index checked
     OpenBatchAndGroup();
     TakeLine(p_oFrom, p_iIdx);
 }
@@ -491,7 +528,7 @@ void TQVSQLStatements::BuildDropSQL(const TQVSQLSimpleStatements& p_oStatements)
     FilterStatements(p_oStatements, c_kDropStatementTypes);
 }
 
-void TQVSQLStatements::AppendTextPieces(std::vector<WideStringView>& p_aPieces, WideStringView p_wsBatchDelimiter,
+void TQVSQLStatements::AppendTextPieces(std::vector<TQVTextSpan>& p_aPieces, WideStringView p_wsBatchDelimiter,
                                         WideStringView p_wsStatementDelimiter) const {
     const std::int32_t n = BatchCount();
     // Two pieces a statement: room for all at once, none left over.
@@ -499,7 +536,7 @@ void TQVSQLStatements::AppendTextPieces(std::vector<WideStringView>& p_aPieces, 
     for (std::int32_t b = 0; b < n; ++b) {
         const TQVSQLBatch& batch = m_oBatches[static_cast<std::size_t>(b)];
         for (std::int32_t i = batch.FirstStatementIndex(); i <= batch.LastStatementIndex(); ++i) {
-            p_aPieces.push_back(Line(i).m_oText.WideView());
+            p_aPieces.push_back(Text(i).View());
             p_aPieces.push_back(i < batch.LastStatementIndex() ? p_wsStatementDelimiter : p_wsBatchDelimiter);
         }
     }
@@ -507,13 +544,13 @@ void TQVSQLStatements::AppendTextPieces(std::vector<WideStringView>& p_aPieces, 
 
 WideString TQVSQLStatements::AsWideString(WideStringView p_wsBatchDelimiter,
                                           WideStringView p_wsStatementDelimiter) const {
-    std::vector<WideStringView> pieces;
+    std::vector<TQVTextSpan> pieces;
     AppendTextPieces(pieces, p_wsBatchDelimiter, p_wsStatementDelimiter);
     std::size_t size = 0;
-    for (WideStringView piece : pieces) size += piece.size();
+    for (const TQVTextSpan& piece : pieces) size += piece.size();
     WideString result;
     result.reserve(size);
-    for (WideStringView piece : pieces) result += piece;
+    for (const TQVTextSpan& piece : pieces) piece.AppendTo(result);
     return result;
 }
 

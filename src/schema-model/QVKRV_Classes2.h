@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "QVEnumSet.h"
 #include "QVKRV_CompactParts.h"
 #include "QVText.h"
+#include "QVTextSpan.h"
 
 namespace qv {
 
@@ -67,6 +69,9 @@ public:
     virtual void AddStatement(WideStringView p_wsSQL, TQVSQLStatementType p_kStatementType);
     // Appends every statement of another list in order, each with its own type.
     virtual void AddStatements(const TQVSQLSimpleStatements& p_oStatements);
+    // Appends statement p_iIdx of another list with the type given, its text shared with it.
+    virtual void AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx,
+                                TQVSQLStatementType p_kStatementType);
     virtual void AddStatementFirst(WideStringView p_wsSQL, TQVSQLStatementType p_kStatementType);
     // Inserts copies of the other list's statements ahead of all existing ones, in their
     // own order.
@@ -78,10 +83,16 @@ public:
     virtual void Clear();
     // Room for this many statements in all, so that a list filled to a known size grows
     // once.
-    void Reserve(std::int32_t p_iStatements) { m_oLines.reserve(static_cast<std::size_t>(std::max(p_iStatements, 0))); }
+    void Reserve(std::int32_t p_iStatements) {
+        m_oTexts.reserve(static_cast<std::size_t>(std::max(p_iStatements, 0)));
+        m_oInfos.reserve(static_cast<std::size_t>(std::max(p_iStatements, 0)));
+    }
     // Gives back the room beyond the statements held, which a list filled by many appends
     // has grown.
-    void ShrinkToFit() { m_oLines.shrink_to_fit(); }
+    void ShrinkToFit() {
+        m_oTexts.shrink_to_fit();
+        m_oInfos.shrink_to_fit();
+    }
     // Replaces the content by the pieces of p_wsText cut at p_wsDelimiter: n delimiters
     // give n + 1 statements (empty pieces kept); the empty text gives no statement. The
     // delimiter must not be empty (EQVInvalidParameterValue).
@@ -106,57 +117,74 @@ public:
 
     // A copy of the statement's text.
     WideString GetItems(std::int32_t p_iIdx) const;
-    // The statement's text where the list keeps it: valid while the statement is neither
-    // changed nor removed.
-    WideStringView ItemView(std::int32_t p_iIdx) const {
+    // The statement's text where the list keeps it, at one byte a character when every
+    // character is below 256, else at two: valid while the statement is neither changed nor
+    // removed.
+    TQVTextSpan ItemText(std::int32_t p_iIdx) const {
         if (p_iIdx < 0 || p_iIdx >= Count()) CheckIndex(p_iIdx);  // raises
-        return m_oLines[static_cast<std::size_t>(p_iIdx)].m_oText.WideView();
+        return m_oTexts[static_cast<std::size_t>(p_iIdx)].View();
+    }
+    // The statement's text as UTF-16 units: where the list keeps it when it keeps it so,
+    // else widened into p_wsScratch. Valid while the statement is neither changed nor
+    // removed and p_wsScratch is neither changed nor dropped.
+    WideStringView ItemView(std::int32_t p_iIdx, WideString& p_wsScratch) const {
+        return ItemText(p_iIdx).AsUnits(p_wsScratch);
     }
     void SetItems(std::int32_t p_iIdx, WideStringView p_wsSQL);
     TQVSQLSimpleStatementInfo* GetItemInfo(std::int32_t p_iIdx) const;
     WideString Items(std::int32_t p_iIdx) const { return GetItems(p_iIdx); }
     TQVSQLSimpleStatementInfo* ItemInfo(std::int32_t p_iIdx) const { return GetItemInfo(p_iIdx); }
-    std::int32_t Count() const { return static_cast<std::int32_t>(m_oLines.size()); }
+    std::int32_t Count() const { return static_cast<std::int32_t>(m_oTexts.size()); }
 
 protected:
     // Inserts one statement with a new info object at a position of the line list.
     void InsertLine(std::int32_t p_iPos, WideStringView p_wsSQL,
                     TQVSQLStatementType p_kStatementType);
 
-    // One statement: its text, shared by the lists it is copied into (copied again only
-    // when one of them changes it), and its info; two words a statement, the text's
-    // characters in one block with its count of holders.
-    struct TLine {
-        TQVSharedText m_oText;
-        TQVSQLSimpleStatementInfo m_oInfo;
-    };
-    // Appends a statement of another list, its text shared.
-    void AddLine(const TLine& p_oLine) { m_oLines.push_back(p_oLine); }
-    // Appends every line of another list, moved: that list is left without any.
-    void TakeLines(TQVSQLSimpleStatements& p_oFrom) {
-        if (m_oLines.empty())
-            m_oLines.swap(p_oFrom.m_oLines);
-        else
-            m_oLines.insert(m_oLines.end(), std::make_move_iterator(p_oFrom.m_oLines.begin()),
-                            std::make_move_iterator(p_oFrom.m_oLines.end()));
-        p_oFrom.m_oLines.clear();
+    // Appends a statement of another list, its text shared, with the info given. The text
+    // is taken before the room is made: it may be one of this list's own.
+    void AddLine(TQVSharedText p_oText, TQVSQLSimpleStatementInfo p_oInfo) {
+        RoomFor(1);
+        m_oTexts.push_back(std::move(p_oText));
+        m_oInfos.push_back(p_oInfo);
     }
+    void AddLineOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx) {
+        AddLine(p_oFrom.Text(p_iIdx), p_oFrom.Info(p_iIdx));
+    }
+    // Appends every line of another list, moved: that list is left without any.
+    void TakeLines(TQVSQLSimpleStatements& p_oFrom);
     // Appends line p_iIdx of another list, moved out of it: that line of p_oFrom is left
     // without a text.
     void TakeLine(TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx) {
-        m_oLines.push_back(std::move(p_oFrom.m_oLines[static_cast<std::size_t>(p_iIdx)]));
+        RoomFor(1);
+        m_oTexts.push_back(std::move(p_oFrom.m_oTexts[static_cast<std::size_t>(p_iIdx)]));
+        m_oInfos.push_back(p_oFrom.Info(p_iIdx));
     }
     // Puts copies of the other list's lines (texts shared) ahead of all existing ones.
     void InsertLinesFirst(const TQVSQLSimpleStatements& p_oFrom);
-    const TLine& Line(std::int32_t p_iIdx) const { return m_oLines[static_cast<std::size_t>(p_iIdx)]; }
-    static const TLine& LineOf(const TQVSQLSimpleStatements& p_oList, std::int32_t p_iIdx) {
-        return p_oList.Line(p_iIdx);
+    const TQVSharedText& Text(std::int32_t p_iIdx) const { return m_oTexts[static_cast<std::size_t>(p_iIdx)]; }
+    TQVSQLSimpleStatementInfo Info(std::int32_t p_iIdx) const { return m_oInfos[static_cast<std::size_t>(p_iIdx)]; }
+    static const TQVSharedText& TextOf(const TQVSQLSimpleStatements& p_oList, std::int32_t p_iIdx) {
+        return p_oList.Text(p_iIdx);
+    }
+    static TQVSQLSimpleStatementInfo InfoOf(const TQVSQLSimpleStatements& p_oList, std::int32_t p_iIdx) {
+        return p_oList.Info(p_iIdx);
     }
 
 private:
     void CheckIndex(std::int32_t p_iIdx) const;
+    // Room in both vectors for p_iMore lines more, grown as a vector grows, so that the
+    // inserts that follow cannot fail with one vector changed and not the other.
+    void RoomFor(std::size_t p_iMore);
+    // Inserts copies of every line of p_oFrom (texts shared) at p_iPos; p_oFrom may be this
+    // list.
+    void InsertLinesOf(std::size_t p_iPos, const TQVSQLSimpleStatements& p_oFrom);
 
-    std::vector<TLine> m_oLines;
+    // Statement i is the text m_oTexts[i], shared by the lists it is copied into (copied
+    // again only when one of them changes it), with the info m_oInfos[i]: a word and a byte
+    // a statement, the text's characters in one block with its count of holders.
+    std::vector<TQVSharedText> m_oTexts;
+    std::vector<TQVSQLSimpleStatementInfo> m_oInfos;
 };
 
 // A run of statements, both indices inclusive; empty when first > last. A plain value of
@@ -224,6 +252,9 @@ public:
 
     // Appends statement p_iIdx of another list with its type, its text shared with it.
     void AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx);
+    // Opens a group and a batch first when none is open (after Clear).
+    void AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx,
+                        TQVSQLStatementType p_kStatementType) override;
     // As AddStatementOf, the statement moved out of p_oFrom: that statement of p_oFrom is
     // left without a text, and p_oFrom is fit only to be cleared, assigned or dropped, once
     // every statement wanted is taken from it.
@@ -254,8 +285,9 @@ public:
     WideString AsWideString(WideStringView p_wsBatchDelimiter,
                             WideStringView p_wsStatementDelimiter) const;
     // The pieces AsWideString joins (each statement, then its delimiter), appended in order
-    // as views into this list and the delimiters: valid while neither changes.
-    void AppendTextPieces(std::vector<WideStringView>& p_aPieces, WideStringView p_wsBatchDelimiter,
+    // as views into this list (at one or two bytes a character, as each statement is kept)
+    // and the delimiters: valid while neither changes.
+    void AppendTextPieces(std::vector<TQVTextSpan>& p_aPieces, WideStringView p_wsBatchDelimiter,
                           WideStringView p_wsStatementDelimiter) const;
 
     const TQVSQLBatch& GetBatch(std::int32_t p_iIdx) const;

@@ -20,10 +20,12 @@ WideString TQVSharedText::Get() const {
     return wsText;
 }
 
+// The old block is given back only once the text is copied: the text may lie in it.
 void TQVSharedText::Set(WideStringView p_wsText) {
-    Release();
-    if (p_wsText.empty())
+    if (p_wsText.empty()) {
+        Release();
         return;
+    }
     // Most texts fit in one byte per character: copied so at once, and again at two bytes
     // when a character does not fit.
     const std::size_t n = p_wsText.size();
@@ -36,6 +38,7 @@ void TQVSharedText::Set(WideStringView p_wsText) {
         pBlock = new (pMemory) TBlock{{1}, true, false, n};
         std::memcpy(static_cast<void*>(pBlock + 1), p_wsText.data(), n * sizeof(char16_t));
     }
+    Release();
     m_pBlock = pBlock;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "QVText.h"
+#include "QVTextSpan.h"
 #include "QVVariant.h"
 
 namespace qv {
@@ -16,8 +17,8 @@ namespace qv {
 // A text that several model objects may hold at once: a module's statement text is also its
 // text as written, and a copy of an object keeps the text of the original. One copy lives in
 // memory, in one block with its count of holders, at one byte per character when every
-// character is below 256 (as in most scripts), else at two. Reading gives a copy; a holder
-// that sets the text gets a block of its own, the others keep theirs.
+// character is below 256 (as in most scripts), else at two. Get gives a copy, View the text
+// in place; a holder that sets the text gets a block of its own, the others keep theirs.
 class TQVSharedText {
 public:
     TQVSharedText() = default;
@@ -36,8 +37,15 @@ public:
     ~TQVSharedText() { Release(); }
 
     WideString Get() const;
+    // The text where this holder keeps it, at one or two bytes a character (empty for the
+    // empty text), as long as this holder keeps it.
+    TQVTextSpan View() const {
+        if (m_pBlock == nullptr) return {};
+        if (m_pBlock->m_bWide) return WideStringView(reinterpret_cast<const char16_t*>(m_pBlock + 1), m_pBlock->m_iLength);
+        return TQVTextSpan::OfBytes(reinterpret_cast<const unsigned char*>(m_pBlock + 1), m_pBlock->m_iLength);
+    }
     bool Empty() const { return m_pBlock == nullptr; }
-    // An empty text frees the block.
+    // An empty text frees the block. The text may be a piece of this holder's own.
     void Set(WideStringView p_wsText);
     // text := text + p_wsText, in time of the appended text: a block made by appending has
     // room to grow (its length rounded up to a power of two).

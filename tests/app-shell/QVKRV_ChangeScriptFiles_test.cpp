@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+#include "QVKRV_Classes2.h"
 #include "QVTestSupport.h"
 
 using namespace qv;
@@ -12,13 +13,24 @@ using namespace qv;
 namespace {
 
 // The texts as the pieces of one script, and that script joined.
-std::vector<WideStringView> PiecesOf(const std::vector<WideString>& p_aTexts, WideString& p_wsJoined) {
-    std::vector<WideStringView> aPieces;
+std::vector<TQVTextSpan> PiecesOf(const std::vector<WideString>& p_aTexts, WideString& p_wsJoined) {
+    std::vector<TQVTextSpan> aPieces;
     for (const WideString& ws : p_aTexts) {
         p_wsJoined += ws;
         aPieces.push_back(ws);
     }
     return aPieces;
+}
+
+// The bytes of a script file holding the text, worked out on their own.
+std::string ExpectedBytes(const WideString& p_ws) {
+    if (std::all_of(p_ws.begin(), p_ws.end(), [](char16_t c) { return c < 128; }))
+        return std::string(p_ws.begin(), p_ws.end());
+    if (std::all_of(p_ws.begin(), p_ws.end(), [](char16_t c) { return c < 256; }))
+        return "\xEF\xBB\xBF" + WideToUtf8(p_ws);
+    std::string s = "\xFF\xFE";
+    for (char16_t c : p_ws) s += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    return s;
 }
 
 // No change script is 8-bit text without a mark: a UTF-8 client (sqlcmd here, every editor)
@@ -47,7 +59,7 @@ TEST(EncodeScriptText, PiecesGiveTheBytesOfTheirJoinedText) {
         {}};
     for (const auto& aTexts : aCases) {
         WideString wsJoined;
-        const std::vector<WideStringView> aPieces = PiecesOf(aTexts, wsJoined);
+        const std::vector<TQVTextSpan> aPieces = PiecesOf(aTexts, wsJoined);
         EXPECT_EQ(EncodeScriptPieces(aPieces), EncodeScriptText(wsJoined)) << WideToUtf8(wsJoined).substr(0, 40);
     }
 }
@@ -189,15 +201,6 @@ TEST(ChangeScriptFiles, NumberedFilesAndNoDestination) {
 // holds the bytes of its joined text whatever the blocks (a long script of each encoding, one
 // with a character beyond 16 bits), as the encoding of the whole decides them.
 TEST(WriteGenerateSQLFile, PiecesGiveTheFileTheBytesOfTheirText) {
-    auto Expected = [](const WideString& p_ws) {
-        if (std::all_of(p_ws.begin(), p_ws.end(), [](char16_t c) { return c < 128; }))
-            return std::string(p_ws.begin(), p_ws.end());
-        if (std::all_of(p_ws.begin(), p_ws.end(), [](char16_t c) { return c < 256; }))
-            return "\xEF\xBB\xBF" + WideToUtf8(p_ws);
-        std::string s = "\xFF\xFE";
-        for (char16_t c : p_ws) s += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-        return s;
-    };
     const WideString wsLong(40000, u'x');
     const std::vector<std::vector<WideString>> aCases = {
         {wsLong, u"\r\nGO\r\n", wsLong, u"SELECT 1"},
@@ -207,12 +210,49 @@ TEST(WriteGenerateSQLFile, PiecesGiveTheFileTheBytesOfTheirText) {
         {}};
     for (const auto& aTexts : aCases) {
         WideString wsJoined;
-        const std::vector<WideStringView> aPieces = PiecesOf(aTexts, wsJoined);
+        const std::vector<TQVTextSpan> aPieces = PiecesOf(aTexts, wsJoined);
         test::TempDir oDir;
         WriteGenerateSQLFile(Utf8ToWide(oDir.file("g.sql")), aPieces, false);
         const std::string sWhy = WideToUtf8(wsJoined).substr(0, 40);
-        EXPECT_EQ(test::ReadBytes(oDir.file("g.sql")), Expected(wsJoined + u"\r\n")) << sWhy;
-        EXPECT_EQ(EncodeScriptPieces(aPieces), Expected(wsJoined)) << sWhy;
+        EXPECT_EQ(test::ReadBytes(oDir.file("g.sql")), ExpectedBytes(wsJoined + u"\r\n")) << sWhy;
+        EXPECT_EQ(EncodeScriptPieces(aPieces), ExpectedBytes(wsJoined)) << sWhy;
+    }
+}
+
+// A script's statements are kept at one byte a character where they can be, and their pieces
+// go to the file as they are kept: the file holds the bytes of the joined text in each of its
+// encodings, whichever statements are narrow or wide and wherever the blocks end.
+TEST(WriteGenerateSQLFile, NarrowAndWideStatementsGiveTheBytesOfTheirText) {
+    const WideString wsLong(70000, u'x');
+    struct TCase {
+        const char* m_sWhy;
+        std::vector<WideString> m_aStatements;
+        std::string m_sMark;
+    };
+    const std::vector<TCase> aCases = {
+        {"plain ASCII", {u"SELECT 1", wsLong, u"DROP VIEW [v]"}, ""},
+        {"Latin-1 in a narrow statement", {u"SELECT 1", wsLong, u"SELECT 'caf\u00E9'", wsLong}, "\xEF\xBB\xBF"},
+        {"a wide statement among narrow ones",
+         {wsLong, u"SELECT 'caf\u00E9'", u"SELECT N'\u0416\U0001F600'", wsLong},
+         "\xFF\xFE"},
+    };
+    for (const TCase& c : aCases) {
+        TQVSQLStatements oSQL;
+        for (const WideString& ws : c.m_aStatements) oSQL.AddStatementAsBatch(ws, sstCreate);
+        oSQL.AddStatement(u"SELECT 2", sstCreate);
+        std::vector<TQVTextSpan> aPieces{TQVTextSpan(u"-- head \u00E9\r\n")};
+        if (c.m_sMark.empty()) aPieces.front() = TQVTextSpan(u"-- head\r\n");
+        oSQL.AppendTextPieces(aPieces, c_wsBatchDelimiter, c_wsStatementDelimiter);
+        ASSERT_TRUE(std::any_of(aPieces.begin(), aPieces.end(), [](const TQVTextSpan& o) { return !o.Wide(); }))
+            << c.m_sWhy << ": narrow statements among the pieces";
+        WideString wsJoined;
+        for (const TQVTextSpan& o : aPieces) o.AppendTo(wsJoined);
+        test::TempDir oDir;
+        WriteGenerateSQLFile(Utf8ToWide(oDir.file("g.sql")), aPieces, false);
+        const std::string sBytes = test::ReadBytes(oDir.file("g.sql"));
+        EXPECT_EQ(sBytes, ExpectedBytes(wsJoined + u"\r\n")) << c.m_sWhy;
+        EXPECT_TRUE(sBytes.starts_with(c.m_sMark + "-")) << c.m_sWhy;
+        EXPECT_EQ(EncodeScriptPieces(aPieces), ExpectedBytes(wsJoined)) << c.m_sWhy;
     }
 }
 

@@ -2,6 +2,7 @@
 // the others when one changes it, and a part most objects lack reads as empty until set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,15 @@ TEST(CompactParts, ASharedTextReadsBackExactlyWhateverItsCharacters) {
         const WideString wsWhole = oCase.m_wsText + oCase.m_wsAppended;
         EXPECT_EQ(oWide.WideView(), WideStringView(wsWhole).substr(wsWhole.size() / 2)) << oCase.m_sWhy;
         EXPECT_EQ(oWideHeld.WideView(), oCase.m_wsText) << oCase.m_sWhy << ": another holder keeps its text";
+        // Set, the text reads in place at the width it is kept, and is set again from its own
+        // characters (in place when kept at two bytes) without reading freed ones.
+        TQVSharedText oSet(wsWhole);
+        const bool bWide = std::any_of(wsWhole.begin(), wsWhole.end(), [](char16_t c) { return c > 255; });
+        EXPECT_EQ(oSet.View().Wide(), bWide || wsWhole.empty()) << oCase.m_sWhy;
+        EXPECT_EQ(oSet.View().ToWide(), wsWhole) << oCase.m_sWhy;
+        WideString wsScratch;
+        oSet.Set(oSet.View().AsUnits(wsScratch).substr(wsWhole.size() / 2));
+        EXPECT_EQ(oSet.Get(), wsWhole.substr(wsWhole.size() / 2)) << oCase.m_sWhy;
     }
 }
 

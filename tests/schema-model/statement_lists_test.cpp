@@ -2,6 +2,9 @@
 // template formatting and rendering.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "QVCommonExceptions.h"
 #include "QVKRV_Classes2.h"
 
@@ -290,23 +293,119 @@ TEST(SQLStatements, TextsAreReadInPlaceAndSetFromThemselves) {
         source.AddStatement(ws, sstDrop);
         source.NewBatch();
         source.AddStatement(ws, sstCreate);
-        EXPECT_EQ(source.ItemView(0), ws);
+        WideString scratch;
+        EXPECT_EQ(source.ItemView(0, scratch), ws);
         EXPECT_EQ(source.GetItems(1), ws);
         TQVSQLStatements copied, one;
         copied.AddStatements(source);
         one.AddStatementOf(source, 1);
-        EXPECT_EQ(copied.ItemView(0).data(), source.ItemView(0).data()) << Text(ws);
-        EXPECT_EQ(one.ItemView(0).data(), source.ItemView(1).data()) << Text(ws);
-        source.SetItems(0, source.ItemView(0).substr(ws.size() / 2));
-        EXPECT_EQ(source.ItemView(0), WideStringView(ws).substr(ws.size() / 2)) << Text(ws);
-        EXPECT_EQ(copied.ItemView(0), ws) << Text(ws);
+        EXPECT_EQ(copied.ItemText(0).data(), source.ItemText(0).data()) << Text(ws);
+        EXPECT_EQ(one.ItemText(0).data(), source.ItemText(1).data()) << Text(ws);
+        source.SetItems(0, source.ItemView(0, scratch).substr(ws.size() / 2));
+        EXPECT_EQ(source.ItemView(0, scratch), WideStringView(ws).substr(ws.size() / 2)) << Text(ws);
+        EXPECT_EQ(copied.ItemView(0, scratch), ws) << Text(ws);
         TQVSQLSimpleStatements alone;  // its text held by no other list
         alone.AddStatement(ws + u" -- alone", sstCreate);
-        alone.SetItems(0, alone.ItemView(0).substr(1));
+        alone.SetItems(0, alone.ItemView(0, scratch).substr(1));
         EXPECT_EQ(alone.GetItems(0), (ws + u" -- alone").substr(1)) << Text(ws);
         EXPECT_EQ(source.ContainsWideChars(), ws.find(u'\u20AC') != WideString::npos) << Text(ws);
     }
-    EXPECT_THROW(TQVSQLStatements().ItemView(0), EQVIndexOutOfBounds);
+    EXPECT_THROW(TQVSQLStatements().ItemText(0), EQVIndexOutOfBounds);
+}
+
+// A statement is kept at one byte a character while every character is below 256 and at two
+// once one is not, whichever way it got its text (added, appended to, set, formatted), and
+// reads back the same through every accessor.
+TEST(SQLStatements, ATextTakesTwoBytesACharacterOnlyWhenOneNeedsThem) {
+    struct TCase {
+        const char* m_sWhy;
+        std::function<void(TQVSQLStatements&)> m_fMake;
+        WideString m_wsText;
+        bool m_bWide;
+    };
+    const std::vector<TCase> aCases = {
+        {"plain ASCII", [](TQVSQLStatements& o) { o.AddStatement(u"DROP VIEW [dbo].[v]", sstDrop); },
+         u"DROP VIEW [dbo].[v]", false},
+        {"Latin-1", [](TQVSQLStatements& o) { o.AddStatement(u"SELECT 'caf\u00E9\u00FF'", sstCreate); },
+         u"SELECT 'caf\u00E9\u00FF'", false},
+        {"above 255", [](TQVSQLStatements& o) { o.AddStatement(u"SELECT N'\u0416\U0001F600'", sstCreate); },
+         u"SELECT N'\u0416\U0001F600'", true},
+        {"appended a wide piece",
+         [](TQVSQLStatements& o) {
+             o.AddStatement(u"SELECT 1", sstCreate);
+             o.AppendToLast(u" -- \u20AC");
+         },
+         u"SELECT 1 -- \u20AC", true},
+        {"wide, appended a narrow piece",
+         [](TQVSQLStatements& o) {
+             o.AddStatement(u"N'\u20AC'", sstCreate);
+             o.AppendToLast(u" -- \u00E9");
+         },
+         u"N'\u20AC' -- \u00E9", true},
+        {"set wide",
+         [](TQVSQLStatements& o) {
+             o.AddStatement(u"SELECT 1", sstCreate);
+             o.SetItems(0, u"N'\u0416'");
+         },
+         u"N'\u0416'", true},
+        {"set narrow again",
+         [](TQVSQLStatements& o) {
+             o.AddStatement(u"N'\u0416'", sstCreate);
+             o.SetItems(0, u"N'\u00E9'");
+         },
+         u"N'\u00E9'", false},
+        {"formatted with a wide argument",
+         [](TQVSQLStatements& o) {
+             TQVSQLSimpleStatements oTemplate;
+             oTemplate.AddStatement(u"DROP VIEW %s", sstDrop);
+             o.WideFormat(oTemplate, {u"[\u0416]"}, sstDrop);
+         },
+         u"DROP VIEW [\u0416]", true},
+    };
+    for (const TCase& c : aCases) {
+        TQVSQLStatements o;
+        c.m_fMake(o);
+        ASSERT_EQ(o.Count(), 1) << c.m_sWhy;
+        EXPECT_EQ(o.ItemText(0).Wide(), c.m_bWide) << c.m_sWhy;
+        EXPECT_EQ(o.ItemText(0).size(), c.m_wsText.size()) << c.m_sWhy;
+        EXPECT_EQ(o.GetItems(0), c.m_wsText) << c.m_sWhy;
+        WideString wsScratch;
+        EXPECT_EQ(o.ItemView(0, wsScratch), c.m_wsText) << c.m_sWhy;
+        EXPECT_EQ(o.AsWideString(u"X", u"Y"), c.m_wsText + u"X") << c.m_sWhy;
+        EXPECT_EQ(o.ContainsWideChars(), c.m_bWide) << c.m_sWhy;
+        std::vector<TQVTextSpan> aPieces;
+        o.AppendTextPieces(aPieces, u"X", u"Y");
+        ASSERT_EQ(aPieces.size(), 2U) << c.m_sWhy;
+        EXPECT_EQ(aPieces[0].data(), o.ItemText(0).data()) << c.m_sWhy << ": the piece is the text in place";
+        EXPECT_EQ(aPieces[0].ToWide(), c.m_wsText) << c.m_sWhy;
+    }
+}
+
+// A list takes statements of its own while it grows (each add below finds it full): the
+// statement is held before the room for it is made, and every one reads back with its type.
+TEST(SQLStatements, AListTakesItsOwnStatementsWhileItGrows) {
+    TQVSQLSimpleStatements plain;
+    TQVSQLStatements batched;
+    for (TQVSQLSimpleStatements* pList : {&plain, static_cast<TQVSQLSimpleStatements*>(&batched)}) {
+        pList->AddStatement(u"SELECT 'caf\u00E9'", sstCreate);
+        pList->AddStatement(u"SELECT N'\u0416'", sstAlter);
+    }
+    for (int i = 0; i < 40; ++i) {
+        plain.ShrinkToFit();
+        plain.AddStatementOf(plain, i, sstDrop);
+        batched.ShrinkToFit();
+        batched.AddStatementOf(batched, i);
+    }
+    ASSERT_EQ(plain.Count(), 42);
+    ASSERT_EQ(batched.Count(), 42);
+    for (int i = 0; i < 42; ++i) {
+        const WideString ws = i % 2 == 0 ? u"SELECT 'caf\u00E9'" : u"SELECT N'\u0416'";
+        EXPECT_EQ(plain.GetItems(i), ws) << i;
+        EXPECT_EQ(batched.GetItems(i), ws) << i;
+        EXPECT_EQ(plain.ItemInfo(i)->StatementType(), i < 2 ? (i == 0 ? sstCreate : sstAlter) : sstDrop) << i;
+        EXPECT_EQ(batched.ItemInfo(i)->StatementType(), i % 2 == 0 ? sstCreate : sstAlter) << i;
+    }
+    EXPECT_EQ(batched.ItemText(41).data(), batched.ItemText(1).data()) << "one text for the copies";
 }
 
 // The settings written in front of every module are the same few texts in every list: a

@@ -1265,12 +1265,13 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
         auto oExtra = std::make_unique<TQVSQLStatements>();
         bool bDone = false;
         std::int32_t i = oRebuild.m_iFirst;
+        WideString wsScratch;
         for (std::int32_t b = oRebuild.m_iFirstBatch; b < oRebuild.m_iFirstBatch + oRebuild.m_iBatches; ++b) {
             const std::int32_t iEnd = p_oSQL.GetBatch(b).LastStatementIndex();
             bool bDropsTable = false;
             for (std::int32_t j = i; j <= iEnd && !bDone; ++j) {
                 TQVStatementEffects oOne;
-                GetStatementEffects(p_oSQL.ItemView(j), oOne);
+                GetStatementEffects(p_oSQL.ItemView(j, wsScratch), oOne);
                 bDropsTable = bDropsTable || std::find(oOne.m_aDrops.begin(), oOne.m_aDrops.end(), wsTable) !=
                                                  oOne.m_aDrops.end();
             }
@@ -1347,6 +1348,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         const std::int32_t iBatches = p_oSQL.BatchCount();
         std::vector<std::int32_t> aEnds;  // its storage used again from group to group
         TStatementKeys oOne{oKeys};
+        WideString wsScratch;  // so is a statement's text widened
         for (std::int32_t g = 0; g < iGroups; ++g) {
             TGroup oGroup;
             oGroup.m_iFirst = p_oSQL.GetBatchGroup(g).FirstStatementIndex();
@@ -1365,8 +1367,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             // as one unit) stays whole too.
             bool bWhole = false;
             for (std::int32_t i = oGroup.m_iFirst; i <= oGroup.m_iLast; ++i) {
-                oOne.Read(p_oSQL.ItemView(i));
-                bWhole = bWhole || oOne.m_bTableDropped || p_oSQL.ItemView(i) == u"BEGIN TRANSACTION";
+                oOne.Read(p_oSQL.ItemView(i, wsScratch));
+                bWhole = bWhole || oOne.m_bTableDropped || p_oSQL.ItemText(i) == u"BEGIN TRANSACTION";
                 const TGroupEffects& e = oGroup.m_oEffects;
                 const TKeyIds aCreates = oOne.Of(TEffect::Create);
                 if (iSplit < 0 && !aCreates.empty() && !e.Drops().empty() && e.Creates().empty() &&
