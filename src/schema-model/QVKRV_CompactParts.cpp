@@ -20,6 +20,25 @@ WideString TQVSharedText::Get() const {
     return wsText;
 }
 
+void TQVRepeatedText::SetText(WideStringView p_wsText) {
+    // The last texts made on this thread, the newest first: the two sides are read at once,
+    // and counts that both threads changed would pass between their processors.
+    constexpr std::size_t c_iKept = 4;
+    static thread_local TQVTextHandle s_aoLast[c_iKept];
+    for (std::size_t i = 0; i < c_iKept; ++i) {
+        const WideString& wsKept = s_aoLast[i].Get();
+        if (wsKept.size() == p_wsText.size() &&
+            std::memcmp(wsKept.data(), p_wsText.data(), p_wsText.size() * sizeof(char16_t)) == 0) {
+            m_oText = s_aoLast[i];
+            return;
+        }
+    }
+    TQVTextHandle oText{WideString(p_wsText)};
+    std::move_backward(s_aoLast, s_aoLast + c_iKept - 1, s_aoLast + c_iKept);
+    s_aoLast[0] = oText;
+    m_oText = std::move(oText);
+}
+
 // The old block is given back only once the text is copied: the text may lie in it.
 void TQVSharedText::Set(WideStringView p_wsText) {
     if (p_wsText.empty()) {

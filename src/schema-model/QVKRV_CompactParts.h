@@ -10,6 +10,7 @@
 
 #include "QVText.h"
 #include "QVTextSpan.h"
+#include "QVTextHandle.h"
 #include "QVVariant.h"
 
 namespace qv {
@@ -82,6 +83,31 @@ private:
     static void Free(TBlock* p_pBlock) noexcept;
 
     TBlock* m_pBlock = nullptr;
+};
+
+// A text that many objects hold with the same few values (a table's device, a collation, a
+// type name): a value set again on the same thread as one of the last few is held in the
+// copy already made, so that a schema whose tables all stand ON [PRIMARY] keeps that text
+// once. Eight bytes, nothing made for the empty text; copies share the text.
+class TQVRepeatedText {
+public:
+    TQVRepeatedText() = default;
+    explicit TQVRepeatedText(WideStringView p_wsText) { Set(p_wsText); }
+
+    const WideString& Get() const { return m_oText.Get(); }
+    bool Empty() const { return m_oText.IsEmpty(); }
+    // The text may be a view of this holder's own text.
+    void Set(WideStringView p_wsText) {
+        if (p_wsText.empty())
+            m_oText = TQVTextHandle();
+        else
+            SetText(p_wsText);
+    }
+
+private:
+    void SetText(WideStringView p_wsText);
+
+    TQVTextHandle m_oText;
 };
 
 // The two texts of a module (procedure, function, trigger, view): its body as tokens, which
@@ -225,6 +251,15 @@ public:
         p_fChange(*m_pGroup);
         if (m_pGroup->Unset())
             m_pGroup.reset();
+    }
+
+    // As Change, for a change that sets one part to p_oValue: an empty value for an absent
+    // group changes nothing, and is not tried on a group.
+    template <class V, class F>
+    void ChangeTo(const V& p_oValue, F&& p_fChange) {
+        if (!m_pGroup && p_oValue.empty())
+            return;
+        Change(std::forward<F>(p_fChange));
     }
 
 private:

@@ -270,10 +270,7 @@ void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource) {
     m_kConstraintType = p_oSource.m_kConstraintType;
     CopyFieldList(p_oSource.m_oPrimaryFieldList, m_oPrimaryFieldList);
     m_oKeyParts = p_oSource.m_oKeyParts;
-    m_oDefaultFieldName = p_oSource.m_oDefaultFieldName;
-    m_oDefaultFieldValue = p_oSource.m_oDefaultFieldValue;
     m_oOnDevice = p_oSource.m_oOnDevice;
-    m_oDefText = p_oSource.m_oDefText;
     m_oRareTexts = p_oSource.m_oRareTexts;
 }
 
@@ -321,10 +318,14 @@ void TQVSQLConstraint::SetWithOption(TQVSQLConstraintWithOption p_kWithOption, c
     m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oOptionList.SetOption(p_kWithOption, p_wsOptionValue); });
 }
 
+void TQVSQLConstraint::SetRareText(TQVRareText TRareTexts::*p_pText, const WideString& p_ws) {
+    m_oRareTexts.ChangeTo(p_ws, [&](TRareTexts& p_oTexts) { (p_oTexts.*p_pText).Set(p_ws); });
+}
+
 void TQVSQLConstraint::AddOtherWithOption(const WideString& p_wsOption) {
     m_oRareTexts.Change([&](TRareTexts& p_oTexts) {
-        WideString& l_wsOld = p_oTexts.m_wsOtherWithOptions;
-        l_wsOld = l_wsOld.empty() ? p_wsOption : l_wsOld + u", " + p_wsOption;
+        const WideString& l_wsOld = p_oTexts.m_oOtherWithOptions.Get();
+        p_oTexts.m_oOtherWithOptions.Set(l_wsOld.empty() ? p_wsOption : l_wsOld + u", " + p_wsOption);
     });
 }
 
@@ -444,7 +445,7 @@ WideString TQVSQLConstraint::IncludeFieldsToWideString(TSQLScripterBase* p_oSQLS
 WideString TQVSQLConstraint::GetUnnamedSummaryTextWide() const {
     WideString l_wsResult = ConstraintTypeToString(m_kConstraintType);
     if (m_kConstraintType == dbctCheck)
-        l_wsResult += m_oDefText.Get().substr(0, 8) + u"...";
+        l_wsResult += DefTextAsWideString().substr(0, 8) + u"...";
     return l_wsResult;
 }
 

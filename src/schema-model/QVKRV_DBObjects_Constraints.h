@@ -193,32 +193,24 @@ public:
     TQVSQLConstraintType ConstraintType() const { return m_kConstraintType; }
     void SetConstraintType(TQVSQLConstraintType p_k) { m_kConstraintType = p_k; }
 
-    const WideString& DefaultFieldNameAsWideString() const { return m_oDefaultFieldName.Get(); }
-    void SetDefaultFieldNameAsWideString(const WideString& p_ws) { m_oDefaultFieldName.Set(p_ws); }
-    const WideString& DefaultFieldValueAsWideString() const { return m_oDefaultFieldValue.Get(); }
-    void SetDefaultFieldValueAsWideString(const WideString& p_ws) { m_oDefaultFieldValue.Set(p_ws); }
+    const WideString& DefaultFieldNameAsWideString() const { return m_oRareTexts.Get().m_oDefaultFieldName.Get(); }
+    void SetDefaultFieldNameAsWideString(const WideString& p_ws) { SetRareText(&TRareTexts::m_oDefaultFieldName, p_ws); }
+    const WideString& DefaultFieldValueAsWideString() const { return m_oRareTexts.Get().m_oDefaultFieldValue.Get(); }
+    void SetDefaultFieldValueAsWideString(const WideString& p_ws) { SetRareText(&TRareTexts::m_oDefaultFieldValue, p_ws); }
     const WideString& OnDeviceAsWideString() const { return m_oOnDevice.Get(); }
     void SetOnDeviceAsWideString(const WideString& p_ws) { m_oOnDevice.Set(p_ws); }
     // ON scheme(column): the device is a partition scheme, and this its column; else empty.
-    const WideString& OnPartitionColumn() const { return m_oRareTexts.Get().m_wsOnPartitionColumn; }
-    void SetOnPartitionColumn(const WideString& p_ws) {
-        m_oRareTexts.Change([&](TRareTexts& p_oTexts) { p_oTexts.m_wsOnPartitionColumn = p_ws; });
-    }
-    const WideString& OnFileStreamDevice() const { return m_oRareTexts.Get().m_wsOnFileStream; }
-    void SetOnFileStreamDevice(const WideString& p_ws) {
-        m_oRareTexts.Change([&](TRareTexts& p_oTexts) { p_oTexts.m_wsOnFileStream = p_ws; });
-    }
-    const WideString& DefTextAsWideString() const { return m_oDefText.Get(); }
-    void SetDefTextAsWideString(const WideString& p_ws) { m_oDefText.Set(p_ws); }
-    const WideString& XmlForOption() const { return m_oRareTexts.Get().m_wsXmlForOption; }
-    void SetXmlForOption(const WideString& p_ws) {
-        m_oRareTexts.Change([&](TRareTexts& p_oTexts) { p_oTexts.m_wsXmlForOption = p_ws; });
-    }
+    const WideString& OnPartitionColumn() const { return m_oRareTexts.Get().m_oOnPartitionColumn.Get(); }
+    void SetOnPartitionColumn(const WideString& p_ws) { SetRareText(&TRareTexts::m_oOnPartitionColumn, p_ws); }
+    const WideString& OnFileStreamDevice() const { return m_oRareTexts.Get().m_oOnFileStream.Get(); }
+    void SetOnFileStreamDevice(const WideString& p_ws) { SetRareText(&TRareTexts::m_oOnFileStream, p_ws); }
+    const WideString& DefTextAsWideString() const { return m_oRareTexts.Get().m_oDefText.Get(); }
+    void SetDefTextAsWideString(const WideString& p_ws) { SetRareText(&TRareTexts::m_oDefText, p_ws); }
+    const WideString& XmlForOption() const { return m_oRareTexts.Get().m_oXmlForOption.Get(); }
+    void SetXmlForOption(const WideString& p_ws) { SetRareText(&TRareTexts::m_oXmlForOption, p_ws); }
     // The filter of a filtered index as the script wrote it, without WHERE; empty for none.
-    const WideString& FilterText() const { return m_oRareTexts.Get().m_wsFilterText; }
-    void SetFilterText(const WideString& p_ws) {
-        m_oRareTexts.Change([&](TRareTexts& p_oTexts) { p_oTexts.m_wsFilterText = p_ws; });
-    }
+    const WideString& FilterText() const { return m_oRareTexts.Get().m_oFilterText.Get(); }
+    void SetFilterText(const WideString& p_ws) { SetRareText(&TRareTexts::m_oFilterText, p_ws); }
 
     // ---- key, INCLUDE and referenced columns ----------------------------------------------
     const TQVSQLConstraintFieldList& PrimaryFieldList() const { return m_oPrimaryFieldList; }
@@ -268,7 +260,7 @@ public:
     WideString WithOptionsDefinitionAsWideString() const;
     // The WITH options that have no value of their own here (BUCKET_COUNT = 1048576, ...), as
     // the script wrote them, joined by ", "; empty when there are none.
-    const WideString& OtherWithOptions() const { return m_oRareTexts.Get().m_wsOtherWithOptions; }
+    const WideString& OtherWithOptions() const { return m_oRareTexts.Get().m_oOtherWithOptions.Get(); }
     void AddOtherWithOption(const WideString& p_wsOption);
 
     // ---- texts ------------------------------------------------------------------------------
@@ -325,23 +317,26 @@ protected:
     };
     TQVRareGroup<TKeyParts> m_oKeyParts;
     // Each set only for some kinds of constraint.
-    TQVRareText m_oDefaultFieldName;
-    TQVRareText m_oDefaultFieldValue;
-    TQVRareText m_oOnDevice;
-    TQVRareText m_oDefText;
-    // Texts that only some indexes have, behind one pointer.
+    TQVRepeatedText m_oOnDevice;  // the keys of a script mostly stand on one or two
+    // The texts of a default or a check, and what few keys and indexes have: one pointer in
+    // the record, each text made only when set.
     struct TRareTexts {
-        WideString m_wsOnFileStream;
-        WideString m_wsOnPartitionColumn;
-        WideString m_wsXmlForOption;
-        WideString m_wsOtherWithOptions;
-        WideString m_wsFilterText;
+        TQVRareText m_oDefaultFieldName;
+        TQVRareText m_oDefaultFieldValue;
+        TQVRareText m_oDefText;
+        TQVRareText m_oOnFileStream;
+        TQVRareText m_oOnPartitionColumn;
+        TQVRareText m_oXmlForOption;
+        TQVRareText m_oOtherWithOptions;
+        TQVRareText m_oFilterText;
         bool Unset() const {
-            return m_wsOnFileStream.empty() && m_wsOnPartitionColumn.empty() && m_wsXmlForOption.empty() &&
-                   m_wsOtherWithOptions.empty() && m_wsFilterText.empty();
+            return m_oDefaultFieldName.Get().empty() && m_oDefaultFieldValue.Get().empty() &&
+                   m_oDefText.Get().empty() && m_oOnFileStream.Get().empty() && m_oOnPartitionColumn.Get().empty() &&
+                   m_oXmlForOption.Get().empty() && m_oOtherWithOptions.Get().empty() && m_oFilterText.Get().empty();
         }
     };
     TQVRareGroup<TRareTexts> m_oRareTexts;
+    void SetRareText(TQVRareText TRareTexts::*p_pText, const WideString& p_ws);
 };
 
 // One indexed column of an index.

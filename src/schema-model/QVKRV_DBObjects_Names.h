@@ -66,11 +66,11 @@ public:
     }
     const WideString& ServerNameAsWideString() const { return m_oPlace.Get().m_wsServerName; }
     void SetServerNameAsWideString(const WideString& p_ws) {
-        m_oPlace.Change([&](TPlace& p_oPlace) { p_oPlace.m_wsServerName = p_ws; });
+        m_oPlace.ChangeTo(p_ws, [&](TPlace& p_oPlace) { p_oPlace.m_wsServerName = p_ws; });
     }
     const WideString& DBNameAsWideString() const { return m_oPlace.Get().m_wsDBName; }
     void SetDBNameAsWideString(const WideString& p_ws) {
-        m_oPlace.Change([&](TPlace& p_oPlace) { p_oPlace.m_wsDBName = p_ws; });
+        m_oPlace.ChangeTo(p_ws, [&](TPlace& p_oPlace) { p_oPlace.m_wsDBName = p_ws; });
     }
     const WideString& OwnerNameAsWideString() const { return m_oOwnerName.Get(); }
     // The owner and object parts by value: a part the reader has just made is moved in. A

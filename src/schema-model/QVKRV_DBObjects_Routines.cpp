@@ -76,8 +76,7 @@ void TQVSQLProcBase::Assign(const TQVSQLObjectWithProperties* p_oDBObject) {
 TQVSQLParam* TQVSQLProcBase::AddParam(std::unique_ptr<TQVSQLParam> p_oParam) {
     if (!p_oParam)
         return nullptr;
-    m_oParams.push_back(std::move(p_oParam));
-    return m_oParams.back().get();
+    return dbobjects_lists::Append(m_oParams, std::move(p_oParam));
 }
 
 TQVSQLParam* TQVSQLProcBase::GetParam(int p_iIndex) const {

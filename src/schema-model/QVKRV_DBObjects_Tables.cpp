@@ -251,8 +251,8 @@ WideString TQVSQLType::FieldTypeWideString() const {
 
 void TQVSQLType::SetFieldTypeWideString(const WideString& p_wsOwner, const WideString& p_wsValue) {
     m_oTexts.Change([&](TTypeTexts& p_oTexts) {
-        p_oTexts.m_wsOwner = p_wsOwner;
-        p_oTexts.m_wsType = p_wsValue;
+        p_oTexts.m_oOwner.Set(p_wsOwner);
+        p_oTexts.m_oType.Set(p_wsValue);
     });
 }
 
@@ -380,7 +380,7 @@ TQVSQLField::TQVSQLField(const TQVSQLField& p_oSource) : TQVSQLType(p_oSource) {
 TQVSQLField::TOther::TOther(const TOther& p_oOther)
     : m_oWorkingDefaultValue(p_oOther.m_oWorkingDefaultValue ? std::make_unique<Variant>(*p_oOther.m_oWorkingDefaultValue)
                                                              : nullptr),
-      m_wsCollateType(p_oOther.m_wsCollateType),
+      m_oCollateType(p_oOther.m_oCollateType),
       m_wsClauses(p_oOther.m_wsClauses) {
     if (p_oOther.m_oComputedFieldDefn) {
         m_oComputedFieldDefn = std::make_unique<TQVComputedColumnDefn>();
@@ -536,18 +536,24 @@ void TQVSQLTableViewBase::RemoveConstraint(const WideString& p_wsConstraintName)
 
 TQVSQLTable::TQVSQLTable(const TQVSQLTable& p_oSource)
     : TQVSQLTableViewBase(p_oSource),
-      m_wsDevice(p_oSource.m_wsDevice),
-      m_oTextImageDevice(p_oSource.m_oTextImageDevice),
-      m_oFileStreamDevice(p_oSource.m_oFileStreamDevice),
-      m_oPartitionColumn(p_oSource.m_oPartitionColumn),
-      m_aStatements(p_oSource.m_aStatements),
-      m_oTableOptions(p_oSource.m_oTableOptions),
-      m_oPeriod(p_oSource.m_oPeriod),
-      m_oUnreadClause(p_oSource.m_oUnreadClause),
+      m_oDevice(p_oSource.m_oDevice),
+      m_oParts(p_oSource.m_oParts),
       m_iLastFieldIndex(p_oSource.m_iLastFieldIndex) {
+    m_oFields.reserve(p_oSource.m_oFields.size());
     for (const auto& l_oField : p_oSource.m_oFields)
         m_oFields.push_back(l_oField->CopyCreate());
-    for (const auto& l_oIndex : p_oSource.m_oIndexes)
+}
+
+TQVSQLTable::TParts::TParts(const TParts& p_oOther)
+    : m_wsTextImageDevice(p_oOther.m_wsTextImageDevice),
+      m_wsFileStreamDevice(p_oOther.m_wsFileStreamDevice),
+      m_wsPartitionColumn(p_oOther.m_wsPartitionColumn),
+      m_wsTableOptions(p_oOther.m_wsTableOptions),
+      m_wsPeriod(p_oOther.m_wsPeriod),
+      m_wsUnreadClause(p_oOther.m_wsUnreadClause),
+      m_aStatements(p_oOther.m_aStatements) {
+    m_oIndexes.reserve(p_oOther.m_oIndexes.size());
+    for (const auto& l_oIndex : p_oOther.m_oIndexes)
         m_oIndexes.push_back(l_oIndex ? l_oIndex->CopyCreate() : nullptr);
 }
 
@@ -562,17 +568,27 @@ void TQVSQLTable::Assign(const TQVSQLTableViewBase* p_oTableOrView) {
         return;
     for (const auto& l_oField : l_oTable->m_oFields)
         m_oFields.push_back(l_oField->CopyCreate());
-    for (const auto& l_oIndex : l_oTable->m_oIndexes)
-        m_oIndexes.push_back(l_oIndex ? l_oIndex->CopyCreate() : nullptr);
-    m_wsDevice = l_oTable->m_wsDevice;
-    m_oTextImageDevice = l_oTable->m_oTextImageDevice;
-    m_oFileStreamDevice = l_oTable->m_oFileStreamDevice;
-    m_oPartitionColumn = l_oTable->m_oPartitionColumn;
-    m_aStatements = l_oTable->m_aStatements;
-    m_oTableOptions = l_oTable->m_oTableOptions;
-    m_oPeriod = l_oTable->m_oPeriod;
-    m_oUnreadClause = l_oTable->m_oUnreadClause;
+    const TParts& l_oSourceParts = l_oTable->m_oParts.Get();
+    if (!l_oSourceParts.m_oIndexes.empty()) {
+        TQVSQLIndexList& l_oIndexes = m_oParts.Edit().m_oIndexes;
+        for (const auto& l_oIndex : l_oSourceParts.m_oIndexes)
+            l_oIndexes.push_back(l_oIndex ? l_oIndex->CopyCreate() : nullptr);
+    }
+    m_oDevice = l_oTable->m_oDevice;
+    m_oParts.Change([&](TParts& p_oParts) {
+        p_oParts.m_wsTextImageDevice = l_oSourceParts.m_wsTextImageDevice;
+        p_oParts.m_wsFileStreamDevice = l_oSourceParts.m_wsFileStreamDevice;
+        p_oParts.m_wsPartitionColumn = l_oSourceParts.m_wsPartitionColumn;
+        p_oParts.m_aStatements = l_oSourceParts.m_aStatements;
+        p_oParts.m_wsTableOptions = l_oSourceParts.m_wsTableOptions;
+        p_oParts.m_wsPeriod = l_oSourceParts.m_wsPeriod;
+        p_oParts.m_wsUnreadClause = l_oSourceParts.m_wsUnreadClause;
+    });
     m_iLastFieldIndex = l_oTable->m_iLastFieldIndex;
+}
+
+void TQVSQLTable::SetPart(WideString TParts::*p_pText, const WideString& p_ws) {
+    m_oParts.ChangeTo(p_ws, [&](TParts& p_oParts) { p_oParts.*p_pText = p_ws; });
 }
 
 bool TQVSQLTable::MemoryOptimized() const {
@@ -679,8 +695,7 @@ TQVSQLField* TQVSQLTable::AddField(std::unique_ptr<TQVSQLField> p_oField) {
         return nullptr;
     ++m_iLastFieldIndex;
     p_oField->SetIndex(m_iLastFieldIndex);
-    m_oFields.push_back(std::move(p_oField));
-    return m_oFields.back().get();
+    return dbobjects_lists::Append(m_oFields, std::move(p_oField));
 }
 
 void TQVSQLTable::RemoveField(const WideString& p_wsFieldName) {
@@ -704,16 +719,16 @@ TQVSQLField* TQVSQLTable::GetFieldByNameWide(const WideString& p_wsFieldName) co
 }
 
 void TQVSQLTable::TrimLists() {
-    m_oFields.shrink_to_fit();
-    m_oConstraints.shrink_to_fit();
+    dbobjects_lists::GiveBackSpareRoom(m_oFields);
+    dbobjects_lists::GiveBackSpareRoom(m_oConstraints);
 }
 
 void TQVSQLTable::AddIndex(std::unique_ptr<TQVSQLIndex> p_oIndex) {
-    m_oIndexes.push_back(std::move(p_oIndex));
+    m_oParts.Edit().m_oIndexes.push_back(std::move(p_oIndex));
 }
 
 TQVSQLIndex* TQVSQLTable::GetIndex(int p_iIndex) const {
-    return ItemAt(m_oIndexes, p_iIndex);
+    return ItemAt(m_oParts.Get().m_oIndexes, p_iIndex);
 }
 
 void TQVSQLTable::AddDefaultConstraint(const TQVSQLConstraint* p_oConstraint) {
@@ -755,18 +770,18 @@ bool TQVSQLTable::Equals(const TQVSQLTable* p_oTable) const {
 
 // ---- TQVSQLAliasedTableRef -----------------------------------------------------------------
 
-TQVSQLAliasedTableRef::TQVSQLAliasedTableRef() : m_oTableObjectName(std::make_unique<TQVSQLObjectName>()) {}
+TQVSQLAliasedTableRef::TQVSQLAliasedTableRef() = default;
 TQVSQLAliasedTableRef::~TQVSQLAliasedTableRef() = default;
 
 void TQVSQLAliasedTableRef::Assign(const TQVSQLAliasedTableRef* p_oAliasedTableRef) {
     if (p_oAliasedTableRef == nullptr || p_oAliasedTableRef == this)
         return;
     m_sAlias = p_oAliasedTableRef->m_sAlias;
-    m_oTableObjectName = p_oAliasedTableRef->m_oTableObjectName->CopyCreate();
+    m_oTableObjectName.Assign(&p_oAliasedTableRef->m_oTableObjectName);
 }
 
 bool TQVSQLAliasedTableRef::MatchesCTEName(const WideString& p_wsName) const {
-    return SameText(m_oTableObjectName->AsFullObjectNameWide(true), p_wsName);
+    return SameText(m_oTableObjectName.AsFullObjectNameWide(true), p_wsName);
 }
 
 // ---- TQVSQLView ----------------------------------------------------------------------------
@@ -776,9 +791,9 @@ TQVSQLView::TQVSQLView() = default;
 TQVSQLView::TQVSQLView(const TQVSQLView& p_oSource)
     : TQVSQLTableViewBase(p_oSource),
       TQVModuleTexts(p_oSource),
-      m_oHintType(p_oSource.m_oHintType),
       m_bWithCheckOption(p_oSource.m_bWithCheckOption),
-      m_kWithOptions(p_oSource.m_kWithOptions) {
+      m_iWithOptions(p_oSource.m_iWithOptions),
+      m_oHintType(p_oSource.m_oHintType) {
     for (const auto& l_oRef : p_oSource.m_oAliasedTableRefs) {
         auto l_oCopy = std::make_unique<TQVSQLAliasedTableRef>();
         l_oCopy->Assign(l_oRef.get());
@@ -800,7 +815,7 @@ void TQVSQLView::Assign(const TQVSQLTableViewBase* p_oTableOrView) {
     m_oHintType = l_oView->m_oHintType;
     TQVModuleTexts::operator=(*l_oView);
     m_bWithCheckOption = l_oView->m_bWithCheckOption;
-    m_kWithOptions = l_oView->m_kWithOptions;
+    m_iWithOptions = l_oView->m_iWithOptions;
     for (const auto& l_oRef : l_oView->m_oAliasedTableRefs) {
         auto l_oCopy = std::make_unique<TQVSQLAliasedTableRef>();
         l_oCopy->Assign(l_oRef.get());

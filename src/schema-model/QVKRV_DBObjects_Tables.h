@@ -115,18 +115,18 @@ public:
     void SetFieldType(TQVSQLVarType p_k) { m_kFieldType = p_k; }
     TQVSQLXmlFieldType XmlType() const { return m_kXmlFieldType; }
     void SetXmlType(TQVSQLXmlFieldType p_k) { m_kXmlFieldType = p_k; }
-    const WideString& XmlSchemaCollection() const { return m_oTexts.Get().m_wsXmlSchemaCollection; }
+    const WideString& XmlSchemaCollection() const { return m_oTexts.Get().m_oXmlSchemaCollection.Get(); }
     void SetXmlSchemaCollection(const WideString& p_ws) {
-        m_oTexts.Change([&](TTypeTexts& p_oTexts) { p_oTexts.m_wsXmlSchemaCollection = p_ws; });
+        m_oTexts.ChangeTo(p_ws, [&](TTypeTexts& p_oTexts) { p_oTexts.m_oXmlSchemaCollection.Set(p_ws); });
     }
 
     // The stored type text when not empty, else the display name of FieldType.
     WideString FieldTypeWideString() const;
-    const WideString& FieldTypeOwnerWideString() const { return m_oTexts.Get().m_wsOwner; }
+    const WideString& FieldTypeOwnerWideString() const { return m_oTexts.Get().m_oOwner.Get(); }
     // The owner and name of a user-named (or unknown) type as written.
     void SetFieldTypeWideString(const WideString& p_wsOwner, const WideString& p_wsValue);
     // The stored type text alone (empty for a known type).
-    const WideString& StoredFieldTypeWideString() const { return m_oTexts.Get().m_wsType; }
+    const WideString& StoredFieldTypeWideString() const { return m_oTexts.Get().m_oType.Get(); }
 
     // Owner, name and size texts; a computed column raises EQVInternalError.
     void GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString& p_wsTypePart,
@@ -155,12 +155,13 @@ protected:
     int m_iIndex = 0;
     TQVSQLVarType m_kFieldType = dbftUnknownOrUDDT;
     TQVSQLXmlFieldType m_kXmlFieldType = xtNone;
-    // Set only for user-named types and typed XML.
+    // Set only for user-named types, typed XML and computed columns; the names of user types
+    // repeat from column to column.
     struct TTypeTexts {
-        WideString m_wsType;
-        WideString m_wsOwner;
-        WideString m_wsXmlSchemaCollection;
-        bool Unset() const { return m_wsType.empty() && m_wsOwner.empty() && m_wsXmlSchemaCollection.empty(); }
+        TQVRepeatedText m_oType;
+        TQVRepeatedText m_oOwner;
+        TQVRareText m_oXmlSchemaCollection;
+        bool Unset() const { return m_oType.Empty() && m_oOwner.Empty() && m_oXmlSchemaCollection.Get().empty(); }
     };
     TQVRareGroup<TTypeTexts> m_oTexts;
 };
@@ -181,11 +182,11 @@ public:
     // server then uses 1, 1). Kept as text so that any numeric seed survives unchanged.
     const WideString& IdentitySeed() const { return m_oIdentity.Get().m_wsSeed; }
     void SetIdentitySeed(const WideString& p_ws) {
-        m_oIdentity.Change([&](TIdentity& p_oIdentity) { p_oIdentity.m_wsSeed = p_ws; });
+        m_oIdentity.ChangeTo(p_ws, [&](TIdentity& p_oIdentity) { p_oIdentity.m_wsSeed = p_ws; });
     }
     const WideString& IdentityIncrement() const { return m_oIdentity.Get().m_wsIncrement; }
     void SetIdentityIncrement(const WideString& p_ws) {
-        m_oIdentity.Change([&](TIdentity& p_oIdentity) { p_oIdentity.m_wsIncrement = p_ws; });
+        m_oIdentity.ChangeTo(p_ws, [&](TIdentity& p_oIdentity) { p_oIdentity.m_wsIncrement = p_ws; });
     }
     bool RowGuidCol() const { return m_bRowGuidCol; }
     void SetRowGuidCol(bool p_b) { m_bRowGuidCol = p_b; }
@@ -206,7 +207,7 @@ public:
     void SetWorkingDefaultValue(const Variant& p_v);
     const WideString& DefaultNameAsWideString() const { return m_oDefault.Get().m_wsName; }
     void SetDefaultNameAsWideString(const WideString& p_ws) {
-        m_oDefault.Change([&](TDefault& p_oDefault) { p_oDefault.m_wsName = p_ws; });
+        m_oDefault.ChangeTo(p_ws, [&](TDefault& p_oDefault) { p_oDefault.m_wsName = p_ws; });
     }
     void SetDefaultNameAsWideString(WideString&& p_ws) {
         m_oDefault.Change([&](TDefault& p_oDefault) { p_oDefault.m_wsName = std::move(p_ws); });
@@ -227,16 +228,16 @@ public:
     void SetFileStream(bool p_b) { m_bFileStream = p_b; }
     bool PrimaryKey() const { return m_bPrimaryKey; }
     void SetPrimaryKey(bool p_b) { m_bPrimaryKey = p_b; }
-    const WideString& CollateTypeAsWideString() const { return m_oOther.Get().m_wsCollateType; }
+    const WideString& CollateTypeAsWideString() const { return m_oOther.Get().m_oCollateType.Get(); }
     void SetCollateTypeAsWideString(const WideString& p_ws) {
-        m_oOther.Change([&](TOther& p_oOther) { p_oOther.m_wsCollateType = p_ws; });
+        m_oOther.ChangeTo(p_ws, [&](TOther& p_oOther) { p_oOther.m_oCollateType.Set(p_ws); });
     }
     // The clauses of the column the other fields do not hold, in the order written, with
     // whitespace made single blanks: SPARSE, COLUMN_SET FOR ALL_SPARSE_COLUMNS, GENERATED
     // ALWAYS AS ROW START [HIDDEN], ENCRYPTED WITH (...), MASKED WITH (...). Empty for most.
     const WideString& ColumnClausesText() const { return m_oOther.Get().m_wsClauses; }
     void SetColumnClausesText(const WideString& p_ws) {
-        m_oOther.Change([&](TOther& p_oOther) { p_oOther.m_wsClauses = p_ws; });
+        m_oOther.ChangeTo(p_ws, [&](TOther& p_oOther) { p_oOther.m_wsClauses = p_ws; });
     }
     // GENERATED ALWAYS AS ...: the server fills the column; no statement writes a value to it.
     bool GeneratedAlways() const;
@@ -288,10 +289,10 @@ protected:
         TOther& operator=(const TOther&) = delete;
         std::unique_ptr<Variant> m_oWorkingDefaultValue;
         std::unique_ptr<TQVComputedColumnDefn> m_oComputedFieldDefn;  // only for a computed definition
-        WideString m_wsCollateType;
+        TQVRepeatedText m_oCollateType;                               // the columns of a script mostly name one or two
         WideString m_wsClauses;
         bool Unset() const {
-            return !m_oWorkingDefaultValue && !m_oComputedFieldDefn && m_wsCollateType.empty() && m_wsClauses.empty();
+            return !m_oWorkingDefaultValue && !m_oComputedFieldDefn && m_oCollateType.Empty() && m_wsClauses.empty();
         }
     };
     TQVRareGroup<TIdentity> m_oIdentity;
@@ -379,15 +380,15 @@ public:
     void Assign(const TQVSQLTableViewBase* p_oTableOrView) override;
     WideString TypeNameForSQLText() const override { return u"TABLE"; }
 
-    const WideString& DeviceAsWideString() const { return m_wsDevice; }
-    void SetDeviceAsWideString(const WideString& p_ws) { m_wsDevice = p_ws; }
-    const WideString& TextImageDeviceAsWideString() const { return m_oTextImageDevice.Get(); }
-    void SetTextImageDeviceAsWideString(const WideString& p_ws) { m_oTextImageDevice.Set(p_ws); }
-    const WideString& FileStreamDevice() const { return m_oFileStreamDevice.Get(); }
-    void SetFileStreamDevice(const WideString& p_ws) { m_oFileStreamDevice.Set(p_ws); }
+    const WideString& DeviceAsWideString() const { return m_oDevice.Get(); }
+    void SetDeviceAsWideString(const WideString& p_ws) { m_oDevice.Set(p_ws); }
+    const WideString& TextImageDeviceAsWideString() const { return m_oParts.Get().m_wsTextImageDevice; }
+    void SetTextImageDeviceAsWideString(const WideString& p_ws) { SetPart(&TParts::m_wsTextImageDevice, p_ws); }
+    const WideString& FileStreamDevice() const { return m_oParts.Get().m_wsFileStreamDevice; }
+    void SetFileStreamDevice(const WideString& p_ws) { SetPart(&TParts::m_wsFileStreamDevice, p_ws); }
     // ON scheme(column): the device is a partition scheme, and this its column; else empty.
-    const WideString& PartitionColumn() const { return m_oPartitionColumn.Get(); }
-    void SetPartitionColumn(const WideString& p_ws) { m_oPartitionColumn.Set(p_ws); }
+    const WideString& PartitionColumn() const { return m_oParts.Get().m_wsPartitionColumn; }
+    void SetPartitionColumn(const WideString& p_ws) { SetPart(&TParts::m_wsPartitionColumn, p_ws); }
     // Statements the script wrote about the table that the model does not hold (CREATE
     // COLUMNSTORE or SPATIAL INDEX, CREATE STATISTICS, ALTER INDEX ... DISABLE, ALTER TABLE
     // ... SET (LOCK_ESCALATION = ...), ALTER TABLE ... ENABLE CHANGE_TRACKING), each as
@@ -398,13 +399,15 @@ public:
         WideString m_wsText;
         bool m_bBinding = false;
     };
-    const std::vector<TStatement>& Statements() const { return m_aStatements; }
-    void AddStatement(const WideString& p_wsText, bool p_bBinding) { m_aStatements.push_back({p_wsText, p_bBinding}); }
+    const std::vector<TStatement>& Statements() const { return m_oParts.Get().m_aStatements; }
+    void AddStatement(const WideString& p_wsText, bool p_bBinding) {
+        m_oParts.Edit().m_aStatements.push_back({p_wsText, p_bBinding});
+    }
     // The WITH ( ... ) options of the CREATE TABLE (MEMORY_OPTIMIZED = ON, DURABILITY =
     // SCHEMA_AND_DATA), as the script wrote them with whitespace made single blanks; empty
     // when it has none.
-    const WideString& TableOptions() const { return m_oTableOptions.Get(); }
-    void SetTableOptions(const WideString& p_ws) { m_oTableOptions.Set(p_ws); }
+    const WideString& TableOptions() const { return m_oParts.Get().m_wsTableOptions; }
+    void SetTableOptions(const WideString& p_ws) { SetPart(&TParts::m_wsTableOptions, p_ws); }
     // A memory-optimised table: its keys and indexes stand inside its CREATE TABLE.
     bool MemoryOptimized() const;
     // The option "SYSTEM_VERSIONING = ON (HISTORY_TABLE = ...)" of the table's options, as
@@ -418,12 +421,12 @@ public:
     WideString HistoryTableObjectPart() const;
     // The PERIOD FOR SYSTEM_TIME (start, end) item of a temporal table, as written with
     // whitespace made single blanks; empty when the table has none.
-    const WideString& PeriodText() const { return m_oPeriod.Get(); }
-    void SetPeriodText(const WideString& p_ws) { m_oPeriod.Set(p_ws); }
+    const WideString& PeriodText() const { return m_oParts.Get().m_wsPeriod; }
+    void SetPeriodText(const WideString& p_ws) { SetPart(&TParts::m_wsPeriod, p_ws); }
     // What the reader could not read of the table's definition (the message it logged);
     // empty for a table read whole. A table not read whole is left out of change scripts.
-    const WideString& UnreadClause() const { return m_oUnreadClause.Get(); }
-    void SetUnreadClause(const WideString& p_ws) { m_oUnreadClause.Set(p_ws); }
+    const WideString& UnreadClause() const { return m_oParts.Get().m_wsUnreadClause; }
+    void SetUnreadClause(const WideString& p_ws) { SetPart(&TParts::m_wsUnreadClause, p_ws); }
 
     // Takes ownership, gives the column the next number and appends it; returns it.
     TQVSQLField* AddField(std::unique_ptr<TQVSQLField> p_oField);
@@ -435,13 +438,13 @@ public:
     // The first column whose name equals the text ignoring case, else null.
     TQVSQLField* GetFieldByNameWide(const WideString& p_wsFieldName) const;
     const TQVSQLFieldList& Fields() const { return m_oFields; }
-    // Gives back the spare room of the column and constraint lists once the table's
-    // definition is read; later additions still work.
+    // Gives back the spare room of the column and constraint lists beyond a few slots once
+    // the table's definition is read; later additions still work.
     void TrimLists();
 
     // Appends an index (owned; a null slot is kept as it is).
     void AddIndex(std::unique_ptr<TQVSQLIndex> p_oIndex);
-    int GetIndexCount() const { return static_cast<int>(m_oIndexes.size()); }
+    int GetIndexCount() const { return static_cast<int>(m_oParts.Get().m_oIndexes.size()); }
     TQVSQLIndex* GetIndex(int p_iIndex) const;
 
     // Moves a DEFAULT constraint's name and value onto its column; the constraint itself
@@ -456,17 +459,32 @@ public:
 protected:
     TQVSQLTable(const TQVSQLTable& p_oSource);
 
-    WideString m_wsDevice;
-    TQVRareText m_oTextImageDevice;  // most tables have neither
-    TQVRareText m_oFileStreamDevice;
-    TQVRareText m_oPartitionColumn;
-    std::vector<TStatement> m_aStatements;
-    TQVRareText m_oTableOptions;
-    TQVRareText m_oPeriod;
-    TQVRareText m_oUnreadClause;
+    TQVRepeatedText m_oDevice;  // nearly every table of a script stands on the same one
+    // What most tables have none of, made when first set.
+    struct TParts {
+        TParts() = default;
+        // The indexes are copied each by its own class.
+        TParts(const TParts& p_oOther);
+        TParts(TParts&&) = default;
+        TParts& operator=(const TParts&) = delete;
+        WideString m_wsTextImageDevice;
+        WideString m_wsFileStreamDevice;
+        WideString m_wsPartitionColumn;
+        WideString m_wsTableOptions;
+        WideString m_wsPeriod;
+        WideString m_wsUnreadClause;
+        std::vector<TStatement> m_aStatements;
+        TQVSQLIndexList m_oIndexes;
+        bool Unset() const {
+            return m_wsTextImageDevice.empty() && m_wsFileStreamDevice.empty() && m_wsPartitionColumn.empty() &&
+                   m_wsTableOptions.empty() && m_wsPeriod.empty() && m_wsUnreadClause.empty() &&
+                   m_aStatements.empty() && m_oIndexes.empty();
+        }
+    };
+    TQVRareGroup<TParts> m_oParts;
+    void SetPart(WideString TParts::*p_pText, const WideString& p_ws);
     TQVSQLFieldList m_oFields;
     TQVSimpleNameIndex m_oFieldNames;
-    TQVSQLIndexList m_oIndexes;
     int m_iLastFieldIndex = 0;
 };
 
@@ -481,14 +499,15 @@ public:
     // Takes the alias and assigns the name (a null source changes nothing).
     virtual void Assign(const TQVSQLAliasedTableRef* p_oAliasedTableRef);
 
-    TQVSQLObjectName* TableObjectName() const { return m_oTableObjectName.get(); }
+    TQVSQLObjectName* TableObjectName() const { return &m_oTableObjectName; }
     const WideString& Alias() const { return m_sAlias; }
     void SetAlias(const WideString& p_ws) { m_sAlias = p_ws; }
     // The name printed with the omit-owner flag equals the text ignoring case.
     bool MatchesCTEName(const WideString& p_wsName) const;
 
 private:
-    std::unique_ptr<TQVSQLObjectName> m_oTableObjectName;
+    // Part of the reference: a view's query names many tables.
+    mutable TQVSQLObjectName m_oTableObjectName;
     WideString m_sAlias;
 };
 
@@ -511,9 +530,9 @@ public:
     void SetHintTypeAsWideString(const WideString& p_ws) { m_oHintType.Set(p_ws); }
     bool WithCheckOption() const { return m_bWithCheckOption; }
     void SetWithCheckOption(bool p_b) { m_bWithCheckOption = p_b; }
-    const TQVSQLViewWithOptions& WithOptions() const { return m_kWithOptions; }
-    void SetWithOptions(const TQVSQLViewWithOptions& p_k) { m_kWithOptions = p_k; }
-    bool Encrypted() const { return m_kWithOptions.test(dbvoEncryption); }
+    TQVSQLViewWithOptions WithOptions() const { return TQVSQLViewWithOptions(m_iWithOptions); }
+    void SetWithOptions(const TQVSQLViewWithOptions& p_k) { m_iWithOptions = static_cast<std::uint8_t>(p_k.to_ulong()); }
+    bool Encrypted() const { return WithOptions().test(dbvoEncryption); }
     // The common table expression, an empty one when the view has none.
     const TQVSQLCTE& CTE() const;
     // The common table expression to fill, made when the view has none yet.
@@ -530,10 +549,12 @@ public:
 protected:
     TQVSQLView(const TQVSQLView& p_oSource);
 
+    // The flag and the options (one bit each) first: they fill the room the module texts
+    // leave at their end.
+    bool m_bWithCheckOption = false;
+    std::uint8_t m_iWithOptions = 0;
     TQVRareText m_oHintType;  // few views have one
     TQVSQLAliasedTableRefList m_oAliasedTableRefs;
-    bool m_bWithCheckOption = false;
-    TQVSQLViewWithOptions m_kWithOptions;
     std::unique_ptr<TQVSQLCTE> m_oCTE;
 };
 

@@ -128,6 +128,30 @@ TEST(CompactParts, RarePartsReadEmptyUntilSetAndCopyWithTheObject) {
     EXPECT_EQ(oField.DefaultValue().m_iInt, 7);
 }
 
+// Holders of an equal repeated text share one copy; each still reads back exactly what it was
+// set to, also when set from its own text, emptied, or given more values than are kept.
+TEST(CompactParts, RepeatedTextsShareEqualValuesAndReadBackAsSet) {
+    TQVRepeatedText oFirst(u"PRIMARY");
+    TQVRepeatedText oSecond;
+    oSecond.Set(WideString(u"PRIMARY"));
+    EXPECT_EQ(&oFirst.Get(), &oSecond.Get()) << "one copy for an equal value";
+    oFirst.Set(oFirst.Get());
+    EXPECT_EQ(oFirst.Get(), u"PRIMARY");
+
+    std::vector<TQVRepeatedText> aoTexts(12);
+    const WideString awsValues[] = {u"A", u"Bb", u"PRIMARY", u"Ccc", u"Dddd", u"Eeeee"};
+    for (std::size_t i = 0; i < aoTexts.size(); ++i)
+        aoTexts[i].Set(awsValues[i % std::size(awsValues)]);
+    for (std::size_t i = 0; i < aoTexts.size(); ++i)
+        EXPECT_EQ(aoTexts[i].Get(), awsValues[i % std::size(awsValues)]) << i;
+    TQVRepeatedText oCopy = oSecond;
+    oSecond.Set(u"");
+    EXPECT_TRUE(oSecond.Empty());
+    EXPECT_EQ(oSecond.Get(), u"");
+    EXPECT_EQ(oCopy.Get(), u"PRIMARY");
+    EXPECT_EQ(oFirst.Get(), u"PRIMARY");
+}
+
 TEST(WordTable, FindsWordsIgnoringCaseAsAScanWould) {
     const TQVWordTable<int> oTable{{u"INT", 1}, {u"INTEGER", 2}, {u"Int", 3}, {u"CURSOR VARYING", 4}, {u"ÄB", 5}};
     struct TCase {

@@ -183,8 +183,9 @@ TEST(ConstraintTest, CopyIsDeep) {
     EXPECT_EQ(l_oCopy->PrimaryFieldListCount(), 1);
 }
 
-// The storage, XML, filter and other WITH texts of an index are kept together: each keeps its
-// own value when the others are set or emptied, in the constraint and in its copies.
+// The storage, XML, filter and other WITH texts of an index, and the texts of a check or a
+// default, are kept together: each keeps its own value when the others are set or emptied, in
+// the constraint and in its copies.
 TEST(ConstraintTest, IndexTextsKeepTheirOwnValues) {
     using TSetter = void (*)(TQVSQLConstraint&, const WideString&);
     using TGetter = const WideString& (*)(const TQVSQLConstraint&);
@@ -200,8 +201,17 @@ TEST(ConstraintTest, IndexTextsKeepTheirOwnValues) {
          [](const TQVSQLConstraint& c) -> const WideString& { return c.XmlForOption(); }},
         {[](TQVSQLConstraint& c, const WideString& s) { c.SetFilterText(s); },
          [](const TQVSQLConstraint& c) -> const WideString& { return c.FilterText(); }},
+        {[](TQVSQLConstraint& c, const WideString& s) { c.SetDefTextAsWideString(s); },
+         [](const TQVSQLConstraint& c) -> const WideString& { return c.DefTextAsWideString(); }},
+        {[](TQVSQLConstraint& c, const WideString& s) { c.SetDefaultFieldNameAsWideString(s); },
+         [](const TQVSQLConstraint& c) -> const WideString& { return c.DefaultFieldNameAsWideString(); }},
+        {[](TQVSQLConstraint& c, const WideString& s) { c.SetDefaultFieldValueAsWideString(s); },
+         [](const TQVSQLConstraint& c) -> const WideString& { return c.DefaultFieldValueAsWideString(); }},
+        {[](TQVSQLConstraint& c, const WideString& s) { c.SetOnDeviceAsWideString(s); },
+         [](const TQVSQLConstraint& c) -> const WideString& { return c.OnDeviceAsWideString(); }},
     };
-    const WideString l_aValues[] = {u"FS_GROUP", u"OrderDate", u"PATH", u"[Active] = 1"};
+    const WideString l_aValues[] = {u"FS_GROUP", u"OrderDate", u"PATH", u"[Active] = 1",
+                                    u"([Qty]>(0))", u"Qty", u"(1)", u"PRIMARY"};
     for (std::size_t l_iEmptied = 0; l_iEmptied < std::size(l_aTexts); ++l_iEmptied) {
         TQVSQLConstraint l_oIndex;
         l_oIndex.AddOtherWithOption(u"BUCKET_COUNT = 64");

@@ -331,6 +331,47 @@ TEST(TableTest, DeepCopyOfAFullTableComparesEqual) {
     EXPECT_EQ(l_oCopy->GetFieldByNameWide(u"Later")->Index(), 5) << "the numbering goes on";
 }
 
+// The texts and lists few tables have are kept apart from the table: each reads back as set,
+// copies with the table, and emptying one leaves the others. Assign takes the source's texts
+// and statements in place of its own, and adds copies of its indexes to those already there.
+TEST(TableTest, RarePartsAreSetCopiedAndCleared) {
+    auto l_oSource = Table(u"Orders");
+    l_oSource->SetDeviceAsWideString(u"PRIMARY");
+    l_oSource->SetTextImageDeviceAsWideString(u"TEXTS");
+    l_oSource->SetPartitionColumn(u"OrderDate");
+    l_oSource->SetTableOptions(u"MEMORY_OPTIMIZED = ON");
+    l_oSource->SetUnreadClause(u"an unread clause");
+    l_oSource->AddStatement(u"CREATE STATISTICS s ON dbo.Orders (Id)", false);
+    l_oSource->AddIndex(std::make_unique<TQVSQLFullTextIndex>());
+
+    const auto l_oCopy = l_oSource->CopyCreate();
+    l_oSource->SetTextImageDeviceAsWideString(u"");
+    l_oSource->SetPartitionColumn(u"");
+    EXPECT_EQ(l_oSource->TextImageDeviceAsWideString(), u"");
+    EXPECT_EQ(l_oSource->TableOptions(), u"MEMORY_OPTIMIZED = ON");
+    EXPECT_EQ(l_oCopy->DeviceAsWideString(), u"PRIMARY");
+    EXPECT_EQ(l_oCopy->TextImageDeviceAsWideString(), u"TEXTS");
+    EXPECT_EQ(l_oCopy->PartitionColumn(), u"OrderDate");
+    EXPECT_EQ(l_oCopy->UnreadClause(), u"an unread clause");
+    ASSERT_EQ(l_oCopy->Statements().size(), 1U);
+    EXPECT_EQ(l_oCopy->Statements()[0].m_wsText, u"CREATE STATISTICS s ON dbo.Orders (Id)");
+    ASSERT_EQ(l_oCopy->GetIndexCount(), 1);
+    EXPECT_NE(l_oCopy->GetIndex(0), l_oSource->GetIndex(0));
+
+    // A table of none of them, assigned over the copy, empties its texts and statements.
+    TQVSQLTable l_oPlain;
+    l_oCopy->Assign(&l_oPlain);
+    EXPECT_EQ(l_oCopy->DeviceAsWideString(), u"");
+    EXPECT_EQ(l_oCopy->TextImageDeviceAsWideString(), u"");
+    EXPECT_EQ(l_oCopy->TableOptions(), u"");
+    EXPECT_TRUE(l_oCopy->Statements().empty());
+    EXPECT_EQ(l_oCopy->GetIndexCount(), 1);
+    l_oCopy->Assign(l_oSource.get());
+    EXPECT_EQ(l_oCopy->GetIndexCount(), 2);
+    EXPECT_EQ(l_oCopy->UnreadClause(), u"an unread clause");
+    EXPECT_EQ(l_oCopy->TextImageDeviceAsWideString(), u"");
+}
+
 TEST(TableTypeTest, CopyAndEquality) {
     TQVSQLTableType l_oType;
     EXPECT_EQ(l_oType.FieldType(), dbftTable);
