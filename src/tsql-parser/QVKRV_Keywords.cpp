@@ -49,11 +49,12 @@ inline bool MatchesUnitByUnit(WideStringView p_wsKeyword, WideStringView p_wsWor
     return true;
 }
 
-// Each keyword's units padded to the longest, and for each unit the bit in which its small
-// letter differs (0x20 for a letter, 0 for anything else), so that four units of a word are
-// compared with a keyword in one step.
+// Each keyword's units padded to the longest, each in the case of its small letter, and for
+// each unit the bit in which its small letter differs (0x20 for a letter, 0 for anything
+// else): a unit w of a word is the keyword's unit when w | bit is the padded unit, so four
+// units of a word are compared with a keyword in one step.
 struct TPaddedKeyword {
-    std::array<char16_t, c_iMaxKeywordLength> m_aUnits{};
+    std::array<char16_t, c_iMaxKeywordLength> m_aFolded{};
     std::array<char16_t, c_iMaxKeywordLength> m_aCaseBits{};
 };
 
@@ -62,12 +63,15 @@ constexpr std::array<TPaddedKeyword, kwCount> c_aPaddedKeywords = [] {
     for (std::size_t k = 1; k < kwCount; ++k) {
         const WideStringView ws = c_aKeywordTexts[k];
         for (std::size_t i = 0; i < ws.size(); ++i) {
-            aPadded[k].m_aUnits[i] = ws[i];
-            aPadded[k].m_aCaseBits[i] = ws[i] >= u'A' && ws[i] <= u'Z' ? 0x20 : 0;
+            const char16_t cBit = ws[i] >= u'A' && ws[i] <= u'Z' ? 0x20 : 0;
+            aPadded[k].m_aFolded[i] = static_cast<char16_t>(ws[i] | cBit);
+            aPadded[k].m_aCaseBits[i] = cBit;
         }
     }
     return aPadded;
 }();
+
+constexpr std::uint64_t c_iNonAsciiBits = 0xFF80FF80FF80FF80ULL;
 
 inline std::uint64_t FourUnits(const char16_t* p_pUnits) {
     std::uint64_t i = 0;
@@ -75,45 +79,73 @@ inline std::uint64_t FourUnits(const char16_t* p_pUnits) {
     return i;
 }
 
-// The word is the keyword p_kKeyword in any case. Four ASCII units at a time: a unit matches
-// when it is the keyword's unit or, for a letter, that unit with its case bit flipped; a word
-// holding a unit beyond ASCII goes unit by unit, which folds such units.
+// The first four units of a word of p_iLength units (at least one), the first in the lowest
+// bits; 0 for each unit a shorter word does not have.
+inline std::uint64_t LeadingUnits(const char16_t* p_pUnits, std::size_t p_iLength) {
+    if (p_iLength >= 4)
+        return FourUnits(p_pUnits);
+    std::uint64_t i = p_pUnits[0];
+    if (p_iLength > 1)
+        i |= static_cast<std::uint64_t>(p_pUnits[1]) << 16;
+    if (p_iLength > 2)
+        i |= static_cast<std::uint64_t>(p_pUnits[2]) << 32;
+    return i;
+}
+
+// The word of p_iLength units, whose first four units p_iLead holds and are ASCII, is the
+// keyword p_kKeyword of that length in any case. A word holding a unit beyond ASCII further
+// on goes unit by unit, which folds such units.
+inline bool MatchesAsciiLead(TQVKeyword p_kKeyword, const char16_t* p_pUnits, std::size_t p_iLength,
+                             std::uint64_t p_iLead) {
+    const TPaddedKeyword& oPadded = c_aPaddedKeywords[p_kKeyword];
+    if ((p_iLead | FourUnits(oPadded.m_aCaseBits.data())) != FourUnits(oPadded.m_aFolded.data()))
+        return false;
+    for (std::size_t i = 4; i < p_iLength; i += 4) {
+        // The last four units may overlap the ones before.
+        const std::size_t j = i + 4 <= p_iLength ? i : p_iLength - 4;
+        const std::uint64_t iWord = FourUnits(p_pUnits + j);
+        if ((iWord & c_iNonAsciiBits) != 0)
+            return MatchesUnitByUnit(c_aKeywordTexts[p_kKeyword], WideStringView(p_pUnits, p_iLength));
+        if ((iWord | FourUnits(oPadded.m_aCaseBits.data() + j)) != FourUnits(oPadded.m_aFolded.data() + j))
+            return false;
+    }
+    return true;
+}
+
+// The word is the keyword p_kKeyword in any case.
 inline bool Matches(TQVKeyword p_kKeyword, WideStringView p_wsWord) {
     const WideStringView wsKeyword = c_aKeywordTexts[p_kKeyword];
     const std::size_t n = p_wsWord.size();
     if (wsKeyword.size() != n)
         return false;
-    if (n < 4)
+    const std::uint64_t iLead = LeadingUnits(p_wsWord.data(), n);
+    if ((iLead & c_iNonAsciiBits) != 0)
         return MatchesUnitByUnit(wsKeyword, p_wsWord);
-    const TPaddedKeyword& oPadded = c_aPaddedKeywords[p_kKeyword];
-    for (std::size_t i = 0;; i += 4) {
-        // The last four units may overlap the ones before.
-        const std::size_t j = i + 4 <= n ? i : n - 4;
-        const std::uint64_t iWord = FourUnits(p_wsWord.data() + j);
-        if ((iWord & 0xFF80FF80FF80FF80ULL) != 0)
-            return MatchesUnitByUnit(wsKeyword, p_wsWord);
-        if (((iWord ^ FourUnits(oPadded.m_aUnits.data() + j)) & ~FourUnits(oPadded.m_aCaseBits.data() + j)) != 0)
-            return false;
-        if (j + 4 >= n)
-            return true;
-    }
+    return MatchesAsciiLead(p_kKeyword, p_wsWord.data(), n, iLead);
 }
 
-// One unit as the hash takes it: both cases of a letter give the same value.
+// Units as the hash takes them: both cases of a letter give the same value (as does a unit
+// the word lacks, set to 0x20 on both sides).
+constexpr std::uint64_t c_iHashCaseBits = 0x0020002000200020ULL;
 constexpr std::uint32_t HashUnit(char16_t p_c) { return p_c | 0x20u; }
 inline std::uint32_t HashUnitOfWord(char16_t p_c) { return HashUnit(p_c < 0x80 ? p_c : UpperUnit(p_c)); }
 
-// The hash of a word from its length and four of its units: a word is told in a few steps,
-// whatever its length.
-constexpr std::uint32_t KeywordHash(std::size_t p_iLength, std::uint32_t p_i0, std::uint32_t p_i1, std::uint32_t p_iMid,
+// The slot of a word from its length, its first four units (as the hash takes them), its
+// middle unit and its last: a word is told in a few steps, whatever its length.
+constexpr std::uint32_t KeywordSlot(std::size_t p_iLength, std::uint64_t p_iLead, std::uint32_t p_iMid,
                                     std::uint32_t p_iLast) {
-    std::uint32_t i = static_cast<std::uint32_t>(p_iLength) * 0x9E3779B1u;
-    i ^= p_i0 * 0x85EBCA77u;
-    i ^= p_i1 * 0xC2B2AE3Du;
-    i ^= p_iMid * 0x27D4EB2Fu;
-    i ^= p_iLast * 0x165667B1u;
-    return i ^ (i >> 15);
+    const std::uint64_t iRest = static_cast<std::uint64_t>(p_iLength) << 32 | p_iMid << 16 | p_iLast;
+    const std::uint64_t i = p_iLead * 0x9E3779B97F4A7C15ULL ^ iRest * 0xC2B2AE3D27D4EB4FULL;
+    return static_cast<std::uint32_t>(i >> 53);
 }
+static_assert(c_iSlots == 1u << (64 - 53), "the slot takes the hash's top bits");
+
+// A slot of the table: the keyword and its length, so that a slot of another length is
+// passed over without reading the keyword.
+struct TKeywordSlot {
+    TQVKeyword m_kKeyword = kwNone;
+    std::uint16_t m_iLength = 0;
+};
 
 // Built by the compiler: no keyword is looked up before it is ready.
 class TKeywordTable {
@@ -122,43 +154,52 @@ public:
         for (std::uint16_t k = 1; k < kwCount; ++k) {
             const WideStringView ws = c_aKeywordTexts[k];
             const std::size_t n = ws.size();
-            std::uint32_t i = KeywordHash(n, HashUnit(ws[0]), n > 1 ? HashUnit(ws[1]) : 0, HashUnit(ws[n / 2]),
-                                          HashUnit(ws[n - 1])) &
-                              (c_iSlots - 1);
-            while (m_aSlots[i] != kwNone)
+            std::uint64_t iLead = c_iHashCaseBits;
+            for (std::size_t i = 0; i < n && i < 4; ++i)
+                iLead |= static_cast<std::uint64_t>(ws[i]) << (16 * i);
+            std::uint32_t i = KeywordSlot(n, iLead, HashUnit(ws[n / 2]), HashUnit(ws[n - 1]));
+            while (m_aSlots[i].m_kKeyword != kwNone)
                 i = (i + 1) & (c_iSlots - 1);
-            m_aSlots[i] = static_cast<TQVKeyword>(k);
+            m_aSlots[i] = {static_cast<TQVKeyword>(k), static_cast<std::uint16_t>(n)};
             m_aFirstUnits[n] |= FirstUnitBit(ws[0]);
         }
         for (char16_t c = 0; c < 0x80; ++c)
             m_aAsciiFirstUnitBits[c] = FirstUnitBit(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
     }
+    // p_wsWord holds 1 to c_iMaxKeywordLength units.
     TQVKeyword Find(WideStringView p_wsWord) const {
         const std::size_t n = p_wsWord.size();
-        const char16_t c0 = p_wsWord[0];
-        const char16_t c1 = n > 1 ? p_wsWord[1] : 0;
-        const char16_t cMid = p_wsWord[n / 2];
-        const char16_t cLast = p_wsWord[n - 1];
-        std::uint32_t iHash = 0;
-        if (((c0 | c1 | cMid | cLast) & 0xFF80) == 0) {
-            // The four units the hash takes are ASCII (nearly every word): each is its own
-            // hash unit, and the first one's bit comes from a table.
-            if ((m_aFirstUnits[n] & m_aAsciiFirstUnitBits[c0]) == 0)
+        const char16_t* pUnits = p_wsWord.data();
+        const char16_t cMid = pUnits[n / 2];
+        const char16_t cLast = pUnits[n - 1];
+        const std::uint64_t iLead = LeadingUnits(pUnits, n);
+        if (((iLead & c_iNonAsciiBits) | ((cMid | cLast) & 0xFF80)) == 0) {
+            // The units the hash takes are ASCII (nearly every word): each is its own hash
+            // unit, and the first one's bit comes from a table. Most words are names: no
+            // keyword has their length and first letter.
+            if ((m_aFirstUnits[n] & m_aAsciiFirstUnitBits[pUnits[0]]) == 0)
                 return kwNone;
-            iHash = KeywordHash(n, HashUnit(c0), n > 1 ? HashUnit(c1) : 0, HashUnit(cMid), HashUnit(cLast));
-        } else {
-            // Most words are names: no keyword has their length and first letter.
-            if ((m_aFirstUnits[n] & FirstUnitBit(UpperUnit(c0))) == 0)
-                return kwNone;
-            iHash = KeywordHash(n, HashUnitOfWord(c0), n > 1 ? HashUnitOfWord(c1) : 0, HashUnitOfWord(cMid),
-                                HashUnitOfWord(cLast));
+            const std::uint32_t iSlot = KeywordSlot(n, iLead | c_iHashCaseBits, HashUnit(cMid), HashUnit(cLast));
+            for (std::uint32_t i = iSlot;; i = (i + 1) & (c_iSlots - 1)) {
+                const TKeywordSlot oSlot = m_aSlots[i];
+                if (oSlot.m_kKeyword == kwNone)
+                    return kwNone;
+                if (oSlot.m_iLength == n && MatchesAsciiLead(oSlot.m_kKeyword, pUnits, n, iLead))
+                    return oSlot.m_kKeyword;
+            }
         }
-        for (std::uint32_t i = iHash & (c_iSlots - 1);; i = (i + 1) & (c_iSlots - 1)) {
-            const TQVKeyword k = m_aSlots[i];
-            if (k == kwNone)
+        if ((m_aFirstUnits[n] & FirstUnitBit(UpperUnit(pUnits[0]))) == 0)
+            return kwNone;
+        std::uint64_t iHashLead = c_iHashCaseBits;
+        for (std::size_t i = 0; i < n && i < 4; ++i)
+            iHashLead |= static_cast<std::uint64_t>(HashUnitOfWord(pUnits[i])) << (16 * i);
+        const std::uint32_t iSlot = KeywordSlot(n, iHashLead, HashUnitOfWord(cMid), HashUnitOfWord(cLast));
+        for (std::uint32_t i = iSlot;; i = (i + 1) & (c_iSlots - 1)) {
+            const TKeywordSlot oSlot = m_aSlots[i];
+            if (oSlot.m_kKeyword == kwNone)
                 return kwNone;
-            if (Matches(k, p_wsWord))
-                return k;
+            if (oSlot.m_iLength == n && Matches(oSlot.m_kKeyword, p_wsWord))
+                return oSlot.m_kKeyword;
         }
     }
 
@@ -171,7 +212,7 @@ private:
         return p_c == u'_' ? 1u << 26 : p_c == u'@' ? 1u << 27
                                                     : 1u << 31;
     }
-    std::array<TQVKeyword, c_iSlots> m_aSlots{};
+    std::array<TKeywordSlot, c_iSlots> m_aSlots{};
     std::array<std::uint32_t, c_iMaxKeywordLength + 1> m_aFirstUnits{};
     // FirstUnitBit of each ASCII unit in upper case.
     std::array<std::uint32_t, 0x80> m_aAsciiFirstUnitBits{};

@@ -218,6 +218,28 @@ TEST(KeywordTable, EveryUnitOfTheWordCounts) {
     }
 }
 
+// A unit beyond ASCII at any place of a keyword, whether among the first four units, the
+// middle or the last one, or elsewhere: the word is the keyword exactly when SameText says so
+// (the long s and the Kelvin sign fold to ASCII letters, a unit whose low byte is the letter's
+// does not). Words longer than every keyword are none.
+TEST(KeywordTable, UnitsBeyondAsciiCountAsSameTextFoldsThem) {
+    for (int k = kwNone + 1; k < kwCount; ++k) {
+        const auto kKeyword = static_cast<TQVKeyword>(k);
+        const WideString ws(KeywordText(kKeyword));
+        for (size_t i = 0; i < ws.size(); ++i) {
+            for (const char16_t cOther : {u'\u017F', u'\u212A', u'\u00C9', static_cast<char16_t>(ws[i] + 0x100),
+                                          static_cast<char16_t>(ws[i] | 0x8000)}) {
+                WideString wsOther = ws;
+                wsOther[i] = cOther;
+                const bool bSame = SameText(wsOther, ws);
+                EXPECT_EQ(LookUpKeyword(wsOther) == kKeyword, bSame) << WideToUtf8(wsOther);
+                EXPECT_EQ(IsKeyword(wsOther, kKeyword), bSame) << WideToUtf8(wsOther);
+            }
+        }
+        EXPECT_EQ(LookUpKeyword(ws + WideString(40, u'x')), kwNone) << WideToUtf8(ws);
+    }
+}
+
 // The body of a routine read in one call gives what a run of peeks, each checked for the
 // batch separator and then skipped, gives: the same text, the same accumulated statement
 // text, and the same next token, where the reader stops, with the same place.
