@@ -34,7 +34,7 @@ inline char16_t UpperUnit(char16_t p_c) {
 }
 
 // The word is the keyword written p_wsKeyword (in upper case), in any case.
-inline bool MatchesUnitByUnit(WideStringView p_wsKeyword, WideStringView p_wsWord) {
+[[gnu::noinline]] bool MatchesUnitByUnit(WideStringView p_wsKeyword, WideStringView p_wsWord) {
     if (p_wsKeyword.size() != p_wsWord.size())
         return false;
     for (std::size_t i = 0; i < p_wsWord.size(); ++i) {
@@ -188,6 +188,16 @@ public:
                     return oSlot.m_kKeyword;
             }
         }
+        return FindFolding(p_wsWord);
+    }
+
+private:
+    // Find for a word one of whose hashed units is beyond ASCII: each such unit is folded first.
+    [[gnu::noinline]] TQVKeyword FindFolding(WideStringView p_wsWord) const {
+        const std::size_t n = p_wsWord.size();
+        const char16_t* pUnits = p_wsWord.data();
+        const char16_t cMid = pUnits[n / 2];
+        const char16_t cLast = pUnits[n - 1];
         if ((m_aFirstUnits[n] & FirstUnitBit(UpperUnit(pUnits[0]))) == 0)
             return kwNone;
         std::uint64_t iHashLead = c_iHashCaseBits;
@@ -203,7 +213,6 @@ public:
         }
     }
 
-private:
     // One bit for each unit a keyword may begin with ("A" to "Z", "_", "@"); the last bit
     // stands for all others.
     static constexpr std::uint32_t FirstUnitBit(char16_t p_c) {
