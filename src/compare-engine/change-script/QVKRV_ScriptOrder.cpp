@@ -91,7 +91,7 @@ class TBasicNameReader {
 public:
     explicit TBasicNameReader(TView p_wsText) : m_ws(p_wsText) {}
 
-    bool AtEnd() {
+    [[gnu::always_inline]] bool AtEnd() {
         SkipBlanksAndComments();
         return m_i >= m_ws.size();
     }
@@ -102,8 +102,8 @@ public:
     // p_c). A string literal is passed over as one character "'".
     bool Next(std::vector<WideString>& p_aParts, char16_t& p_c) {
         const bool bName = ReadNext(p_c);
-        p_aParts.clear();
-        for (std::size_t i = 0; i < m_iParts; ++i) p_aParts.emplace_back(Parts()[i].begin(), Parts()[i].end());
+        p_aParts.resize(m_iParts);  // the strings held are used again
+        for (std::size_t i = 0; i < m_iParts; ++i) p_aParts[i].assign(Parts()[i].begin(), Parts()[i].end());
         return bName;
     }
 
@@ -216,7 +216,7 @@ private:
 
     // Blanks are passed over here; only what may begin a comment calls the walker of
     // comments.
-    void SkipBlanksAndComments() {
+    [[gnu::always_inline]] void SkipBlanksAndComments() {
         while (m_i < m_ws.size()) {
             const char16_t c = m_ws[m_i];
             if (IsBlank(c)) {
@@ -421,7 +421,7 @@ namespace {
 
 // ObjectReferenceKey into p_wsKey, whose storage is used again.
 template <class TView>
-void SetReferenceKey(WideString& p_wsKey, TView p_wsOwner, TView p_wsName) {
+void SetReferenceKeyOf(WideString& p_wsKey, TView p_wsOwner, TView p_wsName) {
     const WideStringView wsDefault = u"dbo";
     p_wsKey.resize((p_wsOwner.empty() ? wsDefault.size() : p_wsOwner.size()) + 1 + p_wsName.size());
     char16_t* p = p_wsKey.data();
@@ -430,6 +430,12 @@ void SetReferenceKey(WideString& p_wsKey, TView p_wsOwner, TView p_wsName) {
     for (char16_t c : p_wsOwner) *p++ = KeyChar(c);
     *p++ = u'.';
     for (char16_t c : p_wsName) *p++ = KeyChar(c);
+}
+void SetReferenceKey(WideString& p_wsKey, WideStringView p_wsOwner, WideStringView p_wsName) {
+    SetReferenceKeyOf(p_wsKey, p_wsOwner, p_wsName);
+}
+void SetReferenceKey(WideString& p_wsKey, TByteView p_oOwner, TByteView p_oName) {
+    SetReferenceKeyOf(p_wsKey, p_oOwner, p_oName);
 }
 
 // A quick hash of a key's characters (FNV-1a), the same whether the key is written out or
