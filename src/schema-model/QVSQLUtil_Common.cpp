@@ -124,7 +124,10 @@ WideString QuoteSQLText(WideStringView p_wsText) {
     return result;
 }
 
-std::size_t BlockCommentEnd(WideStringView p_wsText, std::size_t p_iStart) {
+namespace {
+
+template <class TText>
+std::size_t BlockCommentEndIn(const TText& p_wsText, std::size_t p_iStart) {
     int iDepth = 0;
     for (std::size_t i = p_iStart; i + 1 < p_wsText.size();) {
         if (p_wsText[i] == u'/' && p_wsText[i + 1] == u'*') {
@@ -138,6 +141,20 @@ std::size_t BlockCommentEnd(WideStringView p_wsText, std::size_t p_iStart) {
         }
     }
     return WideStringView::npos;
+}
+
+}  // namespace
+
+std::size_t BlockCommentEnd(WideStringView p_wsText, std::size_t p_iStart) { return BlockCommentEndIn(p_wsText, p_iStart); }
+
+std::size_t BlockCommentEnd(const unsigned char* p_pText, std::size_t p_iSize, std::size_t p_iStart) {
+    struct TBytes {
+        const unsigned char* m_p;
+        std::size_t m_iSize;
+        std::size_t size() const { return m_iSize; }
+        char16_t operator[](std::size_t p_i) const { return m_p[p_i]; }
+    };
+    return BlockCommentEndIn(TBytes{p_pText, p_iSize}, p_iStart);
 }
 
 }  // namespace qv

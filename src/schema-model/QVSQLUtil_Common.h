@@ -83,5 +83,7 @@ WideString QuoteSQLText(WideStringView p_wsText);
 // The position just after the "*/" that closes the block comment whose "/*" stands at
 // p_iStart, block comments nesting as T-SQL reads them; npos when the text ends first.
 std::size_t BlockCommentEnd(WideStringView p_wsText, std::size_t p_iStart);
+// The same for text of one byte a character (each byte the character of that value).
+std::size_t BlockCommentEnd(const unsigned char* p_pText, std::size_t p_iSize, std::size_t p_iStart);
 
 }  // namespace qv

@@ -957,10 +957,9 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
     // script leaves in it (its table neither dropped nor given a new index) is dropped first
     // and, when the source's table has one, created again where the source puts it.
     std::unordered_set<WideString> oTablesLeavingCatalogs;
-    WideString wsScratch;
     for (std::int32_t i = 0; oMissing.Count() > 0 && i < O.Count(); ++i) {
         TQVStatementEffects oEffects;
-        GetStatementEffects(O.ItemView(i, wsScratch), oEffects);
+        GetStatementEffects(O.ItemText(i), oEffects);
         for (const auto* pList : {&oEffects.m_aDrops, &oEffects.m_aFullTextIndexDrops})
             oTablesLeavingCatalogs.insert(pList->begin(), pList->end());
     }

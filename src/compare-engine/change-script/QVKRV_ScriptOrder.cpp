@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "QVKRV_DBObjects.h"
 #include "QVKRV_DBUtils.h"
@@ -45,13 +47,51 @@ char16_t KeyChar(char16_t c) {
     return c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : UpperCaseChar(c);
 }
 
-// Reads T-SQL text word by word: names (one to four parts, delimiters removed), other
-// characters one at a time; comments and string literals are passed over.
-class TNameReader {
+// Text held at one byte a character, each byte the character of that value: read in place
+// as a WideStringView is, its characters handed out as UTF-16 units.
+class TByteView {
 public:
-    explicit TNameReader(WideStringView p_wsText) : m_ws(p_wsText) {}
+    TByteView() = default;
+    TByteView(const unsigned char* p_p, std::size_t p_iSize) : m_p(p_p), m_iSize(p_iSize) {}
+    std::size_t size() const { return m_iSize; }
+    bool empty() const { return m_iSize == 0; }
+    const unsigned char* data() const { return m_p; }
+    const unsigned char* begin() const { return m_p; }
+    const unsigned char* end() const { return m_p + m_iSize; }
+    char16_t operator[](std::size_t p_i) const { return m_p[p_i]; }
+    TByteView substr(std::size_t p_iStart, std::size_t p_iCount) const { return {m_p + p_iStart, p_iCount}; }
 
-    bool AtEnd() {
+private:
+    const unsigned char* m_p = nullptr;
+    std::size_t m_iSize = 0;
+};
+
+std::size_t CommentEnd(WideStringView p_wsText, std::size_t p_iStart) { return BlockCommentEnd(p_wsText, p_iStart); }
+std::size_t CommentEnd(TByteView p_oText, std::size_t p_iStart) {
+    return BlockCommentEnd(p_oText.data(), p_oText.size(), p_iStart);
+}
+
+using qv::SameText;
+// SameText of a name read from text of one byte a character and a word.
+bool SameText(TByteView p_oA, WideStringView p_wsB) {
+    if (p_oA.size() != p_wsB.size()) return false;
+    for (std::size_t i = 0; i < p_wsB.size(); ++i) {
+        const char16_t a = p_oA[i];
+        if (a != p_wsB[i] && !SameTextOfEqualLength(WideStringView(&a, 1), p_wsB.substr(i, 1))) return false;
+    }
+    return true;
+}
+
+// Reads T-SQL text word by word: names (one to four parts, delimiters removed), other
+// characters one at a time; comments and string literals are passed over. TView is how
+// the text is held: WideStringView, or TByteView for text of one byte a character; the
+// names read are views of the same kind.
+template <class TView>
+class TBasicNameReader {
+public:
+    explicit TBasicNameReader(TView p_wsText) : m_ws(p_wsText) {}
+
+    [[gnu::always_inline]] bool AtEnd() {
         SkipBlanksAndComments();
         return m_i >= m_ws.size();
     }
@@ -62,7 +102,8 @@ public:
     // p_c). A string literal is passed over as one character "'".
     bool Next(std::vector<WideString>& p_aParts, char16_t& p_c) {
         const bool bName = ReadNext(p_c);
-        p_aParts.assign(Parts(), Parts() + m_iParts);
+        p_aParts.resize(m_iParts);  // the strings held are used again
+        for (std::size_t i = 0; i < m_iParts; ++i) p_aParts[i].assign(Parts()[i].begin(), Parts()[i].end());
         return bName;
     }
 
@@ -92,7 +133,7 @@ public:
             ++m_i;
             SkipBlanksAndComments();
             if (m_i < m_ws.size() && m_ws[m_i] == u'.') {  // db..name: an empty owner
-                NewPart() = WideStringView();
+                NewPart() = TView();
                 continue;
             }
             if (!ReadPart(NewPart())) {
@@ -102,7 +143,7 @@ public:
         }
         return true;
     }
-    const WideStringView* Parts() const { return m_aMoreParts.empty() ? m_aParts.data() : m_aMoreParts.data(); }
+    const TView* Parts() const { return m_aMoreParts.empty() ? m_aParts.data() : m_aMoreParts.data(); }
     std::size_t PartCount() const { return m_iParts; }
 
     // The next token is this character (after blanks and comments); it is read.
@@ -175,7 +216,7 @@ private:
 
     // Blanks are passed over here; only what may begin a comment calls the walker of
     // comments.
-    void SkipBlanksAndComments() {
+    [[gnu::always_inline]] void SkipBlanksAndComments() {
         while (m_i < m_ws.size()) {
             const char16_t c = m_ws[m_i];
             if (IsBlank(c)) {
@@ -196,7 +237,7 @@ private:
                 while (m_i < m_ws.size() && m_ws[m_i] != u'\n') ++m_i;
             } else if (c == u'/' && m_i + 1 < m_ws.size() && m_ws[m_i + 1] == u'*') {
                 // Block comments nest in T-SQL; one left open runs to the end.
-                m_i = std::min(BlockCommentEnd(m_ws, m_i), m_ws.size());
+                m_i = std::min(CommentEnd(m_ws, m_i), m_ws.size());
             } else {
                 return;
             }
@@ -206,7 +247,7 @@ private:
     // One name part: [delimited]]name], "delimited", or a word that does not start with a
     // digit. A literal N'...' is not a name. The part is a view into the text, or into a
     // string of the reader's own where a doubled closing character is read as one.
-    bool ReadPart(WideStringView& p_ws) {
+    bool ReadPart(TView& p_ws) {
         if (m_i >= m_ws.size()) return false;
         const char16_t c = m_ws[m_i];
         if (c == u'[' || c == u'"') {
@@ -221,21 +262,21 @@ private:
                 m_bLastDelimited = true;
                 return true;
             }
-            if (m_iOwned == m_aOwned.size()) m_aOwned.push_back(std::make_unique<WideString>());
-            WideString& wsOwn = *m_aOwned[m_iOwned++];
+            if (m_iOwned == m_aOwned.size()) m_aOwned.push_back(std::make_unique<TOwned>());
+            TOwned& wsOwn = *m_aOwned[m_iOwned++];
             wsOwn.clear();
             while (i < m_ws.size()) {
                 if (m_ws[i] == cClose) {
                     if (i + 1 < m_ws.size() && m_ws[i + 1] == cClose) {
-                        wsOwn += cClose;
+                        wsOwn.push_back(static_cast<TUnit>(cClose));
                         i += 2;
                         continue;
                     }
                     break;
                 }
-                wsOwn += m_ws[i++];
+                wsOwn.push_back(static_cast<TUnit>(m_ws[i++]));
             }
-            p_ws = wsOwn;
+            p_ws = TView(wsOwn.data(), wsOwn.size());
             m_i = std::min(i + 1, m_ws.size());
             m_bLastDelimited = true;
             return true;
@@ -255,29 +296,33 @@ private:
 
     // The parts of a name of up to four are held in the reader itself: a statement is read
     // without an allocation for them.
-    WideStringView& NewPart() {
+    TView& NewPart() {
         if (m_aMoreParts.empty() && m_iParts < m_aParts.size()) return m_aParts[m_iParts++];
         return NewPartBeyondFour();
     }
-    [[gnu::noinline]] WideStringView& NewPartBeyondFour() {
+    [[gnu::noinline]] TView& NewPartBeyondFour() {
         if (m_aMoreParts.empty()) m_aMoreParts.assign(m_aParts.begin(), m_aParts.end());
         if (m_iParts == m_aMoreParts.size()) m_aMoreParts.emplace_back();
         return m_aMoreParts[m_iParts++];
     }
 
-    WideStringView m_ws;
+    using TUnit = std::remove_cvref_t<decltype(*std::declval<TView>().data())>;
+    using TOwned = std::vector<TUnit>;
+
+    TView m_ws;
     std::size_t m_i = 0;
     bool m_bLastDelimited = false;
     // The last name's parts: the first m_iParts of m_aParts, or of m_aMoreParts once a name
     // of more parts was read.
-    std::array<WideStringView, 4> m_aParts;
-    std::vector<WideStringView> m_aMoreParts;
+    std::array<TView, 4> m_aParts;
+    std::vector<TView> m_aMoreParts;
     std::size_t m_iParts = 0;
     // The parts of the last name that differ from its text (a doubled closing character
     // read as one): the first m_iOwned, each at an address of its own.
-    std::vector<std::unique_ptr<WideString>> m_aOwned;
+    std::vector<std::unique_ptr<TOwned>> m_aOwned;
     std::size_t m_iOwned = 0;
 };
+using TNameReader = TBasicNameReader<WideStringView>;
 
 // The key of a name of one to four parts (server and database are left out).
 WideString KeyOfParts(const std::vector<WideString>& p_aParts) {
@@ -375,13 +420,22 @@ WideString ModuleText(const T& p_oModule) {
 namespace {
 
 // ObjectReferenceKey into p_wsKey, whose storage is used again.
-void SetReferenceKey(WideString& p_wsKey, WideStringView p_wsOwner, WideStringView p_wsName) {
-    const WideStringView wsOwner = p_wsOwner.empty() ? WideStringView(u"dbo") : p_wsOwner;
-    p_wsKey.resize(wsOwner.size() + 1 + p_wsName.size());
+template <class TView>
+void SetReferenceKeyOf(WideString& p_wsKey, TView p_wsOwner, TView p_wsName) {
+    const WideStringView wsDefault = u"dbo";
+    p_wsKey.resize((p_wsOwner.empty() ? wsDefault.size() : p_wsOwner.size()) + 1 + p_wsName.size());
     char16_t* p = p_wsKey.data();
-    for (char16_t c : wsOwner) *p++ = KeyChar(c);
+    if (p_wsOwner.empty())
+        for (char16_t c : wsDefault) *p++ = KeyChar(c);
+    for (char16_t c : p_wsOwner) *p++ = KeyChar(c);
     *p++ = u'.';
     for (char16_t c : p_wsName) *p++ = KeyChar(c);
+}
+void SetReferenceKey(WideString& p_wsKey, WideStringView p_wsOwner, WideStringView p_wsName) {
+    SetReferenceKeyOf(p_wsKey, p_wsOwner, p_wsName);
+}
+void SetReferenceKey(WideString& p_wsKey, TByteView p_oOwner, TByteView p_oName) {
+    SetReferenceKeyOf(p_wsKey, p_oOwner, p_oName);
 }
 
 // A quick hash of a key's characters (FNV-1a), the same whether the key is written out or
@@ -671,9 +725,9 @@ enum class TEffect { Drop,
 // Reads what one statement drops, creates and uses, and hands each key to p_oSink as it is
 // found: p_oSink.Add(effect, key), the key a view valid only during the call, and
 // p_oSink.TableDropped() for a DROP TABLE.
-template <class TSink>
-void ReadStatementEffects(WideStringView p_wsStatement, TSink& p_oSink) {
-    TNameReader oReader(p_wsStatement);
+template <class TView, class TSink>
+void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
+    TBasicNameReader<TView> oReader(p_wsStatement);
     WideString wsKey;  // each key written here in turn
     auto TakeKind = [&]() {
         for (const char16_t* ws : {u"TABLE", u"VIEW", u"FUNCTION", u"PROCEDURE", u"PROC", u"TRIGGER"})
@@ -687,9 +741,9 @@ void ReadStatementEffects(WideStringView p_wsStatement, TSink& p_oSink) {
         char16_t c = 0;
         if (!oReader.ReadNext(c)) return false;
         const std::size_t n = oReader.PartCount();
-        const WideStringView* pParts = oReader.Parts();
+        const TView* pParts = oReader.Parts();
         if (n > 0 && !pParts[n - 1].empty() && pParts[n - 1][0] == u'#') return false;
-        SetReferenceKey(wsKey, n >= 2 ? pParts[n - 2] : WideStringView(), n >= 1 ? pParts[n - 1] : WideStringView());
+        SetReferenceKey(wsKey, n >= 2 ? pParts[n - 2] : TView(), n >= 1 ? pParts[n - 1] : TView());
         return true;
     };
     auto TakeName = [&](TEffect p_kEffect) {
@@ -813,9 +867,18 @@ void ReadStatementEffects(WideStringView p_wsStatement, TSink& p_oSink) {
     }
 }
 
+// ReadStatementEffectsOf the text where it is held, widened nowhere.
+template <class TSink>
+void ReadStatementEffects(TQVTextSpan p_oStatement, TSink& p_oSink) {
+    if (p_oStatement.Wide())
+        ReadStatementEffectsOf(p_oStatement.Units(), p_oSink);
+    else
+        ReadStatementEffectsOf(TByteView(p_oStatement.Bytes(), p_oStatement.size()), p_oSink);
+}
+
 }  // namespace
 
-void GetStatementEffects(WideStringView p_wsStatement, TQVStatementEffects& p_oEffects) {
+void GetStatementEffects(TQVTextSpan p_wsStatement, TQVStatementEffects& p_oEffects) {
     struct TSink {
         TQVStatementEffects& m_oInto;
         void Add(TEffect p_kEffect, WideStringView p_wsKey) {
@@ -859,7 +922,7 @@ struct TStatementKeys {
         if (k < c_iKinds) m_aOf[k].push_back(m_oKeys.Insert(p_wsKey));
     }
     void TableDropped() { m_bTableDropped = true; }
-    void Read(WideStringView p_wsStatement) {
+    void Read(TQVTextSpan p_wsStatement) {
         for (std::vector<TKeyId>& a : m_aOf) a.clear();
         m_bTableDropped = false;
         ReadStatementEffects(p_wsStatement, *this);
@@ -1265,13 +1328,12 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
         auto oExtra = std::make_unique<TQVSQLStatements>();
         bool bDone = false;
         std::int32_t i = oRebuild.m_iFirst;
-        WideString wsScratch;
         for (std::int32_t b = oRebuild.m_iFirstBatch; b < oRebuild.m_iFirstBatch + oRebuild.m_iBatches; ++b) {
             const std::int32_t iEnd = p_oSQL.GetBatch(b).LastStatementIndex();
             bool bDropsTable = false;
             for (std::int32_t j = i; j <= iEnd && !bDone; ++j) {
                 TQVStatementEffects oOne;
-                GetStatementEffects(p_oSQL.ItemView(j, wsScratch), oOne);
+                GetStatementEffects(p_oSQL.ItemText(j), oOne);
                 bDropsTable = bDropsTable || std::find(oOne.m_aDrops.begin(), oOne.m_aDrops.end(), wsTable) !=
                                                  oOne.m_aDrops.end();
             }
@@ -1348,7 +1410,6 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         const std::int32_t iBatches = p_oSQL.BatchCount();
         std::vector<std::int32_t> aEnds;  // its storage used again from group to group
         TStatementKeys oOne{oKeys};
-        WideString wsScratch;  // so is a statement's text widened
         for (std::int32_t g = 0; g < iGroups; ++g) {
             TGroup oGroup;
             oGroup.m_iFirst = p_oSQL.GetBatchGroup(g).FirstStatementIndex();
@@ -1367,7 +1428,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             // as one unit) stays whole too.
             bool bWhole = false;
             for (std::int32_t i = oGroup.m_iFirst; i <= oGroup.m_iLast; ++i) {
-                oOne.Read(p_oSQL.ItemView(i, wsScratch));
+                oOne.Read(p_oSQL.ItemText(i));
                 bWhole = bWhole || oOne.m_bTableDropped || p_oSQL.ItemText(i) == u"BEGIN TRANSACTION";
                 const TGroupEffects& e = oGroup.m_oEffects;
                 const TKeyIds aCreates = oOne.Of(TEffect::Create);

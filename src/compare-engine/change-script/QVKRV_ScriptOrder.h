@@ -157,7 +157,8 @@ struct TQVStatementEffects {
     std::vector<WideString> m_aFullTextIndexDrops;  // tables whose full-text index is dropped
     bool m_bTableDropped = false;                   // a DROP TABLE among them
 };
-void GetStatementEffects(WideStringView p_wsStatement, TQVStatementEffects& p_oEffects);
+// The statement's text as it is held: the same effects from its narrow and wide forms.
+void GetStatementEffects(TQVTextSpan p_oStatement, TQVStatementEffects& p_oEffects);
 
 // Reorders the groups of p_oSQL so that, besides the order they came in, every group that
 // creates an object follows the groups that create what it references, and every group
