@@ -135,15 +135,7 @@ void EncodePieces(const TEach& p_fEach, const TOut& p_fOut) {
         if (bAscii && !o.Wide()) {
             sChunk.append(reinterpret_cast<const char*>(o.Bytes()), o.size());
         } else {
-            for (std::size_t i = 0; i < o.size(); ++i) {
-                const char16_t c = o[i];
-                if (c < 0x80) {
-                    sChunk.push_back(static_cast<char>(c));
-                } else {
-                    sChunk.push_back(static_cast<char>(0xC0 | (c >> 6)));
-                    sChunk.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-                }
-            }
+            for (std::size_t i = 0; i < o.size(); ++i) AppendUtf8(sChunk, o[i]);
         }
         FlushFull();
     });

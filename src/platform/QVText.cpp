@@ -59,6 +59,8 @@ char16_t Lookup(const casetables::CasePair* p_pTable, std::size_t p_iCount, char
     return p_c;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& p_sOut, char32_t p_c) {
     if (p_c < 0x80) {
         p_sOut.push_back(static_cast<char>(p_c));
@@ -76,6 +78,8 @@ void AppendUtf8(std::string& p_sOut, char32_t p_c) {
         p_sOut.push_back(static_cast<char>(0x80 | (p_c & 0x3F)));
     }
 }
+
+namespace {
 
 void AppendUtf16(WideString& p_wsOut, char32_t p_c) {
     if (p_c < 0x10000) {

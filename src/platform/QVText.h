@@ -16,6 +16,8 @@ using WideStringView = std::u16string_view;
 WideString Utf8ToWide(std::string_view p_sText);
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string WideToUtf8(WideStringView p_wsText);
+// The UTF-8 bytes of one character appended to p_sOut.
+void AppendUtf8(std::string& p_sOut, char32_t p_c);
 
 // Windows-1252 to UTF-16. The five bytes the code page leaves undefined (81 8D 8F 90 9D)
 // map to the control characters of the same value, so every byte round-trips.
