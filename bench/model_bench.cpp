@@ -1,9 +1,9 @@
 // Memory the schema model holds after reading one generated batch script (the script of
 // qv_batch_bench): heap bytes in use after the read against before it, per byte of script,
 // with the counts of the main objects and the sizes of their classes, to see where the bytes
-// go. Run it by hand; it asserts nothing. Arguments: the script size in MB (default 20), and
-// "--keep" to end the program without freeing the model, so that a heap profiler lists what
-// the model holds as never freed.
+// go. Run it by hand; it asserts nothing. Arguments: the script size in MB (default 20), or
+// the path of a script to read instead, and "--keep" to end the program without freeing the
+// model, so that a heap profiler lists what the model holds as never freed.
 #include <dlfcn.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -36,6 +36,26 @@ std::size_t HeapInUse() {
     return oInfo.uordblks + oInfo.hblkhd;
 }
 
+// Blocks allocated so far (jemalloc's count of small and large allocations over all its
+// arenas), 0 when the program runs on another heap.
+std::uint64_t AllocationCount() {
+    using TMallctl = int (*)(const char*, void*, size_t*, void*, size_t);
+    auto pMallctl = reinterpret_cast<TMallctl>(dlsym(RTLD_DEFAULT, "mallctl"));
+    if (pMallctl == nullptr)
+        return 0;
+    std::uint64_t iEpoch = 1;
+    std::size_t iSize = sizeof(iEpoch);
+    pMallctl("epoch", &iEpoch, &iSize, &iEpoch, iSize);
+    std::uint64_t iTotal = 0;
+    for (const char* sName : {"stats.arenas.4096.small.nmalloc", "stats.arenas.4096.large.nmalloc"}) {
+        std::uint64_t iCount = 0;
+        iSize = sizeof(iCount);
+        if (pMallctl(sName, &iCount, &iSize, nullptr, 0) == 0)
+            iTotal += iCount;
+    }
+    return iTotal;
+}
+
 void PrintSize(const char* p_sClass, std::size_t p_iSize) { std::printf("  sizeof %-28s %5zu\n", p_sClass, p_iSize); }
 
 }  // namespace
@@ -43,22 +63,31 @@ void PrintSize(const char* p_sClass, std::size_t p_iSize) { std::printf("  sizeo
 int main(int argc, char** argv) {
     double dMb = 20.0;
     bool bKeep = false;
+    std::filesystem::path oGiven;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--keep") == 0)
             bKeep = true;
+        else if (std::filesystem::is_regular_file(argv[i]))
+            oGiven = argv[i];
         else
             dMb = std::atof(argv[i]);
     }
-    const std::filesystem::path oFile = std::filesystem::temp_directory_path() /
-                                        ("qv_model_bench_" + std::to_string(getpid()) + ".sql");
-    const auto iBytes = qv_bench::GenerateBatchScript(oFile.string(), static_cast<std::uintmax_t>(dMb * 1024 * 1024), true);
+    const std::filesystem::path oFile =
+        !oGiven.empty() ? oGiven
+                        : std::filesystem::temp_directory_path() / ("qv_model_bench_" + std::to_string(getpid()) + ".sql");
+    const auto iBytes = !oGiven.empty() ? std::filesystem::file_size(oGiven)
+                                        : qv_bench::GenerateBatchScript(
+                                              oFile.string(), static_cast<std::uintmax_t>(dMb * 1024 * 1024), true);
 
     qv::InstallDBSQLParserFactory();
     auto* pDB = new qv::TDBStructure;
     const std::size_t iBefore = HeapInUse();
+    const std::uint64_t iAllocationsBefore = AllocationCount();
     pDB->LoadSQL(qv::Utf8ToWide(oFile.string()), {}, {}, {}, false);
     const std::size_t iAfter = HeapInUse();
-    std::filesystem::remove(oFile);
+    const std::uint64_t iAllocations = AllocationCount() - iAllocationsBefore;
+    if (oGiven.empty())
+        std::filesystem::remove(oFile);
 
     std::size_t iColumns = 0, iConstraints = 0, iParams = 0;
     for (const auto& oTable : pDB->Tables()) {
@@ -71,6 +100,7 @@ int main(int argc, char** argv) {
     std::printf("script   %10ju bytes\n", iBytes);
     std::printf("model    %10.0f bytes held after reading, %.2f per script byte\n", dHeld,
                 dHeld / static_cast<double>(iBytes));
+    std::printf("blocks   %10ju allocated while reading\n", static_cast<std::uintmax_t>(iAllocations));
     std::printf("objects  %d operations, %zu tables, %zu columns, %zu constraints, %zu procedures, %zu parameters\n",
                 pDB->GetOperationCount(), pDB->Tables().size(), iColumns, iConstraints, pDB->StoredProcs().size(),
                 iParams);

@@ -233,7 +233,8 @@ void TScriptOperation::CompareWide(TScriptOperation* p_oScriptOp, bool p_bTreatA
     p_bError = false;
     p_wsErrorMessage.clear();
     p_oCompareItem.SetNodeType(GetNodeType(*this));
-    // The node shows the object part of the operation's name, in the name's own copy.
+    // The node shows the object part of the operation's name: the name's own text, which the
+    // structures keep for longer than the tree.
     static const TQVTextHandle s_oNoName(u"N/A");
     p_oCompareItem.SetItemNameText(SQLObjectName() != nullptr ? SQLObjectName()->ObjectNameText() : s_oNoName);
 

@@ -79,10 +79,9 @@ std::shared_ptr<TQVSQLObjectName> TQVSQLObjectName::CopyShared() const {
 void TQVSQLObjectName::Assign(const TQVSQLObjectName* p_oSQLObjectName) {
     if (p_oSQLObjectName == nullptr || p_oSQLObjectName == this)
         return;
-    m_oSimpleName = p_oSQLObjectName->m_oSimpleName;
-    m_oPlace = p_oSQLObjectName->m_oPlace;
+    m_oRareParts = p_oSQLObjectName->m_oRareParts;
     m_oOwnerName = p_oSQLObjectName->m_oOwnerName;
-    m_oObjectName = p_oSQLObjectName->m_oObjectName;
+    m_wsObjectName = p_oSQLObjectName->m_wsObjectName;
     NoteKeyChange();
 }
 
@@ -130,22 +129,22 @@ bool TQVSQLObjectName::OwnerEqual(const TQVSQLObjectName* p_oSQLObjectName) cons
 bool TQVSQLObjectName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const {
     if (p_oSQLObjectName == nullptr)
         return false;
-    if (!m_oSimpleName.Get().empty())
-        return SameText(m_oSimpleName.Get(), p_oSQLObjectName->m_oSimpleName.Get());
+    if (!SimpleNameAsWideString().empty())
+        return SameText(SimpleNameAsWideString(), p_oSQLObjectName->SimpleNameAsWideString());
     if (OwnerEqual(p_oSQLObjectName))
-        return SameText(m_oObjectName.Get(), p_oSQLObjectName->m_oObjectName.Get());
+        return SameText(m_wsObjectName, p_oSQLObjectName->m_wsObjectName);
     return false;
 }
 
 WideString TQVSQLObjectName::AsFullObjectNameWide(bool p_bOmitDboOwner) const {
-    if (!m_oSimpleName.Get().empty())
-        return m_oSimpleName.Get();
+    if (!SimpleNameAsWideString().empty())
+        return SimpleNameAsWideString();
     const bool l_bQualified = !DBNameAsWideString().empty() || !ServerNameAsWideString().empty();
     // The omit flag drops any owner, not only dbo: a view compares its table references
     // with the bare name of its common table expression this way.
     if (p_bOmitDboOwner && !l_bQualified)
-        return m_oObjectName.Get();
-    WideString l_wsResult = (m_oOwnerName.Get().empty() ? WideString(u"dbo") : m_oOwnerName.Get()) + u'.' + m_oObjectName.Get();
+        return m_wsObjectName;
+    WideString l_wsResult = (m_oOwnerName.Get().empty() ? WideString(u"dbo") : m_oOwnerName.Get()) + u'.' + m_wsObjectName;
     if (l_bQualified)
         l_wsResult = DBNameAsWideString() + u'.' + l_wsResult;
     if (!ServerNameAsWideString().empty())
@@ -162,10 +161,10 @@ WideString TQVSQLObjectName::AsFullObjectNameWide(TSQLScripterBase* p_oSQLScript
             return WideString();
         return p_oSQLScripter->QuotedObjectNameWide(p_wsPart, p_bQuoteOnlyWhenRequired);
     };
-    if (!m_oSimpleName.Get().empty())
-        return l_Quote(m_oSimpleName.Get());
+    if (!SimpleNameAsWideString().empty())
+        return l_Quote(SimpleNameAsWideString());
     const bool l_bQualified = !DBNameAsWideString().empty() || !ServerNameAsWideString().empty();
-    WideString l_wsResult = l_Quote(m_oObjectName.Get());
+    WideString l_wsResult = l_Quote(m_wsObjectName);
     bool l_bWriteOwner = !m_oOwnerName.Get().empty() && !(p_bOmitDboOwner && IsOwnerDBO());
     if (l_bQualified)
         l_bWriteOwner = true;
@@ -199,7 +198,7 @@ void TQVSQLColumnName::Assign(const TQVSQLObjectName* p_oSQLObjectName) {
 
 bool TQVSQLColumnName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const {
     const auto* l_oColumn = dynamic_cast<const TQVSQLColumnName*>(p_oSQLObjectName);
-    return l_oColumn != nullptr && m_oObjectName.Get() == l_oColumn->m_oObjectName.Get() &&
+    return l_oColumn != nullptr && m_wsObjectName == l_oColumn->m_wsObjectName &&
            m_wsColumnName == l_oColumn->m_wsColumnName;
 }
 

@@ -45,7 +45,7 @@ class TQVSQLObjectName {
 public:
     TQVSQLObjectName() = default;
     // Object part set, the others empty (CreateObjectName).
-    explicit TQVSQLObjectName(const WideString& p_wsObjectName) : m_oObjectName(p_wsObjectName) {}
+    explicit TQVSQLObjectName(const WideString& p_wsObjectName) : m_wsObjectName(p_wsObjectName) {}
     static std::unique_ptr<TQVSQLObjectName> CreateObjectName(const WideString& p_wsObjectName);
     virtual ~TQVSQLObjectName();
     TQVSQLObjectName& operator=(const TQVSQLObjectName&) = delete;
@@ -59,31 +59,31 @@ public:
     // Both owners empty-or-dbo, else the owners compared ignoring case.
     virtual bool OwnerEqual(const TQVSQLObjectName* p_oSQLObjectName) const;
 
-    const WideString& SimpleNameAsWideString() const { return m_oSimpleName.Get(); }
+    const WideString& SimpleNameAsWideString() const { return m_oRareParts.Get().m_wsSimpleName; }
     void SetSimpleNameAsWideString(const WideString& p_ws) {
-        m_oSimpleName.Set(p_ws);
+        m_oRareParts.ChangeTo(p_ws, [&](TRareParts& p_oParts) { p_oParts.m_wsSimpleName = p_ws; });
         NoteKeyChange();
     }
-    const WideString& ServerNameAsWideString() const { return m_oPlace.Get().m_wsServerName; }
+    const WideString& ServerNameAsWideString() const { return m_oRareParts.Get().m_wsServerName; }
     void SetServerNameAsWideString(const WideString& p_ws) {
-        m_oPlace.ChangeTo(p_ws, [&](TPlace& p_oPlace) { p_oPlace.m_wsServerName = p_ws; });
+        m_oRareParts.ChangeTo(p_ws, [&](TRareParts& p_oParts) { p_oParts.m_wsServerName = p_ws; });
     }
-    const WideString& DBNameAsWideString() const { return m_oPlace.Get().m_wsDBName; }
+    const WideString& DBNameAsWideString() const { return m_oRareParts.Get().m_wsDBName; }
     void SetDBNameAsWideString(const WideString& p_ws) {
-        m_oPlace.ChangeTo(p_ws, [&](TPlace& p_oPlace) { p_oPlace.m_wsDBName = p_ws; });
+        m_oRareParts.ChangeTo(p_ws, [&](TRareParts& p_oParts) { p_oParts.m_wsDBName = p_ws; });
     }
     const WideString& OwnerNameAsWideString() const { return m_oOwnerName.Get(); }
     // The owner and object parts by value: a part the reader has just made is moved in. A
     // reference to a part read before holds only until the part is set again.
     void SetOwnerNameAsWideString(WideString p_ws) { m_oOwnerName = OwnerText(std::move(p_ws)); }
-    const WideString& ObjectNameAsWideString() const { return m_oObjectName.Get(); }
+    const WideString& ObjectNameAsWideString() const { return m_wsObjectName; }
     void SetObjectNameAsWideString(WideString p_ws) {
-        m_oObjectName = TQVTextHandle(std::move(p_ws));
+        m_wsObjectName = std::move(p_ws);
         NoteKeyChange();
     }
-    // The object part as a shared text: a node of the comparison's tree that shows the name
-    // holds the same copy.
-    const TQVTextHandle& ObjectNameText() const { return m_oObjectName; }
+    // The object part as a handle to this name's own text, no copy: for a holder (a node of
+    // the comparison's tree) that the name outlives unchanged.
+    TQVTextHandle ObjectNameText() const { return TQVTextHandle::Kept(m_wsObjectName); }
 
     // Unquoted full name; an empty owner prints as dbo. With p_bOmitDboOwner and neither
     // database nor server, the object part alone (whatever the owner).
@@ -136,18 +136,21 @@ protected:
     };
     TIndexedFlag m_oIndexed;
 
-    TQVRareText m_oSimpleName;  // most names in a script have no simple name, server or database part
-    struct TPlace {
+    // Most names in a script have no simple name, server or database part: one pointer.
+    struct TRareParts {
+        WideString m_wsSimpleName;
         WideString m_wsServerName;
         WideString m_wsDBName;
-        bool Unset() const { return m_wsServerName.empty() && m_wsDBName.empty(); }
+        bool Unset() const { return m_wsSimpleName.empty() && m_wsServerName.empty() && m_wsDBName.empty(); }
     };
-    TQVRareGroup<TPlace> m_oPlace;
-    // The owner and object parts, shared by the copies of a name; nearly every owner of a
-    // script is dbo, which all names hold in one copy.
+    TQVRareGroup<TRareParts> m_oRareParts;
+    // The owner part, shared by the copies of a name; nearly every owner of a script is dbo,
+    // which all names hold in one copy.
     static TQVTextHandle OwnerText(WideString p_wsOwner);
     TQVTextHandle m_oOwnerName;
-    TQVTextHandle m_oObjectName;
+    // The object part, in the name itself: one block (none for a short name) rather than
+    // a shared block and the text it holds.
+    WideString m_wsObjectName;
 };
 
 // An object name with a column; equal only to another column name with exactly equal

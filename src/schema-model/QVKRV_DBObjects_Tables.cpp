@@ -381,7 +381,9 @@ TQVSQLField::TOther::TOther(const TOther& p_oOther)
     : m_oWorkingDefaultValue(p_oOther.m_oWorkingDefaultValue ? std::make_unique<Variant>(*p_oOther.m_oWorkingDefaultValue)
                                                              : nullptr),
       m_oCollateType(p_oOther.m_oCollateType),
-      m_wsClauses(p_oOther.m_wsClauses) {
+      m_wsClauses(p_oOther.m_wsClauses),
+      m_oIdentitySeed(p_oOther.m_oIdentitySeed),
+      m_oIdentityIncrement(p_oOther.m_oIdentityIncrement) {
     if (p_oOther.m_oComputedFieldDefn) {
         m_oComputedFieldDefn = std::make_unique<TQVComputedColumnDefn>();
         m_oComputedFieldDefn->Assign(p_oOther.m_oComputedFieldDefn.get());
@@ -399,7 +401,6 @@ void TQVSQLField::CopyFieldFields(const TQVSQLField& p_oSource) {
     m_bNotForReplication = p_oSource.m_bNotForReplication;
     m_bFileStream = p_oSource.m_bFileStream;
     m_bPrimaryKey = p_oSource.m_bPrimaryKey;
-    m_oIdentity = p_oSource.m_oIdentity;
     m_oDefault = p_oSource.m_oDefault;
     m_oOther = p_oSource.m_oOther;
 }
@@ -776,7 +777,7 @@ TQVSQLAliasedTableRef::~TQVSQLAliasedTableRef() = default;
 void TQVSQLAliasedTableRef::Assign(const TQVSQLAliasedTableRef* p_oAliasedTableRef) {
     if (p_oAliasedTableRef == nullptr || p_oAliasedTableRef == this)
         return;
-    m_sAlias = p_oAliasedTableRef->m_sAlias;
+    m_oAlias = p_oAliasedTableRef->m_oAlias;
     m_oTableObjectName.Assign(&p_oAliasedTableRef->m_oTableObjectName);
 }
 

@@ -148,13 +148,12 @@ protected:
     TQVSQLType(const TQVSQLType&) = default;
     void CopyTypeFields(const TQVSQLType& p_oSource);
 
+    // In this order the record leaves no room unused before its pointer, and a column's own
+    // small fields take the room after its last.
     bool m_bMaxSize = false;
-    int m_iSize = 0;
-    int m_iScale = 0;
-    int m_iPrecision = 0;
-    int m_iIndex = 0;
     TQVSQLVarType m_kFieldType = dbftUnknownOrUDDT;
     TQVSQLXmlFieldType m_kXmlFieldType = xtNone;
+    int m_iSize = 0;
     // Set only for user-named types, typed XML and computed columns; the names of user types
     // repeat from column to column.
     struct TTypeTexts {
@@ -164,6 +163,9 @@ protected:
         bool Unset() const { return m_oType.Empty() && m_oOwner.Empty() && m_oXmlSchemaCollection.Get().empty(); }
     };
     TQVRareGroup<TTypeTexts> m_oTexts;
+    int m_iScale = 0;
+    int m_iPrecision = 0;
+    int m_iIndex = 0;
 };
 
 // A table column. A new column has Null defaults, every flag false, NullType dbntNone, an
@@ -180,13 +182,13 @@ public:
     void SetIdentity(bool p_b) { m_bIdentity = p_b; }
     // IDENTITY (seed, increment) as written; both empty when the script gave none (the
     // server then uses 1, 1). Kept as text so that any numeric seed survives unchanged.
-    const WideString& IdentitySeed() const { return m_oIdentity.Get().m_wsSeed; }
+    const WideString& IdentitySeed() const { return m_oOther.Get().m_oIdentitySeed.Get(); }
     void SetIdentitySeed(const WideString& p_ws) {
-        m_oIdentity.ChangeTo(p_ws, [&](TIdentity& p_oIdentity) { p_oIdentity.m_wsSeed = p_ws; });
+        m_oOther.ChangeTo(p_ws, [&](TOther& p_oOther) { p_oOther.m_oIdentitySeed.Set(p_ws); });
     }
-    const WideString& IdentityIncrement() const { return m_oIdentity.Get().m_wsIncrement; }
+    const WideString& IdentityIncrement() const { return m_oOther.Get().m_oIdentityIncrement.Get(); }
     void SetIdentityIncrement(const WideString& p_ws) {
-        m_oIdentity.ChangeTo(p_ws, [&](TIdentity& p_oIdentity) { p_oIdentity.m_wsIncrement = p_ws; });
+        m_oOther.ChangeTo(p_ws, [&](TOther& p_oOther) { p_oOther.m_oIdentityIncrement.Set(p_ws); });
     }
     bool RowGuidCol() const { return m_bRowGuidCol; }
     void SetRowGuidCol(bool p_b) { m_bRowGuidCol = p_b; }
@@ -271,11 +273,6 @@ protected:
     TQVSQLNullType m_kNullType = dbntNone;
     TQVFieldPersistType m_kComputedValuePersisted = fptNone;
     // Made when first set: most columns of a large schema have none of these.
-    struct TIdentity {
-        WideString m_wsSeed;
-        WideString m_wsIncrement;
-        bool Unset() const { return m_wsSeed.empty() && m_wsIncrement.empty(); }
-    };
     struct TDefault {
         Variant m_vValue = Variant::OfKind(varNull);
         WideString m_wsName;
@@ -291,14 +288,20 @@ protected:
         std::unique_ptr<TQVComputedColumnDefn> m_oComputedFieldDefn;  // only for a computed definition
         TQVRepeatedText m_oCollateType;                               // the columns of a script mostly name one or two
         WideString m_wsClauses;
+        // IDENTITY (seed, increment): nearly always the same few texts (1, 1).
+        TQVRepeatedText m_oIdentitySeed;
+        TQVRepeatedText m_oIdentityIncrement;
         bool Unset() const {
-            return !m_oWorkingDefaultValue && !m_oComputedFieldDefn && m_oCollateType.Empty() && m_wsClauses.empty();
+            return !m_oWorkingDefaultValue && !m_oComputedFieldDefn && m_oCollateType.Empty() && m_wsClauses.empty() &&
+                   m_oIdentitySeed.Empty() && m_oIdentityIncrement.Empty();
         }
     };
-    TQVRareGroup<TIdentity> m_oIdentity;
     TQVRareGroup<TDefault> m_oDefault;
     TQVRareGroup<TOther> m_oOther;
 };
+
+// A schema holds a record for each of its columns.
+static_assert(sizeof(TQVSQLField) <= 12 * sizeof(void*));
 
 class TQVSQLTable;
 
@@ -500,15 +503,15 @@ public:
     virtual void Assign(const TQVSQLAliasedTableRef* p_oAliasedTableRef);
 
     TQVSQLObjectName* TableObjectName() const { return &m_oTableObjectName; }
-    const WideString& Alias() const { return m_sAlias; }
-    void SetAlias(const WideString& p_ws) { m_sAlias = p_ws; }
+    const WideString& Alias() const { return m_oAlias.Get(); }
+    void SetAlias(const WideString& p_ws) { m_oAlias.Set(p_ws); }
     // The name printed with the omit-owner flag equals the text ignoring case.
     bool MatchesCTEName(const WideString& p_wsName) const;
 
 private:
     // Part of the reference: a view's query names many tables.
     mutable TQVSQLObjectName m_oTableObjectName;
-    WideString m_sAlias;
+    TQVRepeatedText m_oAlias;  // the queries of a script mostly use a few aliases over and over
 };
 
 using TQVSQLAliasedTableRefList = std::vector<std::unique_ptr<TQVSQLAliasedTableRef>>;

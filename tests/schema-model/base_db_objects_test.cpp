@@ -117,6 +117,61 @@ TEST(ObjectNameTest, PartsSetOnACopyLeaveTheOriginal) {
     EXPECT_TRUE(l_oB->IsOwnerDBO());
 }
 
+// The object part lives in the name itself and the simple, server and database parts in one
+// group made when first set: every part reads back as set, whatever its length or
+// characters, in the name and in each kind of copy once the original is gone, and the
+// handle to the object part refers to the name's own text.
+TEST(ObjectNameTest, PartsOfEveryLengthReadBackInTheNameAndItsCopies) {
+    const WideString l_wsLong(300, u'x');
+    const WideString l_awsTexts[] = {u"", u"T", u"Orders7", u"OrderDetailsArchive", l_wsLong,
+                                     u"Bestellpositionen_\u00e4\u00f6\u00fc", u"\u8ba2\u5355",
+                                     u"a\U0001F600b"};
+    for (const WideString& l_wsText : l_awsTexts) {
+        auto l_oOriginal = Name(u"sales", l_wsText, l_wsText, l_wsText);
+        l_oOriginal->SetSimpleNameAsWideString(l_wsText);
+        auto l_oAssigned = std::make_unique<TQVSQLObjectName>();
+        l_oAssigned->Assign(l_oOriginal.get());
+        const std::shared_ptr<TQVSQLObjectName> l_aoCopies[] = {
+            l_oOriginal->CopyShared(), std::shared_ptr<TQVSQLObjectName>(l_oOriginal->CopyCreate()),
+            std::shared_ptr<TQVSQLObjectName>(std::move(l_oAssigned))};
+        const TQVTextHandle l_oText = l_oOriginal->ObjectNameText();
+        EXPECT_EQ(l_oText.IsEmpty(), l_wsText.empty());
+        if (!l_wsText.empty()) {
+            EXPECT_TRUE(l_oText.IsKept());
+            EXPECT_EQ(&l_oText.Get(), &l_oOriginal->ObjectNameAsWideString());
+        }
+        l_oOriginal.reset();
+        for (const auto& l_oCopy : l_aoCopies) {
+            EXPECT_EQ(l_oCopy->ObjectNameAsWideString(), l_wsText);
+            EXPECT_EQ(l_oCopy->ObjectNameText().Get(), l_wsText);
+            EXPECT_EQ(l_oCopy->SimpleNameAsWideString(), l_wsText);
+            EXPECT_EQ(l_oCopy->DBNameAsWideString(), l_wsText);
+            EXPECT_EQ(l_oCopy->ServerNameAsWideString(), l_wsText);
+            EXPECT_EQ(l_oCopy->OwnerNameAsWideString(), u"sales");
+        }
+    }
+}
+
+// Clearing one of the rare parts leaves the others; clearing all of them leaves a name that
+// reads and compares as one that never had them.
+TEST(ObjectNameTest, RarePartsAreClearedOneByOne) {
+    auto l_oName = Name(u"", u"T", u"db", u"srv");
+    l_oName->SetSimpleNameAsWideString(u"Whole");
+    l_oName->SetSimpleNameAsWideString(u"");
+    EXPECT_EQ(l_oName->SimpleNameAsWideString(), u"");
+    EXPECT_EQ(l_oName->AsFullObjectNameWide(), u"srv.db.dbo.T");
+    l_oName->SetServerNameAsWideString(u"");
+    EXPECT_EQ(l_oName->DBNameAsWideString(), u"db");
+    EXPECT_EQ(l_oName->AsFullObjectNameWide(), u"db.dbo.T");
+    l_oName->SetDBNameAsWideString(u"");
+    EXPECT_EQ(l_oName->AsFullObjectNameWide(), u"dbo.T");
+    EXPECT_TRUE(l_oName->Equals(Name(u"dbo", u"T").get()));
+    // Set again from its own text, a part keeps it.
+    l_oName->SetDBNameAsWideString(u"db2");
+    l_oName->SetDBNameAsWideString(l_oName->DBNameAsWideString());
+    EXPECT_EQ(l_oName->DBNameAsWideString(), u"db2");
+}
+
 TEST(ObjectNameTest, ColumnNameEqualityIsExactAndNeedsAColumnName) {
     TQVSQLColumnName l_oA;
     l_oA.SetObjectNameAsWideString(u"T");

@@ -1,6 +1,8 @@
 // Data types, columns, tables and views, and the printing of default values.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "QVKRV_DBObjects.h"
 #include "QVSQLScripter.h"
 #include "QVSQLUtil_Names.h"
@@ -372,6 +374,41 @@ TEST(TableTest, RarePartsAreSetCopiedAndCleared) {
     EXPECT_EQ(l_oCopy->TextImageDeviceAsWideString(), u"");
 }
 
+// The IDENTITY texts share one group with a column's other rare parts: each part is cleared
+// alone, leaving the others, a copy keeps them all after the source is freed, and with every
+// part cleared the column reads as one that never had them.
+TEST(ColumnTest, IdentityTextsShareTheRarePartsGroup) {
+    struct TPart {
+        const char* m_sName;
+        void (TQVSQLField::*m_pSet)(const WideString&);
+        const WideString& (TQVSQLField::*m_pGet)() const;
+        WideString m_wsValue;
+    };
+    const TPart l_aParts[] = {
+        {"seed", &TQVSQLField::SetIdentitySeed, &TQVSQLField::IdentitySeed, u"1000000000000"},
+        {"increment", &TQVSQLField::SetIdentityIncrement, &TQVSQLField::IdentityIncrement, u"1"},
+        {"collation", &TQVSQLField::SetCollateTypeAsWideString, &TQVSQLField::CollateTypeAsWideString,
+         u"Latin1_General_CI_AS"},
+        {"clauses", &TQVSQLField::SetColumnClausesText, &TQVSQLField::ColumnClausesText, u"SPARSE"},
+    };
+    for (const TPart& l_oCleared : l_aParts) {
+        auto l_oSource = Column(u"Id");
+        for (const TPart& l_oPart : l_aParts)
+            (l_oSource.get()->*l_oPart.m_pSet)(l_oPart.m_wsValue);
+        (l_oSource.get()->*l_oCleared.m_pSet)(u"");
+        const auto l_oCopy = l_oSource->CopyCreate();
+        l_oSource.reset();
+        for (const TPart& l_oPart : l_aParts)
+            EXPECT_EQ((l_oCopy.get()->*l_oPart.m_pGet)(), &l_oPart == &l_oCleared ? u"" : l_oPart.m_wsValue)
+                << l_oPart.m_sName << " with " << l_oCleared.m_sName << " cleared";
+        for (const TPart& l_oPart : l_aParts)
+            (l_oCopy.get()->*l_oPart.m_pSet)(u"");
+        for (const TPart& l_oPart : l_aParts)
+            EXPECT_EQ((l_oCopy.get()->*l_oPart.m_pGet)(), u"") << l_oPart.m_sName;
+        EXPECT_EQ(l_oCopy->ComputedFieldDefn().ColumnDefText(), u"");
+    }
+}
+
 TEST(TableTypeTest, CopyAndEquality) {
     TQVSQLTableType l_oType;
     EXPECT_EQ(l_oType.FieldType(), dbftTable);
@@ -435,6 +472,29 @@ TEST(ViewTest, CopyKeepsReferencesOptionsAndCTE) {
 
 // A view without a common table expression, assigned over one with, leaves none behind: its
 // name no longer keeps references out, and a copy of it has none either.
+// Aliases that repeat from reference to reference share a text: each reference still reads
+// its own alias, after the others are given other aliases or freed, and in a copy.
+TEST(ViewTest, EachTableReferenceKeepsItsOwnAlias) {
+    const WideString l_awsAliases[] = {u"t", u"v", u"", u"t", u"w", u"v", WideString(40, u'a'), u"\u00e4", u"t"};
+    std::vector<std::unique_ptr<TQVSQLAliasedTableRef>> l_aoRefs;
+    for (const WideString& l_wsAlias : l_awsAliases) {
+        l_aoRefs.push_back(Ref(u"dbo", u"Orders"));
+        l_aoRefs.back()->SetAlias(l_wsAlias);
+    }
+    l_aoRefs[1]->SetAlias(u"x");
+    TQVSQLAliasedTableRef l_oCopy;
+    l_oCopy.Assign(l_aoRefs[6].get());
+    l_aoRefs[6].reset();
+    EXPECT_EQ(l_oCopy.Alias(), WideString(40, u'a'));
+    EXPECT_EQ(l_oCopy.TableObjectName()->ObjectNameAsWideString(), u"Orders");
+    for (std::size_t i = 0; i < l_aoRefs.size(); ++i)
+        if (l_aoRefs[i]) {
+            EXPECT_EQ(l_aoRefs[i]->Alias(), i == 1 ? WideString(u"x") : l_awsAliases[i]) << i;
+        }
+    l_oCopy.SetAlias(u"");
+    EXPECT_EQ(l_oCopy.Alias(), u"");
+}
+
 TEST(ViewTest, AssignOfAViewWithoutCTEClearsIt) {
     TQVSQLView l_oView;
     l_oView.EditCTE().SetName(u"Recent");
