@@ -89,6 +89,23 @@ bool TakesCollation(TQVSQLVarType p_kType) {
     }
 }
 
+// A whole number that fits in 64 bits, with or without a sign. A seed or an increment is
+// mostly a few digits, which need no conversion to tell.
+bool IsIntegerText(WideStringView p_wsText) {
+    const size_t iFirstDigit = !p_wsText.empty() && (p_wsText[0] == u'-' || p_wsText[0] == u'+') ? 1 : 0;
+    const size_t iDigits = p_wsText.size() - iFirstDigit;
+    if (iDigits == 0)
+        return false;
+    if (iDigits > 18) {
+        long long iValue = 0;
+        return TryWideToInt(p_wsText, iValue);
+    }
+    for (size_t i = iFirstDigit; i < p_wsText.size(); ++i)
+        if (p_wsText[i] < u'0' || p_wsText[i] > u'9')
+            return false;
+    return true;
+}
+
 TQVSQLConstraintWithOption WithOptionForWord(const WideString& p_wsWord) {
     struct TEntry {
         TQVKeyword m_kWord;
@@ -240,15 +257,14 @@ void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause) {
     };
     if (SkipIfOperator(u'(')) {
         WideString wsSeed = ReadNumber();
-        long long iValue = 0;
-        if (TryWideToInt(wsSeed, iValue))
-            p_oClause.m_wsSeed = wsSeed;
+        if (IsIntegerText(wsSeed))
+            p_oClause.m_wsSeed = std::move(wsSeed);
         else
             LogParse(pmIdentitySeedExpectedFoundInstead, wsSeed);
         SkipWideToken();  // ","
         WideString wsIncrement = ReadNumber();
-        if (TryWideToInt(wsIncrement, iValue))
-            p_oClause.m_wsIncrement = wsIncrement;
+        if (IsIntegerText(wsIncrement))
+            p_oClause.m_wsIncrement = std::move(wsIncrement);
         else
             LogParse(pmIdentitySeedIncrementExpectedFoundInstead, wsIncrement);
         if (GetToken() != u")"sv)

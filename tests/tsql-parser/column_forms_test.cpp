@@ -271,7 +271,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "@d: type=Integer kind=16 size=0 p=0 s=0 default=<null> access=1\n"},
         FormCase{"CREATE TABLE T (\n  a int\n    -- the next clause\n    NOT NULL\n    /* and its default */\n    DEFAULT 0,\n  b nvarchar\n  (\n  20\n  )\n  COLLATE\n  Latin1_General_CI_AS\n)\nGO\n",
                  "a: type=Integer kind=16 size=0 p=0 s=0 null=1 default=0 name= unnamed\n"
-                 "b: type=NVarChar kind=4 size=20 p=0 s=0 null=0 collate=Latin1_General_CI_AS\n"}));
+                 "b: type=NVarChar kind=4 size=20 p=0 s=0 null=0 collate=Latin1_General_CI_AS\n"},
+        FormCase{"CREATE TABLE T (a bigint IDENTITY(9223372036854775807, +1), b bigint IDENTITY(-9223372036854775808, -1) NOT NULL)\nGO\n",
+                 "a: type=BigInt kind=17 size=0 p=0 s=0 null=1 identity(9223372036854775807,+1)\n"
+                 "b: type=BigInt kind=17 size=0 p=0 s=0 null=1 identity(-9223372036854775808,-1)\n"},
+        FormCase{"CREATE TABLE T (a bigint IDENTITY(9223372036854775808, 1), b int)\nGO\n",
+                 "a: type=BigInt kind=17 size=0 p=0 s=0 null=1 identity(,1)\n"
+                 "b: type=Integer kind=16 size=0 p=0 s=0 null=0\n"
+                 "message: Parse Error: \"IDENTITY <seed> EXPECTED, \"9223372036854775808\" FOUND INSTEAD\" (line: 1)\n"
+                 "message: Parse Error: \"TABLE dbo.T NOT READ WHOLE, LEFT OUT OF CHANGE SCRIPTS: IDENTITY <seed> EXPECTED, \"9223372036854775808\" FOUND INSTEAD\" (line: 2)\n"},
+        FormCase{"CREATE TABLE T (a numeric(20) IDENTITY(123456789012345678, 1), b numeric(20) IDENTITY(12345678901234567890, 1))\nGO\n",
+                 "a: type=Numeric kind=11 size=0 p=20 s=0 null=1 identity(123456789012345678,1)\n"
+                 "b: type=Numeric kind=11 size=0 p=20 s=0 null=1 identity(,1)\n"
+                 "message: Parse Error: \"IDENTITY <seed> EXPECTED, \"12345678901234567890\" FOUND INSTEAD\" (line: 1)\n"
+                 "message: Parse Error: \"TABLE dbo.T NOT READ WHOLE, LEFT OUT OF CHANGE SCRIPTS: IDENTITY <seed> EXPECTED, \"12345678901234567890\" FOUND INSTEAD\" (line: 2)\n"},
+        FormCase{"CREATE TABLE T (a int IDENTITY(1.5, 1), b int IDENTITY(+7, 2e1), c int)\nGO\n",
+                 "a: type=Integer kind=16 size=0 p=0 s=0 null=1 identity(1,5)\n"
+                 "message: Parse Error: \"IDENTITY (<seed>,<increment> \")\" not found\" (line: 1)\n"
+                 "message: Parse Error: \"EITHER \",\" OR \")\" EXPECTED IN CREATE TABLE, \"1\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION\" (line: 1)\n"
+                 "message: Parse Error: \"TABLE dbo.T NOT READ WHOLE, LEFT OUT OF CHANGE SCRIPTS: IDENTITY (<seed>,<increment> \")\" not found\" (line: 1)\n"
+                 "message: Parse Error: \"AFTER TABLE DEFINITION \")\" FOUND, IGNORED.\" (line: 1)\n"},
+        FormCase{"CREATE TABLE T (a int IDENTITY(-, 1), b int)\nGO\n",
+                 "a: type=Integer kind=16 size=0 p=0 s=0 null=1 identity(,)\n"
+                 "message: Parse Error: \"IDENTITY <seed> EXPECTED, \"-,\" FOUND INSTEAD\" (line: 1)\n"
+                 "message: Parse Error: \"IDENTITY <seed>,<increment> EXPECTED, \")\" FOUND INSTEAD\" (line: 1)\n"
+                 "message: Parse Error: \"IDENTITY (<seed>,<increment> \")\" not found\" (line: 1)\n"
+                 "message: Parse Error: \"EITHER \",\" OR \")\" EXPECTED IN CREATE TABLE, \"b\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION\" (line: 1)\n"
+                 "message: Parse Error: \"TABLE dbo.T NOT READ WHOLE, LEFT OUT OF CHANGE SCRIPTS: IDENTITY <seed> EXPECTED, \"-,\" FOUND INSTEAD\" (line: 1)\n"
+                 "message: Parse Error: \"AFTER TABLE DEFINITION \"int\" FOUND, IGNORED.\" (line: 1)\n"}));
 
 }  // namespace
 }  // namespace qv::test
