@@ -65,6 +65,10 @@ bool StartsKeptColumnClause(TQVKeyword p_kKeyword) {
            p_kKeyword == kwENCRYPTED || p_kKeyword == kwMASKED;
 }
 
+bool StartsIdentityClause(TQVKeyword p_kKeyword) {
+    return p_kKeyword == kwIDENTITY || p_kKeyword == kwROWGUIDCOL;
+}
+
 bool StartsNullOrIdentity(TQVKeyword p_kKeyword) {
     return p_kKeyword == kwNOT || p_kKeyword == kwNULL || p_kKeyword == kwIDENTITY || p_kKeyword == kwROWGUIDCOL;
 }
@@ -83,6 +87,23 @@ bool TakesCollation(TQVSQLVarType p_kType) {
         default:
             return false;
     }
+}
+
+// A whole number that fits in 64 bits, with or without a sign. A seed or an increment is
+// mostly a few digits, which need no conversion to tell.
+bool IsIntegerText(WideStringView p_wsText) {
+    const size_t iFirstDigit = !p_wsText.empty() && (p_wsText[0] == u'-' || p_wsText[0] == u'+') ? 1 : 0;
+    const size_t iDigits = p_wsText.size() - iFirstDigit;
+    if (iDigits == 0)
+        return false;
+    if (iDigits > 18) {
+        long long iValue = 0;
+        return TryWideToInt(p_wsText, iValue);
+    }
+    for (size_t i = iFirstDigit; i < p_wsText.size(); ++i)
+        if (p_wsText[i] < u'0' || p_wsText[i] > u'9')
+            return false;
+    return true;
 }
 
 TQVSQLConstraintWithOption WithOptionForWord(const WideString& p_wsWord) {
@@ -236,15 +257,14 @@ void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause) {
     };
     if (SkipIfOperator(u'(')) {
         WideString wsSeed = ReadNumber();
-        long long iValue = 0;
-        if (TryWideToInt(wsSeed, iValue))
-            p_oClause.m_wsSeed = wsSeed;
+        if (IsIntegerText(wsSeed))
+            p_oClause.m_wsSeed = std::move(wsSeed);
         else
             LogParse(pmIdentitySeedExpectedFoundInstead, wsSeed);
         SkipWideToken();  // ","
         WideString wsIncrement = ReadNumber();
-        if (TryWideToInt(wsIncrement, iValue))
-            p_oClause.m_wsIncrement = wsIncrement;
+        if (IsIntegerText(wsIncrement))
+            p_oClause.m_wsIncrement = std::move(wsIncrement);
         else
             LogParse(pmIdentitySeedIncrementExpectedFoundInstead, wsIncrement);
         if (GetToken() != u")"sv)
@@ -354,35 +374,46 @@ void TDBSQLParser::ApplyIdentityClause(TQVSQLField* p_oField, const TQVIdentityC
         p_oField->SetNullType(dbntNotNull);
 }
 
-// [IDENTITY ...] [DEFAULT value] [NOT NULL | NULL] [IDENTITY ...] of a column.
+// [IDENTITY ...] [DEFAULT value] [NOT NULL | NULL] [IDENTITY ...] of a column. Each clause is
+// told by the keyword of the next token, peeked once after each clause read.
 void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDefault) {
     TQVIdentityClause oClause;
-    ParseIdentityClause(oClause);
-    ApplyIdentityClause(p_oField, oClause);
-    bool bRead = oClause.m_bIdentity || oClause.m_bRowGuid;
+    TQVKeyword kNext = PeekNextToken().Keyword();
+    bool bRead = false;
+    // Most columns have no identity clause: the word alone settles that.
+    if (StartsIdentityClause(kNext)) {
+        ParseIdentityClause(oClause);
+        ApplyIdentityClause(p_oField, oClause);
+        bRead = true;
+        kNext = PeekNextToken().Keyword();
+    }
 
-    if (p_bReadDefault && SkipIf(kwDEFAULT)) {
+    if (p_bReadDefault && kNext == kwDEFAULT) {
+        SkipWideToken();
         bRead = true;
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
         p_oField->SetDefaultValue(Variant::Wide(std::move(wsValue)));
         p_oField->SetDefaultNameAsWideString(WideString());
         p_oField->SetUnnamedDefault(true);
+        kNext = PeekNextToken().Keyword();
     }
 
-    if (SkipIf(kwNOT)) {
+    if (kNext == kwNOT) {
+        SkipWideToken();
         bRead = true;
         if (GetNextToken().Is(kwNULL))
             p_oField->SetNullType(dbntNotNull);
         else
             LogParse(pmNotNullExpected);
-    } else if (SkipIf(kwNULL)) {
+    } else if (kNext == kwNULL) {
+        SkipWideToken();
         bRead = true;
         p_oField->SetNullType(dbntNull);
     }
 
     // With nothing read since the first look, the same token cannot start a clause now.
-    if (!bRead)
+    if (!bRead || !StartsIdentityClause(PeekNextToken().Keyword()))
         return;
     ParseIdentityClause(oClause);
     ApplyIdentityClause(p_oField, oClause);
@@ -426,13 +457,25 @@ void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQ
         p_pField->SetIdentity(false);
         p_pField->SetNullType(dbntNone);
         p_pField->SetCollateTypeAsWideString(WideString());
-        p_pField->SetFileStream(SkipIf(kwFILESTREAM));
-        if (TakesCollation(p_pField->FieldType()))
+        // Each clause is told by the keyword of the next token, peeked once after each
+        // clause read.
+        TQVKeyword kNext = PeekNextToken().Keyword();
+        const bool bFileStream = kNext == kwFILESTREAM;
+        p_pField->SetFileStream(bFileStream);
+        if (bFileStream) {
+            SkipWideToken();
+            kNext = PeekNextToken().Keyword();
+        }
+        if (kNext == kwCOLLATE && TakesCollation(p_pField->FieldType())) {
             p_pField->SetCollateTypeAsWideString(ParseCollateClause());
-        while (ParseColumnClause(p_pField)) {
+            kNext = PeekNextToken().Keyword();
+        }
+        while (StartsKeptColumnClause(kNext)) {
+            ParseColumnClause(p_pField);
+            kNext = PeekNextToken().Keyword();
         }
         // The two-token peek only where the first word can start the pair.
-        if (PeekNextToken().Is(kwPRIMARY) && SameText(PeekNTokensWide(2), u"PRIMARY KEY"sv)) {
+        if (kNext == kwPRIMARY && SameText(PeekNTokensWide(2), u"PRIMARY KEY"sv)) {
             SkipWideToken();
             SkipWideToken();
             p_pField->SetPrimaryKey(true);
@@ -448,22 +491,35 @@ void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQ
         // @p type [NULL | NOT NULL] [= default] [OUT | OUTPUT] [READONLY]: the nullability
         // of a natively compiled procedure's parameter and the READONLY of a table-valued
         // one stand in the routine's text, which is compared; the parameter has no place
-        // for them.
+        // for them. Each part is told by the next token, peeked once after each part read.
         p_pParam->SetParamAccessType(dbpatInput);
         p_pParam->SetDefaultValue(Variant::OfKind(varNull));
-        if (SkipIf(kwNULL)) {
-        } else if (SkipIf(kwNOT)) {
-            const WideString wsNull = PeekWideToken();
-            if (LastToken().Is(kwNULL))
+        const TQVToken* pNext = &PeekNextToken();
+        if (pNext->Is(kwNULL)) {
+            SkipWideToken();
+            pNext = &PeekNextToken();
+        } else if (pNext->Is(kwNOT)) {
+            SkipWideToken();
+            pNext = &PeekNextToken();
+            if (!pNext->Is(kwNULL)) {
+                LogParse(pmNotNullExpectedFoundInstead, WideString(pNext->Text()));
+            } else {
                 SkipWideToken();
-            else
-                LogParse(pmNotNullExpectedFoundInstead, wsNull);
+                pNext = &PeekNextToken();
+            }
         }
-        if (SkipIfOperator(u'='))
+        if (pNext->IsOperator(u'=')) {
+            SkipWideToken();
             p_pParam->SetDefaultValue(Variant::Wide(ParseWideConstant(true)));
-        if (SkipIf(kwOUT) || SkipIf(kwOUTPUT))
+            pNext = &PeekNextToken();
+        }
+        if (pNext->Is(kwOUT) || pNext->Is(kwOUTPUT)) {
+            SkipWideToken();
             p_pParam->SetParamAccessType(dbpatOutput);
-        SkipIf(kwREADONLY);
+            pNext = &PeekNextToken();
+        }
+        if (pNext->Is(kwREADONLY))
+            SkipWideToken();
     }
 }
 
@@ -472,7 +528,10 @@ void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQ
 // ... | CHECK (...). A constraint clause fills p_oConstraint, with the column as its key.
 void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField* p_oField,
                                     std::unique_ptr<TDBConstraint>& p_oConstraint, bool& p_bConstraintReturned) {
-    if (SkipIf(kwDEFAULT)) {
+    // Mostly the column ends here: the keyword of the next token, peeked once, tells.
+    TQVKeyword kNext = PeekNextToken().Keyword();
+    if (kNext == kwDEFAULT) {
+        SkipWideToken();
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
         p_oField->SetDefaultValue(Variant::Wide(std::move(wsValue)));
@@ -480,14 +539,18 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
         p_oField->SetUnnamedDefault(true);
         return;
     }
+    if (kNext != kwCONSTRAINT && ConstraintKeywordType(kNext) == dbctNone)
+        return;
     WideString wsConstraintName;
     bool bNamed = false;
-    if (SkipIf(kwCONSTRAINT)) {
+    if (kNext == kwCONSTRAINT) {
+        SkipWideToken();
         wsConstraintName = ParseWideBracketsText();
         bNamed = true;
+        kNext = PeekNextToken().Keyword();
     }
-    const TQVKeyword kNext = PeekNextToken().Keyword();
-    if (SkipIf(kwDEFAULT)) {
+    if (kNext == kwDEFAULT) {
+        SkipWideToken();
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
         p_oField->SetDefaultValue(Variant::Wide(std::move(wsValue)));
@@ -599,10 +662,10 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
         if (wsName.empty())
             break;
         TQVSQLSortOrder kOrder = dbsoNone;
-        WideString wsNext = PeekWideToken();
-        if (p_bSortOrder && (IsKeyword(wsNext, kwASC) || IsKeyword(wsNext, kwDESC))) {
+        const TQVToken& oNext = PeekNextToken();
+        if (p_bSortOrder && (oNext.Is(kwASC) || oNext.Is(kwDESC))) {
+            kOrder = TQVSQLConstraintField::StringToSortOrder(WideString(oNext.Text()), true);
             SkipWideToken();
-            kOrder = TQVSQLConstraintField::StringToSortOrder(wsNext, true);
         }
         p_oConstraint->AddPrimaryField(std::make_unique<TQVSQLConstraintField>(wsName, kOrder));
         const WideStringView wsSeparator = GetToken();  // valid until the next read
@@ -618,11 +681,11 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
 // primary key is clustered unless NONCLUSTERED is written, a unique constraint nonclustered
 // unless CLUSTERED is written, as the server makes them.
 void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition) {
-    const WideStringView wsNext = PeekToken();
-    if (IsKeyword(wsNext, kwCLUSTERED)) {
+    const TQVKeyword kNext = PeekNextToken().Keyword();
+    if (kNext == kwCLUSTERED) {
         SkipWideToken();
         p_oConstraint->SetClustered(true);
-    } else if (IsKeyword(wsNext, kwNONCLUSTERED)) {
+    } else if (kNext == kwNONCLUSTERED) {
         SkipWideToken();
         p_oConstraint->SetClustered(false);
     } else {
@@ -755,18 +818,20 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
         p_oConstraint->SetUnnamed(false);
     }
 
-    // The word as the get hands it out: it is named below only when it is no constraint
-    // keyword, and then nothing is read before.
-    const WideStringView wsKeyword = GetToken();
-    TQVSQLConstraintType kType = ConstraintKeywordType(wsKeyword);
-    bool bForeign = IsKeyword(wsKeyword, kwFOREIGN);
-    if (IsKeyword(wsKeyword, kwREFERENCES) && !p_bInFieldDefintion)
+    // The word as the get hands it out, looked up once: it is named below only when it is no
+    // constraint keyword, and then nothing is read before.
+    const TQVToken& oKeyword = GetNextToken();
+    const WideStringView wsKeyword = oKeyword.Text();
+    const TQVKeyword kKeyword = oKeyword.Keyword();
+    TQVSQLConstraintType kType = ConstraintKeywordType(kKeyword);
+    bool bForeign = kKeyword == kwFOREIGN;
+    if (kKeyword == kwREFERENCES && !p_bInFieldDefintion)
         LogParse(pmKeywordReferencesFoundWithoutPrecedingForeignKeyKeywords);
-    if (IsKeyword(wsKeyword, kwPRIMARY) || bForeign) {
-        const WideStringView wsKey = GetToken();
-        if (!IsKeyword(wsKey, kwKEY))
+    if (kKeyword == kwPRIMARY || bForeign) {
+        const TQVToken& oKey = GetNextToken();
+        if (!oKey.Is(kwKEY))
             LogParse(pmConstraintNamePrimaryForeignKeyExpectedFoundInstead,
-                     EscapeWideChars(wsKey));
+                     EscapeWideChars(oKey.Text()));
     }
     p_oConstraint->SetConstraintType(kType);
     if (kType == dbctNone)
@@ -995,7 +1060,7 @@ void TDBSQLParser::ParseDefaultWideValue(WideString& p_wsDefaultValue) {
             bFirst = false;
         });
     StripOuterParentheses(wsValue);
-    p_wsDefaultValue = wsValue;
+    p_wsDefaultValue = std::move(wsValue);
 }
 
 }  // namespace qv

@@ -47,7 +47,10 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
                                   TQVSQLTable* p_pTable) {
     p_oConstraint.reset();
     p_oField.reset();
-    const TQVToken oNext = PeekNextToken();
+    // Looked up before the copy, so that the reads after this one find the keyword known.
+    const TQVToken& oPeeked = PeekNextToken();
+    oPeeked.Keyword();
+    const TQVToken oNext = oPeeked;
     if (oNext.IsOperator(u')')) {
         SkipWideToken();
         p_bEnded = true;

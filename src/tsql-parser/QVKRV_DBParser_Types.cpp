@@ -33,20 +33,37 @@ int DigitsToInt(WideStringView p_wsText) {
 }
 
 // The keyword of the word when it is one that begins a type synonym (FoldTypeSynonym), else
-// kwNone: the word is compared only with those of its length.
+// kwNone. Most type words have a first letter and a length no synonym begins with; the others
+// are compared only with the words of their length.
 TQVKeyword SynonymHead(WideStringView p_wsWord) {
     struct THead {
         TQVKeyword m_kWord;
         size_t m_iLength;
     };
-    static const std::array<THead, 8> s_aHeads = [] {
-        std::array<THead, 8> aHeads{};
+    struct THeads {
+        std::array<THead, 8> m_aHeads{};
+        // For each lower-case ASCII letter, bit n for each word of n units that begins with it.
+        std::array<std::uint16_t, 26> m_aLengthsByLetter{};
+    };
+    static const THeads s_oHeads = [] {
+        THeads oHeads;
         const TQVKeyword aWords[] = {kwDOUBLE, kwNATIONAL, kwBINARY, kwCHAR, kwCHARACTER, kwDEC, kwROWVERSION, kwCURSOR};
-        for (size_t i = 0; i < aHeads.size(); ++i)
-            aHeads[i] = {aWords[i], KeywordText(aWords[i]).size()};
-        return aHeads;
+        for (size_t i = 0; i < oHeads.m_aHeads.size(); ++i) {
+            const WideStringView wsText = KeywordText(aWords[i]);
+            oHeads.m_aHeads[i] = {aWords[i], wsText.size()};
+            oHeads.m_aLengthsByLetter[(wsText[0] | 0x20) - u'a'] |= static_cast<std::uint16_t>(1U << wsText.size());
+        }
+        return oHeads;
     }();
-    for (const THead& oHead : s_aHeads)
+    if (p_wsWord.empty())
+        return kwNone;
+    // A first unit beyond ASCII may fold onto a letter: those words take the long way.
+    if (p_wsWord[0] < 0x80) {
+        const auto iLetter = static_cast<unsigned>((p_wsWord[0] | 0x20) - u'a');
+        if (iLetter >= 26 || p_wsWord.size() >= 16 || ((s_oHeads.m_aLengthsByLetter[iLetter] >> p_wsWord.size()) & 1U) == 0)
+            return kwNone;
+    }
+    for (const THead& oHead : s_oHeads.m_aHeads)
         if (oHead.m_iLength == p_wsWord.size() && IsKeyword(p_wsWord, oHead.m_kWord))
             return oHead.m_kWord;
     return kwNone;
