@@ -27,6 +27,9 @@ using TCompareNodeChildren = std::vector<TTreeViewCompareResultData*>;
 // when none does.
 TTreeViewCompareResultData* FindChildNodeByObjectName(const TCompareNodeChildren& p_oParentNode,
                                                       const WideString& p_wsName);
+// The key nodes are found by: the name trimmed and upper-cased (UpperCase(TrimWide(name))),
+// made in p_wsKey, whose room is kept.
+void SetNodeNameKey(WideString& p_wsKey, WideStringView p_wsName);
 
 // The database's tables, each after every table its foreign keys reference; tables on a
 // reference cycle follow the others and are listed all the same.

@@ -140,17 +140,35 @@ bool TQVSQLObjectName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const {
 WideString TQVSQLObjectName::AsFullObjectNameWide(bool p_bOmitDboOwner) const {
     if (!m_oSimpleName.Get().empty())
         return m_oSimpleName.Get();
+    WideString l_wsResult;
+    AppendFullObjectNameWide(l_wsResult, p_bOmitDboOwner);
+    return l_wsResult;
+}
+
+// [server.][database.]owner.object, each part appended in its place.
+void TQVSQLObjectName::AppendFullObjectNameWide(WideString& p_wsOut, bool p_bOmitDboOwner) const {
+    if (!m_oSimpleName.Get().empty()) {
+        p_wsOut += m_oSimpleName.Get();
+        return;
+    }
     const bool l_bQualified = !DBNameAsWideString().empty() || !ServerNameAsWideString().empty();
     // The omit flag drops any owner, not only dbo: a view compares its table references
     // with the bare name of its common table expression this way.
-    if (p_bOmitDboOwner && !l_bQualified)
-        return m_oObjectName.Get();
-    WideString l_wsResult = (m_oOwnerName.Get().empty() ? WideString(u"dbo") : m_oOwnerName.Get()) + u'.' + m_oObjectName.Get();
-    if (l_bQualified)
-        l_wsResult = DBNameAsWideString() + u'.' + l_wsResult;
-    if (!ServerNameAsWideString().empty())
-        l_wsResult = ServerNameAsWideString() + u'.' + l_wsResult;
-    return l_wsResult;
+    if (p_bOmitDboOwner && !l_bQualified) {
+        p_wsOut += m_oObjectName.Get();
+        return;
+    }
+    if (!ServerNameAsWideString().empty()) {
+        p_wsOut += ServerNameAsWideString();
+        p_wsOut += u'.';
+    }
+    if (l_bQualified) {
+        p_wsOut += DBNameAsWideString();
+        p_wsOut += u'.';
+    }
+    p_wsOut += m_oOwnerName.Get().empty() ? WideStringView(u"dbo") : WideStringView(m_oOwnerName.Get());
+    p_wsOut += u'.';
+    p_wsOut += m_oObjectName.Get();
 }
 
 WideString TQVSQLObjectName::AsFullObjectNameWide(TSQLScripterBase* p_oSQLScripter, bool p_bOmitDboOwner,

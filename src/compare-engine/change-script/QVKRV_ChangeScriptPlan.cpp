@@ -585,10 +585,12 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
 void TNodeScripter::CategoryScript(const TQVComparedEntry* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
     p_oSQL.Clear();
     p_bWarning = false;
+    // One list for every object's script, cleared by ObjectNodeScript and emptied into the
+    // whole: its room is made once, not for each object.
+    TQVSQLStatements oOne;
     for (int i = 0; i < p_pCategory->Count(); ++i) {
         const TQVComparedEntry* pChild = p_pCategory->Item(i);
         if (!TakesPart(pChild)) continue;
-        TQVSQLStatements oOne;
         bool bWarning = false;
         ObjectNodeScript(pChild, oOne, bWarning);
         p_bWarning = p_bWarning || bWarning;
@@ -602,16 +604,23 @@ void TNodeScripter::ViewsScripts(const TQVComparedEntry* p_pCategory, TQVSQLStat
     // The first child of each name, as the lookup by name finds it, without a walk per name.
     std::unordered_map<WideString, const TQVComparedEntry*> oChildren;
     oChildren.reserve(static_cast<std::size_t>(p_pCategory->Count()));
+    WideString wsName, wsKey;  // their room kept from one name to the next
     for (int i = 0; i < p_pCategory->Count(); ++i) {
         const TTreeViewCompareResultData* pData = p_pCategory->Item(i)->Data();
-        if (pData && pData->ItemObjectName())
-            oChildren.emplace(UpperCase(TrimWide(pData->ItemObjectName()->AsFullObjectNameWide())), p_pCategory->Item(i));
+        if (pData && pData->ItemObjectName()) {
+            wsName.clear();
+            pData->ItemObjectName()->AppendFullObjectNameWide(wsName);
+            SetNodeNameKey(wsKey, wsName);
+            if (!oChildren.contains(wsKey)) oChildren.emplace(wsKey, p_pCategory->Item(i));
+        }
     }
+    // One list for every view's script, as in CategoryScript.
+    TQVSQLStatements oOne;
     auto Script = [&](const WideString& p_wsName, TQVSQLStatements& p_oInto) {
-        const auto itNode = oChildren.find(UpperCase(TrimWide(p_wsName)));
+        SetNodeNameKey(wsKey, p_wsName);
+        const auto itNode = oChildren.find(wsKey);
         const TQVComparedEntry* pNode = itNode == oChildren.end() ? nullptr : itNode->second;
         if (!pNode || !TakesPart(pNode)) return;
-        TQVSQLStatements oOne;
         bool bWarning = false;
         ObjectNodeScript(pNode, oOne, bWarning);
         p_bWarning = p_bWarning || bWarning;
