@@ -37,7 +37,9 @@ void SetNodeNameKey(WideString& p_wsKey, WideStringView p_wsName) {
     std::size_t i = 0;
     while (i < n && IsWhiteChar(p_wsName[i])) ++i;
     p_wsKey.assign(p_wsName.substr(i, n - i));
-    for (char16_t& c : p_wsKey) c = UpperCaseChar(c);
+    // Names are nearly always ASCII: its letters in line, UpperCaseChar for the rest.
+    for (char16_t& c : p_wsKey)
+        c = c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : UpperCaseChar(c);
 }
 
 TTreeViewCompareResultData* FindChildNodeByObjectName(const TCompareNodeChildren& p_oParentNode,
@@ -113,9 +115,16 @@ void GetTableNamesInDependencyOrder(const TDBStructure& p_oDB, TQVStringList& p_
 
 void TSourceTargetNodeList::PopulateFromTableNameList(const TCompareNodeChildren& p_oParentNode,
                                                       const TQVStringList& p_oTableNameList) {
+    std::vector<WideString> l_aNames;
+    l_aNames.reserve(static_cast<std::size_t>(p_oTableNameList.Count()));
+    for (int i = 0; i < p_oTableNameList.Count(); ++i) l_aNames.push_back(p_oTableNameList.WideStrings(i));
+    PopulateFromTableNameList(p_oParentNode, l_aNames);
+}
+
+void TSourceTargetNodeList::PopulateFromTableNameList(const TCompareNodeChildren& p_oParentNode,
+                                                      const std::vector<WideString>& p_aTableNames) {
     TChildNodesByName l_oChildren(p_oParentNode);
-    for (int i = 0; i < p_oTableNameList.Count(); ++i) {
-        const WideString l_wsName = p_oTableNameList.WideStrings(i);
+    for (const WideString& l_wsName : p_aTableNames) {
         TTreeViewCompareResultData* l_oData = l_oChildren.FindTableNode(l_wsName);
         if (DebugOutWanted()) DebugOut(u"populating from table name list: " + l_wsName);
         if (l_oData == nullptr) {

@@ -68,6 +68,8 @@ public:
 
     // One item per listed name whose node differs (equal nodes and unknown names are skipped).
     void PopulateFromTableNameList(const TCompareNodeChildren& p_oParentNode, const TQVStringList& p_oTableNameList);
+    void PopulateFromTableNameList(const TCompareNodeChildren& p_oParentNode,
+                                   const std::vector<WideString>& p_aTableNames);
     // Asks the provider of p_oNames once for every column that needs a value for copied rows
     // (new identity columns number themselves and are not asked). With its automatic-defaults
     // switch the provider fills them without a person; otherwise anything but OK (or no

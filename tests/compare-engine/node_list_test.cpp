@@ -237,6 +237,17 @@ TEST(NodeList, TheTablesScriptIsEachTablesScriptInTurn) {
     EXPECT_EQ(Runs(oWhole, true), Runs(oInTurn, true));
 }
 
+// A node's key is its name trimmed and upper-cased, as UpperCase(TrimWide(name)) gives it,
+// whatever its letters; the text it is made in keeps nothing of the key before.
+TEST(NodeList, NodeNameKeysAreTheTrimmedUpperCasedNames) {
+    WideString wsKey = u"a key before, longer than any below";
+    for (const char16_t* wsName : {u" dbo.Orders ", u"\tdbo.[a b]\r\n", u"dbo.\u00e4rger\u00df", u"s.\u0436\u00ff", u"",
+                                   u"  ", u"ZZ_z@#$", u"x"}) {
+        SetNodeNameKey(wsKey, wsName);
+        EXPECT_EQ(WideToUtf8(wsKey), WideToUtf8(UpperCase(TrimWide(wsName)))) << WideToUtf8(wsName);
+    }
+}
+
 TEST(NodeList, TablesOnAForeignKeyCycleAreBothScripted) {
     auto o = test::MakeNodeList(
         LoadSql("CREATE TABLE [dbo].[C] (id int NOT NULL PRIMARY KEY, d int NULL)\nGO\n"
