@@ -31,6 +31,17 @@ bool NodeNamed(const TTreeViewCompareResultData* p_oData, const WideString& p_ws
 
 }  // namespace
 
+void SetNodeNameKey(WideString& p_wsKey, WideStringView p_wsName) {
+    std::size_t n = p_wsName.size();
+    while (n > 0 && IsWhiteChar(p_wsName[n - 1])) --n;
+    std::size_t i = 0;
+    while (i < n && IsWhiteChar(p_wsName[i])) ++i;
+    p_wsKey.assign(p_wsName.substr(i, n - i));
+    // Names are nearly always ASCII: its letters in line, UpperCaseChar for the rest.
+    for (char16_t& c : p_wsKey)
+        c = c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : UpperCaseChar(c);
+}
+
 TTreeViewCompareResultData* FindChildNodeByObjectName(const TCompareNodeChildren& p_oParentNode,
                                                       const WideString& p_wsName) {
     const WideString l_wsWanted = UpperCase(TrimWide(p_wsName));
@@ -53,16 +64,22 @@ class TChildNodesByName {
 public:
     explicit TChildNodesByName(const TCompareNodeChildren& p_oParentNode) {
         m_oByName.reserve(p_oParentNode.size());
+        WideString l_wsName;
         for (TTreeViewCompareResultData* l_oData : p_oParentNode)
-            if (l_oData != nullptr && l_oData->ItemObjectName() != nullptr)
-                m_oByName[UpperCase(TrimWide(l_oData->ItemObjectName()->AsFullObjectNameWide()))].push_back(l_oData);
+            if (l_oData != nullptr && l_oData->ItemObjectName() != nullptr) {
+                l_wsName.clear();
+                l_oData->ItemObjectName()->AppendFullObjectNameWide(l_wsName);
+                SetNodeNameKey(m_wsKey, l_wsName);
+                m_oByName[m_wsKey].push_back(l_oData);
+            }
     }
 
     // The child of that name whose operations script a table on either side; else the first
     // child of that name. A script that creates a table and drops it later keeps both
     // statements as nodes of one name, and the DROP's node holds no table.
-    TTreeViewCompareResultData* FindTableNode(const WideString& p_wsName) const {
-        auto l_it = m_oByName.find(UpperCase(TrimWide(p_wsName)));
+    TTreeViewCompareResultData* FindTableNode(const WideString& p_wsName) {
+        SetNodeNameKey(m_wsKey, p_wsName);
+        auto l_it = m_oByName.find(m_wsKey);
         if (l_it == m_oByName.end())
             return nullptr;
         for (TTreeViewCompareResultData* l_oData : l_it->second)
@@ -73,6 +90,7 @@ public:
 
 private:
     std::unordered_map<WideString, std::vector<TTreeViewCompareResultData*>> m_oByName;
+    WideString m_wsKey;  // the key of the name last looked up, its room kept
 };
 
 }  // namespace
@@ -97,13 +115,20 @@ void GetTableNamesInDependencyOrder(const TDBStructure& p_oDB, TQVStringList& p_
 
 void TSourceTargetNodeList::PopulateFromTableNameList(const TCompareNodeChildren& p_oParentNode,
                                                       const TQVStringList& p_oTableNameList) {
-    const TChildNodesByName l_oChildren(p_oParentNode);
-    for (int i = 0; i < p_oTableNameList.Count(); ++i) {
-        const WideString l_wsName = p_oTableNameList.WideStrings(i);
+    std::vector<WideString> l_aNames;
+    l_aNames.reserve(static_cast<std::size_t>(p_oTableNameList.Count()));
+    for (int i = 0; i < p_oTableNameList.Count(); ++i) l_aNames.push_back(p_oTableNameList.WideStrings(i));
+    PopulateFromTableNameList(p_oParentNode, l_aNames);
+}
+
+void TSourceTargetNodeList::PopulateFromTableNameList(const TCompareNodeChildren& p_oParentNode,
+                                                      const std::vector<WideString>& p_aTableNames) {
+    TChildNodesByName l_oChildren(p_oParentNode);
+    for (const WideString& l_wsName : p_aTableNames) {
         TTreeViewCompareResultData* l_oData = l_oChildren.FindTableNode(l_wsName);
-        DebugOut(u"populating from table name list: " + l_wsName);
+        if (DebugOutWanted()) DebugOut(u"populating from table name list: " + l_wsName);
         if (l_oData == nullptr) {
-            DebugOut(u"node not found in list!!!: " + l_wsName);
+            if (DebugOutWanted()) DebugOut(u"node not found in list!!!: " + l_wsName);
             continue;
         }
         auto l_oItem = std::make_unique<TSourceTargetNodeItem>();
@@ -115,13 +140,13 @@ void TSourceTargetNodeList::PopulateFromTableNameList(const TCompareNodeChildren
         if (l_oItem->Item2 != nullptr)
             l_oItem->TargetTable = dynamic_cast<TQVSQLTable*>(l_oItem->Item2->ScriptedObjectRef());
         if (l_oData->CompareStatus() == iesEqual || l_oData->CompareStatus() == iesMadeEqual) {
-            DebugOut(u"not added (equal?) " + l_wsName);
+            if (DebugOutWanted()) DebugOut(u"not added (equal?) " + l_wsName);
             continue;
         }
         // A node whose operations script no table on either side (a DROP TABLE the script
         // did not pair with an earlier CREATE) has nothing to change and no name to list.
         if (l_oItem->SourceTable == nullptr && l_oItem->TargetTable == nullptr) {
-            DebugOut(u"not added (no table on either side) " + l_wsName);
+            if (DebugOutWanted()) DebugOut(u"not added (no table on either side) " + l_wsName);
             continue;
         }
         m_oList.push_back(std::move(l_oItem));
@@ -179,7 +204,7 @@ void TSourceTargetNodeList::GetChangeScriptsForTables(const TSourceTargetName& p
                     p_oRequiredFunctions->Add(l_oFunctions.WideStrings(i));
         }
         if (l_oItem->TargetTable != nullptr) {
-            DebugOut(u"tested for object drop: " + FullName(l_oItem->TargetTable));
+            if (DebugOutWanted()) DebugOut(u"tested for object drop: " + FullName(l_oItem->TargetTable));
             TQVSQLStatements l_oSQL;
             bool l_bDropped = false, l_bConvert = false;
             l_oItem->DroppedKeys().clear();
@@ -190,7 +215,7 @@ void TSourceTargetNodeList::GetChangeScriptsForTables(const TSourceTargetName& p
             if (l_bConvert)
                 p_bConvertWarning = true;
         } else if (l_oItem->SourceTable != nullptr) {
-            DebugOut(u"not tested for object drop (source): " + FullName(l_oItem->SourceTable));
+            if (DebugOutWanted()) DebugOut(u"not tested for object drop (source): " + FullName(l_oItem->SourceTable));
         }
     }
 }
@@ -245,16 +270,16 @@ void TSourceTargetNodeList::CollectKeysReferencingDroppedTables(bool p_bFromTarg
     };
     for (const auto& l_oItem : m_oList) {
         if (l_oItem->TargetTable == nullptr) {
-            DebugOut(u"no associated target object: " + FullName(l_oItem->SourceTable));
+            if (DebugOutWanted()) DebugOut(u"no associated target object: " + FullName(l_oItem->SourceTable));
             continue;
         }
         if (!l_oItem->Dropped && l_oItem->DroppedKeys().empty()) {
-            DebugOut(u"not identified as dropped: " + FullName(l_oItem->TargetTable));
+            if (DebugOutWanted()) DebugOut(u"not identified as dropped: " + FullName(l_oItem->TargetTable));
             continue;
         }
         if ((p_kTables == rtRebuilt && !IsRebuilt(*l_oItem)) || (p_kTables == rtNotRebuilt && IsRebuilt(*l_oItem)))
             continue;
-        DebugOut(u"identified as dropped: " + FullName(l_oItem->TargetTable));
+        if (DebugOutWanted()) DebugOut(u"identified as dropped: " + FullName(l_oItem->TargetTable));
         std::vector<TQVSQLTable*> l_oTables;
         std::vector<TQVSQLConstraint*> l_oKeys;
         if (p_bFromTarget)
@@ -451,16 +476,26 @@ void TSourceTargetNodeList::GetAllChangeSQLWide(bool p_bReverseOrder, const TSou
             l_oOwnSkipped = TTableKeyIndex(l_oOwnList);
             l_oSkipped = &l_oOwnSkipped;
         }
-        TQVSQLStatements l_oSQL;
         bool l_bDropped = false, l_bConvert = false;
         // A rebuild creates the table's triggers again inside its own transaction.
         const TTableTriggerList l_aTriggers =
             SourceDB != nullptr ? RebuiltTableTriggers(*SourceDB, *TargetDB, l_oItem->SourceTable, l_oItem->TargetTable)
                                 : TTableTriggerList();
-        GetTableTransformSQL(l_oItem->SourceTable, l_oItem->TargetTable, TargetDB->SQLScripter(), l_bDropped,
-                             &l_oTargetKeysByTable, l_oSkipped, p_oNames, nullptr, l_bConvert, l_oSQL, p_bDoNotPreserveData, &l_aRebuildKeys[n],
-                             &l_aTriggers);
-        p_oSQL.AddStatements(std::move(l_oSQL));
+        auto l_Transform = [&](TQVSQLStatements& p_oInto) {
+            GetTableTransformSQL(l_oItem->SourceTable, l_oItem->TargetTable, TargetDB->SQLScripter(), l_bDropped,
+                                 &l_oTargetKeysByTable, l_oSkipped, p_oNames, nullptr, l_bConvert, p_oInto,
+                                 p_bDoNotPreserveData, &l_aRebuildKeys[n], &l_aTriggers);
+        };
+        if (l_oItem->SourceTable != nullptr && l_oItem->TargetTable == nullptr) {
+            // A new table's script only adds statements, batches and groups: written straight
+            // into the whole, its last group closed, it stands as its own list moved in would.
+            l_Transform(p_oSQL);
+            p_oSQL.NewBatchGroup();
+        } else {
+            TQVSQLStatements l_oSQL;
+            l_Transform(l_oSQL);
+            p_oSQL.AddStatements(std::move(l_oSQL));
+        }
         if (l_bConvert)
             p_bConvertWarning = true;
     }

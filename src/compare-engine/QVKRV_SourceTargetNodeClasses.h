@@ -27,6 +27,9 @@ using TCompareNodeChildren = std::vector<TTreeViewCompareResultData*>;
 // when none does.
 TTreeViewCompareResultData* FindChildNodeByObjectName(const TCompareNodeChildren& p_oParentNode,
                                                       const WideString& p_wsName);
+// The key nodes are found by: the name trimmed and upper-cased (UpperCase(TrimWide(name))),
+// made in p_wsKey, whose room is kept.
+void SetNodeNameKey(WideString& p_wsKey, WideStringView p_wsName);
 
 // The database's tables, each after every table its foreign keys reference; tables on a
 // reference cycle follow the others and are listed all the same.
@@ -65,6 +68,8 @@ public:
 
     // One item per listed name whose node differs (equal nodes and unknown names are skipped).
     void PopulateFromTableNameList(const TCompareNodeChildren& p_oParentNode, const TQVStringList& p_oTableNameList);
+    void PopulateFromTableNameList(const TCompareNodeChildren& p_oParentNode,
+                                   const std::vector<WideString>& p_aTableNames);
     // Asks the provider of p_oNames once for every column that needs a value for copied rows
     // (new identity columns number themselves and are not asked). With its automatic-defaults
     // switch the provider fills them without a person; otherwise anything but OK (or no

@@ -163,6 +163,28 @@ void AddModuleCreate(const TQVSQLBaseObject* p_oModule, const WideString& p_wsTe
     AddSettingsBackBatchOf(pModule, p_oSQL);
 }
 
+// The module's text as the model keeps it is the statement VerbatimText gives: trimmed, as
+// the reader makes it, and kept as a statement keeps its text (at two bytes a character only
+// when one is above 255).
+bool IsStatementAsKept(const TQVSharedText& p_oText) {
+    const TQVTextSpan l_oText = p_oText.View();
+    return !l_oText.empty() && !IsWhiteChar(l_oText[0]) && !IsWhiteChar(l_oText[l_oText.size() - 1]) &&
+           (!l_oText.Wide() || ContainsWideChars(l_oText.Units()));
+}
+
+// AddModuleCreate of the module's VerbatimText, the statement holding the model's own text
+// where that is the same, without a copy.
+void AddModuleCreateAsWritten(const TQVSQLBaseObject* p_oModule, TQVSQLStatements& p_oSQL) {
+    const TQVModuleTexts* pModule = ModuleOf(p_oModule);
+    if (pModule == nullptr || !IsStatementAsKept(pModule->VerbatimText())) {
+        AddModuleCreate(p_oModule, VerbatimText(p_oModule), p_oSQL);
+        return;
+    }
+    AddSettingsBatchOf(pModule, p_oSQL);
+    p_oSQL.AddSharedStatementAsBatch(pModule->VerbatimText(), sstCreate);
+    AddSettingsBackBatchOf(pModule, p_oSQL);
+}
+
 // The position just after the first word of a text from p_iFrom, blanks and comments before
 // it passed over; the word into p_wsWord, its start into p_iWordStart.
 std::size_t AfterFirstWord(const WideString& p_wsText, std::size_t p_iFrom, WideString& p_wsWord,
@@ -390,7 +412,7 @@ void GetStoredProcTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBa
         return;
     }
     if (p_oTarget == nullptr) {
-        AddModuleCreate(p_oSource, VerbatimText(p_oSource), p_oSQL);
+        AddModuleCreateAsWritten(p_oSource, p_oSQL);
         CreateProperties(p_oSource, p_oSQLScripter, p_oSQL);
         return;
     }
@@ -447,7 +469,7 @@ void GetViewTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObje
     }
     if (p_oTarget != nullptr)
         DropObject(p_oTarget, u"DROP VIEW " + N(p_oTarget, p_oSQLScripter), p_oSQLScripter, p_oSQL);
-    AddModuleCreate(pView, VerbatimText(pView), p_oSQL);
+    AddModuleCreateAsWritten(pView, p_oSQL);
     if (bPermissions)
         p_oSQL.AddStatementAsBatch(GivePermissionsBackSQL(N(p_oTarget, p_oSQLScripter), p_oSQLScripter), sstCreate);
     if (!oIndexes.empty()) {
@@ -486,7 +508,7 @@ void GetFunctionTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBase
         PairParameterProperties(p_oSource, p_oTarget, p_oSQLScripter, oBefore, oAlter);
         oDrop.AddStatements(oBefore);
     } else if (p_oTarget == nullptr) {
-        AddModuleCreate(p_oSource, VerbatimText(p_oSource), oCreate);
+        AddModuleCreateAsWritten(p_oSource, oCreate);
         CreateProperties(p_oSource, p_oSQLScripter, oCreate);
     } else if (RoutineKind(static_cast<const TQVSQLProcBase*>(p_oSource)) !=
                RoutineKind(static_cast<const TQVSQLProcBase*>(p_oTarget))) {
@@ -536,7 +558,7 @@ void GetTriggerTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseO
                             p_oSQLScripter, p_oSQL, WideString());
     } else {
         if (!p_bCreate) return;
-        AddModuleCreate(p_oSource, VerbatimText(p_oSource), p_oSQL);
+        AddModuleCreateAsWritten(p_oSource, p_oSQL);
     }
     AddTriggerStateSQL(oSource, nullptr, true, p_oSQLScripter, p_oSQL);
     CreateProperties(p_oSource, p_oSQLScripter, p_oSQL);

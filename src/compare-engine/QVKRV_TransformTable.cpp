@@ -174,27 +174,35 @@ bool SynonymWritten(const TQVSQLField& p_oField) {
 // The type's name as a change script writes it, without its size: a system type by its
 // catalog name in brackets ([int], never the display name [Integer]), a user type or a type
 // the enumeration does not know by its owner and name as written.
-WideString TypeNameSQLText(const TQVSQLType& p_oType, TSQLScripter* p_oSQLScripter) {
-    WideString l_wsOwner, l_wsType, l_wsSize;
-    p_oType.GetFieldTypeTextPartsWide(l_wsOwner, l_wsType, l_wsSize);
-    if (p_oType.FieldType() == dbftUnknownOrUDDT)
-        return p_oSQLScripter->QuotedOwnedObjectNameWide(l_wsOwner, l_wsType);
-    const WideString l_wsCatalog = SQLVarTypeToCatalogName(p_oType.FieldType());
+void AppendTypeNameSQLText(WideString& p_wsOut, const TQVSQLType& p_oType, TSQLScripter* p_oSQLScripter) {
+    if (p_oType.FieldType() == dbftUnknownOrUDDT) {
+        p_oSQLScripter->AppendQuotedOwnedObjectName(p_wsOut, p_oType.FieldTypeOwnerWideString(),
+                                                    p_oType.StoredFieldTypeWideString());
+        return;
+    }
+    const WideStringView l_wsCatalog = SQLVarTypeCatalogNameView(p_oType.FieldType());
     if (l_wsCatalog.empty())
-        return UpperCase(l_wsType);  // CURSOR VARYING, TABLE: keywords, never bracketed
-    return p_oSQLScripter->QuotedObjectNameWide(l_wsCatalog);
+        p_wsOut += UpperCase(SQLVarTypeDisplayNameView(p_oType.FieldType()));  // CURSOR VARYING, TABLE: keywords, never bracketed
+    else
+        p_oSQLScripter->AppendQuotedObjectName(p_wsOut, l_wsCatalog);
+}
+
+WideString TypeNameSQLText(const TQVSQLType& p_oType, TSQLScripter* p_oSQLScripter) {
+    WideString l_wsText;
+    AppendTypeNameSQLText(l_wsText, p_oType, p_oSQLScripter);
+    return l_wsText;
 }
 
 // The expression of a computed column as it follows AS. The text holds the whitespace that
 // stood before the expression, and reads back the same only when written directly after AS;
 // a blank is put between them only where the two would otherwise run together.
-WideString ComputedExpressionText(const TQVSQLField& p_oField) {
+void AppendComputedExpressionText(WideString& p_wsOut, const TQVSQLField& p_oField) {
     const WideString& l_wsText = p_oField.ComputedTextAsWideString();
-    if (!l_wsText.empty() && (l_wsText[0] == u' ' || l_wsText[0] == u'\t' || l_wsText[0] == u'\r' ||
+    if (l_wsText.empty() || !(l_wsText[0] == u' ' || l_wsText[0] == u'\t' || l_wsText[0] == u'\r' ||
                               l_wsText[0] == u'\n' || l_wsText[0] == u'(' || l_wsText[0] == u'[' ||
                               l_wsText[0] == u'\'' || l_wsText[0] == u'"'))
-        return l_wsText;
-    return u' ' + l_wsText;
+        p_wsOut += u' ';
+    p_wsOut += l_wsText;
 }
 
 // The column a CHECK constraint was declared on: a CHECK written in a column definition has
@@ -205,13 +213,16 @@ const TQVSQLField* CheckColumnOf(const TQVSQLTable* p_oTable, const TQVSQLConstr
     return p_oTable->GetFieldByNameWide(p_oConstraint.GetPrimaryFieldNameWide(0));
 }
 
-// "[CONSTRAINT name ]CHECK [NOT FOR REPLICATION ](condition)".
-WideString CheckClause(const TQVSQLConstraint& p_oConstraint, TSQLScripter* p_oSQLScripter) {
-    WideString l_wsClause;
-    if (!p_oConstraint.Unnamed())
-        l_wsClause = u"CONSTRAINT " + p_oSQLScripter->QuotedObjectNameWide(p_oConstraint.NameAsWideString()) + u' ';
-    l_wsClause += p_oConstraint.ForReplication() ? u"CHECK (" : u"CHECK NOT FOR REPLICATION (";
-    return l_wsClause + p_oConstraint.DefTextAsWideString() + u')';
+// "[CONSTRAINT name ]CHECK [NOT FOR REPLICATION ](condition)", appended.
+void AppendCheckClause(WideString& p_wsOut, const TQVSQLConstraint& p_oConstraint, TSQLScripter* p_oSQLScripter) {
+    if (!p_oConstraint.Unnamed()) {
+        p_wsOut += u"CONSTRAINT ";
+        p_oSQLScripter->AppendQuotedObjectName(p_wsOut, p_oConstraint.NameAsWideString());
+        p_wsOut += u' ';
+    }
+    p_wsOut += p_oConstraint.ForReplication() ? u"CHECK (" : u"CHECK NOT FOR REPLICATION (";
+    p_wsOut += p_oConstraint.DefTextAsWideString();
+    p_wsOut += u')';
 }
 
 // A memory-optimised table is created with its keys and indexes: the server adds none of a
@@ -478,70 +489,85 @@ WideString GetDefaultConstraintClause(const TQVSQLTable* p_oTable, const TQVSQLF
 
 WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_oSQLScripter,
                                   bool p_bIncludeUnnamedDefault) {
-    WideString l_wsResult = p_oSQLScripter->QuotedObjectNameWide(p_oField->NameAsWideString());
+    WideString l_wsResult;
+    AppendColumnDefinitionSQL(l_wsResult, p_oField, p_oSQLScripter, p_bIncludeUnnamedDefault);
+    return l_wsResult;
+}
+
+void AppendColumnDefinitionSQL(WideString& p_wsOut, const TQVSQLField* p_oField, TSQLScripter* p_oSQLScripter,
+                               bool p_bIncludeUnnamedDefault) {
+    p_oSQLScripter->AppendQuotedObjectName(p_wsOut, p_oField->NameAsWideString());
     if (p_oField->Computed()) {
-        l_wsResult += u" AS";
-        l_wsResult += ComputedExpressionText(*p_oField);
+        p_wsOut += u" AS";
+        AppendComputedExpressionText(p_wsOut, *p_oField);
         if (p_oField->ComputedValuePersisted() == fptPersisted) {
-            l_wsResult += u" PERSISTED";
+            p_wsOut += u" PERSISTED";
             // Only a persisted computed column can be declared NOT NULL.
             if (p_oField->NullType() == dbntNotNull)
-                l_wsResult += u" NOT NULL";
+                p_wsOut += u" NOT NULL";
         } else if (p_oField->ComputedValuePersisted() == fptNotPersisted) {
-            l_wsResult += u" NOT PERSISTED";
+            p_wsOut += u" NOT PERSISTED";
         }
-        return l_wsResult;
+        return;
     }
-    WideString l_wsOwner, l_wsType, l_wsSize;
-    p_oField->GetFieldTypeTextPartsWide(l_wsOwner, l_wsType, l_wsSize);
-    WideString l_wsTypeText = SynonymWritten(*p_oField) ? p_oField->StoredFieldTypeWideString()
-                                                        : TypeNameSQLText(*p_oField, p_oSQLScripter);
-    // float(n): the type's parts carry no size, yet float(24) is another type than float (53
-    // bits); only a float written without its size (8 bytes, precision 53) is left without.
-    if (p_oField->FieldType() == dbftFloat && l_wsSize.empty() &&
-        !(p_oField->Size() == 8 && p_oField->Precision() == 53))
-        l_wsSize = u'(' + IntToWide(p_oField->Size()) + u')';
-    if (!l_wsSize.empty()) {
-        l_wsTypeText += u' ';
-        l_wsTypeText += l_wsSize;
+    // Each part appended where it belongs, without a string of its own.
+    p_wsOut += u' ';
+    if (SynonymWritten(*p_oField))
+        p_wsOut += p_oField->StoredFieldTypeWideString();
+    else
+        AppendTypeNameSQLText(p_wsOut, *p_oField, p_oSQLScripter);
+    const std::size_t l_iBeforeSize = p_wsOut.size();
+    p_wsOut += u' ';
+    p_oField->AppendFieldTypeSizePartWide(p_wsOut);
+    if (p_wsOut.size() == l_iBeforeSize + 1) {
+        // float(n): the type's parts carry no size, yet float(24) is another type than float
+        // (53 bits); only a float written without its size (8 bytes, precision 53) is left
+        // without.
+        if (p_oField->FieldType() == dbftFloat && !(p_oField->Size() == 8 && p_oField->Precision() == 53)) {
+            p_wsOut += u'(';
+            p_wsOut += IntToWide(p_oField->Size());
+            p_wsOut += u')';
+        } else {
+            p_wsOut.resize(l_iBeforeSize);
+        }
     }
     // Typed xml: the schema collection, with CONTENT or DOCUMENT only when the script said so.
-    if (p_oField->FieldType() == dbftXml && !p_oField->XmlSchemaCollection().empty())
-        l_wsTypeText += u'(' +
-                        WideString(p_oField->XmlType() == xtContent    ? u"CONTENT "
-                                   : p_oField->XmlType() == xtDocument ? u"DOCUMENT "
-                                                                       : u"") +
-                        p_oField->XmlSchemaCollection() + u')';
-    // Each part appended where it belongs, without a string of its own.
-    l_wsResult += u' ';
-    l_wsResult += l_wsTypeText;
+    if (p_oField->FieldType() == dbftXml && !p_oField->XmlSchemaCollection().empty()) {
+        p_wsOut += u'(';
+        p_wsOut += p_oField->XmlType() == xtContent ? u"CONTENT " : p_oField->XmlType() == xtDocument ? u"DOCUMENT "
+                                                                                                      : u"";
+        p_wsOut += p_oField->XmlSchemaCollection();
+        p_wsOut += u')';
+    }
     if (!p_oField->CollateTypeAsWideString().empty()) {
-        l_wsResult += u" COLLATE ";
-        l_wsResult += p_oField->CollateTypeAsWideString();
+        p_wsOut += u" COLLATE ";
+        p_wsOut += p_oField->CollateTypeAsWideString();
     }
     // SPARSE, GENERATED ALWAYS AS ROW START, ENCRYPTED WITH (...): as the script wrote them.
     if (!p_oField->ColumnClausesText().empty()) {
-        l_wsResult += u' ';
-        l_wsResult += p_oField->ColumnClausesText();
+        p_wsOut += u' ';
+        p_wsOut += p_oField->ColumnClausesText();
     }
     if (p_oField->RowGuidCol())
-        l_wsResult += u" ROWGUIDCOL";
+        p_wsOut += u" ROWGUIDCOL";
     if (p_oField->Identity()) {
-        l_wsResult += u" IDENTITY";
-        if (!p_oField->IdentitySeed().empty())
-            l_wsResult += u"(" + p_oField->IdentitySeed() + u", " +
-                          (p_oField->IdentityIncrement().empty() ? WideString(u"1") : p_oField->IdentityIncrement()) +
-                          u")";
+        p_wsOut += u" IDENTITY";
+        if (!p_oField->IdentitySeed().empty()) {
+            p_wsOut += u'(';
+            p_wsOut += p_oField->IdentitySeed();
+            p_wsOut += u", ";
+            p_wsOut += p_oField->IdentityIncrement().empty() ? WideStringView(u"1") : p_oField->IdentityIncrement();
+            p_wsOut += u')';
+        }
     }
     if (p_oField->NotForReplication())
-        l_wsResult += u" NOT FOR REPLICATION";
-    l_wsResult += u' ';
-    l_wsResult += NullTypeToString(p_oField->NullType());
+        p_wsOut += u" NOT FOR REPLICATION";
+    p_wsOut += u' ';
+    p_wsOut += NullTypeText(p_oField->NullType());
     if (p_bIncludeUnnamedDefault && p_oField->UnnamedDefault() && p_oField->DefaultValue().VarType() != varNull) {
-        l_wsResult += u" DEFAULT ";
-        l_wsResult += GetFieldDefaultText(p_oField, false);
+        p_wsOut += u" DEFAULT ";
+        p_wsOut += GetFieldDefaultText(p_oField, false);
     }
-    return l_wsResult;
 }
 
 WideString GetTableTypeBodySQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
@@ -574,14 +600,21 @@ namespace {
 // p_oStorageOf: where the comparison does not hold file groups, the table whose storage
 // (ON, TEXTIMAGE_ON, FILESTREAM_ON) the new table takes: the old one of a rebuild, which keeps
 // its place; none for a new table.
+// p_wsName: the quoted name the statements name the table by; empty, they hold "%s" in its
+// place, for WideFormat (a rebuild names its new table otherwise).
+// The statements are appended to the two lists, which the caller gives empty or adds them to.
 void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oCreateSQL,
                     TQVSQLSimpleStatements& p_oDefaultsSQL, bool& p_bHasIdentity, bool p_bNamedColumnChecks,
                     const TSourceTargetName& p_oNames, bool p_bWithSystemVersioning = true,
-                    const TQVSQLTable* p_oStorageOf = nullptr) {
-    p_oCreateSQL.Clear();
-    p_oDefaultsSQL.Clear();
-    p_oCreateSQL.AddStatement(u"CREATE TABLE %s", sstCreate);
-    WideString l_wsLine = u" (";
+                    const TQVSQLTable* p_oStorageOf = nullptr, WideStringView p_wsName = {}) {
+    const WideStringView l_wsName = p_wsName.empty() ? WideStringView(u"%s") : p_wsName;
+    // One text for every line, room made once for a line of a few names.
+    WideString l_wsLine;
+    l_wsLine.reserve(128);
+    l_wsLine += u"CREATE TABLE ";
+    l_wsLine += l_wsName;
+    p_oCreateSQL.AddStatement(l_wsLine, sstCreate);
+    l_wsLine.assign(u" (");
     // The line so far ends with a comma and becomes a statement; the next begins with
     // p_wsStart, in the same string.
     auto NextCreateLine = [&](const char16_t* p_wsStart) {
@@ -590,6 +623,7 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
         l_wsLine.assign(p_wsStart);
     };
     WideString l_wsDefaultsLine;
+    bool l_bNoDefaultYet = true;
     p_bHasIdentity = false;
     bool l_bFirst = true;
     for (const auto& l_oField : p_oTable->Fields()) {
@@ -597,18 +631,24 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
             p_bHasIdentity = true;
         if (!l_bFirst) NextCreateLine(u"  ");
         l_bFirst = false;
-        l_wsLine += GetColumnDefinitionSQL(l_oField.get(), p_oSQLScripter, true);
+        AppendColumnDefinitionSQL(l_wsLine, l_oField.get(), p_oSQLScripter, true);
+        // The column's own checks: only a CHECK on it is asked whether it is written here.
         for (const auto& l_oConstraint : p_oTable->Constraints())
-            if (WrittenInCreateTable(p_oTable, *l_oConstraint, p_bNamedColumnChecks) &&
-                CheckColumnOf(p_oTable, *l_oConstraint) == l_oField.get()) {
+            if (CheckColumnOf(p_oTable, *l_oConstraint) == l_oField.get() &&
+                WrittenInCreateTable(p_oTable, *l_oConstraint, p_bNamedColumnChecks)) {
                 l_wsLine += u' ';
-                l_wsLine += CheckClause(*l_oConstraint, p_oSQLScripter);
+                AppendCheckClause(l_wsLine, *l_oConstraint, p_oSQLScripter);
             }
         if (HasNamedDefault(*l_oField)) {
-            if (p_oDefaultsSQL.Count() == 0)
-                p_oDefaultsSQL.AddStatement(u"ALTER TABLE %s ADD", sstAddConstraints);
-            else
-                p_oDefaultsSQL.AddStatement(l_wsDefaultsLine + u",", sstAddConstraints);
+            if (l_bNoDefaultYet) {
+                l_bNoDefaultYet = false;
+                l_wsDefaultsLine.assign(u"ALTER TABLE ");
+                l_wsDefaultsLine += l_wsName;
+                l_wsDefaultsLine += u" ADD";
+            } else {
+                l_wsDefaultsLine += u',';
+            }
+            p_oDefaultsSQL.AddStatement(l_wsDefaultsLine, sstAddConstraints);
             l_wsDefaultsLine = u"  " + GetDefaultConstraintClause(p_oTable, l_oField.get(), p_oSQLScripter);
         }
     }
@@ -617,7 +657,7 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
         if (!IsUnnamedCheckInBody(*l_oConstraint) || CheckColumnOf(p_oTable, *l_oConstraint) != nullptr)
             continue;
         NextCreateLine(u"  ");
-        l_wsLine += CheckClause(*l_oConstraint, p_oSQLScripter);
+        AppendCheckClause(l_wsLine, *l_oConstraint, p_oSQLScripter);
     }
     for (const auto& l_oConstraint : p_oTable->Constraints()) {
         const auto* l_oKey = dynamic_cast<const TDBConstraint*>(l_oConstraint.get());
@@ -632,7 +672,7 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
             !IsVersioningKey(p_oTable, *l_oKey))
             continue;
         NextCreateLine(u"  CONSTRAINT ");
-        l_wsLine += l_oKey->GetConstraintSQLDefForAlter(p_oSQLScripter, FileGroupsInUse(p_oNames));
+        l_oKey->AppendConstraintSQLDefForAlter(l_wsLine, p_oSQLScripter, FileGroupsInUse(p_oNames));
     }
     // PERIOD FOR SYSTEM_TIME (start, end) of a temporal table, as written.
     if (!p_oTable->PeriodText().empty()) {
@@ -666,6 +706,8 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
 void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
                        TQVSQLSimpleStatements& p_oCreateSQL, TQVSQLSimpleStatements& p_oDefaultsSQL,
                        bool& p_bHasIdentity, const TSourceTargetName& p_oNames) {
+    p_oCreateSQL.Clear();
+    p_oDefaultsSQL.Clear();
     CreateTableSQL(p_oTable, p_oSQLScripter, p_oCreateSQL, p_oDefaultsSQL, p_bHasIdentity, false, p_oNames);
 }
 
@@ -1338,28 +1380,28 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
         p_bRequiresObjectDrop = true;
         return;
     }
-    TQVSQLSimpleStatements l_oCreateSQL;
     TQVSQLSimpleStatements l_oDefaultsSQL;
     bool l_bHasIdentity = false;
-    // A rebuilt table takes its system versioning back only once its rows are in.
-    CreateTableSQL(p_oSource, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, l_bHasIdentity, p_oTarget == nullptr,
-                   p_oNames, p_oTarget == nullptr, p_oTarget);
     if (p_oTarget == nullptr) {
-        const WideString l_wsSource = QuotedName(p_oSource->Name(), p_oSQLScripter);
-        TQVSQLSimpleStatements l_oFormatted;
-        l_oFormatted.WideFormat(l_oCreateSQL, {l_wsSource}, sstCreate);
-        p_oSQL.AddStatements(l_oFormatted);
-        if (!l_oDefaultsSQL.IsEmpty()) {
-            l_oFormatted.WideFormat(l_oDefaultsSQL, {l_wsSource}, sstAddConstraints);
-            p_oSQL.AddStatements(l_oFormatted);
-        }
+        // The CREATE TABLE names the table at once and is written where it stays, in a batch
+        // group of its own, as a list of its lines added whole would stand.
+        WideString l_wsSource;
+        AppendObjectNameQuoted(l_wsSource, *p_oSource->Name(), p_oSQLScripter);
+        p_oSQL.NewBatchGroup();
+        CreateTableSQL(p_oSource, p_oSQLScripter, p_oSQL, l_oDefaultsSQL, l_bHasIdentity, true, p_oNames, true,
+                       nullptr, l_wsSource);
+        p_oSQL.NewBatchGroup();
+        if (!l_oDefaultsSQL.IsEmpty())
+            p_oSQL.AddStatements(l_oDefaultsSQL);
+        // Each constraint's statements a batch group of their own, as a list of them added
+        // whole would stand, written into the script where they stay.
         for (const auto& l_oConstraint : p_oSource->Constraints()) {
             if (WrittenInCreateTable(p_oSource, *l_oConstraint, true) ||
                 IsConstraintInKeyList(p_oSourceKeys, p_oSource, l_oConstraint->NameAsWideString()))
                 continue;
-            TQVSQLSimpleStatements l_oOne;
-            AddConstraintCreateSQL(l_oConstraint.get(), p_oSource, p_oSQLScripter, l_oOne, p_oNames);
-            p_oSQL.AddStatements(l_oOne);
+            p_oSQL.NewBatchGroup();
+            AddConstraintCreateSQL(l_oConstraint.get(), p_oSource, p_oSQLScripter, p_oSQL, p_oNames);
+            p_oSQL.NewBatchGroup();
         }
         if (const TQVSQLFullTextIndex* l_oIndex = FullTextIndexOf(p_oSource)) {
             TQVSQLSimpleStatements l_oIndexSQL;
@@ -1369,6 +1411,10 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
         GetCreateExtendedPropertiesSQL(p_oSource, p_oSQL, p_oSQLScripter, true);
         return;
     }
+    // The rebuild creates its table under another name, which WideFormat puts in.
+    TQVSQLSimpleStatements l_oCreateSQL;
+    CreateTableSQL(p_oSource, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, l_bHasIdentity, false, p_oNames, false,
+                   p_oTarget);
     // The change scripts leave such a table out and name it; a caller that asks anyway is told.
     if (const WideString l_wsRefusal = TableChangeRefusal(p_oSource, p_oTarget, p_oNames); !l_wsRefusal.empty())
         throw EQVKestrovaGeneral(u"Table " + p_oSource->Name()->AsFullObjectNameWide() + u" cannot be changed: " +

@@ -165,6 +165,9 @@ void GetTableTransformAlterSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* 
 // asked.
 WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_oSQLScripter,
                                   bool p_bIncludeUnnamedDefault);
+// The same definition appended to p_wsOut, in the statement it is part of.
+void AppendColumnDefinitionSQL(WideString& p_wsOut, const TQVSQLField* p_oField, TSQLScripter* p_oSQLScripter,
+                               bool p_bIncludeUnnamedDefault);
 // The default as text, its outer parentheses stripped unless kept.
 WideString GetFieldDefaultText(const TQVSQLField* p_oField, bool p_bKeepParentheses);
 // The parenthesised body of CREATE TYPE ... AS TABLE: each column (its default inline) and

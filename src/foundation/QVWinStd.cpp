@@ -307,6 +307,8 @@ bool DebuggerAttached() {
 
 }  // namespace
 
+bool DebugOutWanted() { return DebuggerAttached(); }
+
 void DebugOut(const WideString& p_wsText) {
     if (!DebuggerAttached()) return;
     const std::string sText = WideToUtf8(p_wsText);

@@ -155,6 +155,9 @@ void RegisterFileAssociation(const WideString& p_wsExtension, const WideString& 
 // ---- debugger output ---------------------------------------------------------------------
 // Written to standard error while a debugger is attached to the process, else dropped.
 void DebugOut(const WideString& p_wsText);
+// True while DebugOut writes: a caller that makes its line for each of many objects asks
+// first, so that no line is made to be dropped.
+bool DebugOutWanted();
 void DebugOutFmt(WideStringView p_wsFormat, std::initializer_list<FormatArg> p_aArgs);
 
 }  // namespace qv

@@ -361,6 +361,15 @@ void TQVSQLStatements::AddStatementAsBatch(WideStringView p_wsSQL,
     NewBatch();
 }
 
+void TQVSQLStatements::AddSharedStatementAsBatch(const TQVSharedText& p_oText, TQVSQLStatementType p_kStatementType) {
+    if (p_oText.Empty()) return;
+    NewBatch();
+    TQVSharedText text = p_oText;
+    OpenBatchAndGroup();
+    AddLine(std::move(text), TQVSQLSimpleStatementInfo(p_kStatementType));
+    NewBatch();
+}
+
 // Walks the source's groups and their batches, opening a group and a batch for each;
 // with a filter only statements of the chosen types are copied, and since NewBatch and
 // NewBatchGroup never close an empty one, groups and batches left empty vanish. The

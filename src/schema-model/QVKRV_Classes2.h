@@ -261,6 +261,10 @@ public:
     void TakeStatementOf(TQVSQLStatements& p_oFrom, std::int32_t p_iIdx);
     // For a non-empty text: NewBatch, AddStatement, NewBatch; empty text adds nothing.
     void AddStatementAsBatch(WideStringView p_wsSQL, TQVSQLStatementType p_kStatementType);
+    // As AddStatementAsBatch of the text p_oText holds, the statement holding that text with
+    // its other holders (a module's text as the model keeps it) instead of a copy: the text
+    // must be kept as AddStatement keeps one, at one byte a character unless one is above 255.
+    void AddSharedStatementAsBatch(const TQVSharedText& p_oText, TQVSQLStatementType p_kStatementType);
     // Closes the open batch and opens one at the next statement; nothing while it is empty.
     void NewBatch();
     // Closes the open group (when it holds statements) and opens one, then NewBatch.

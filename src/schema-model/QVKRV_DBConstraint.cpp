@@ -13,20 +13,35 @@ namespace qv {
 namespace {
 
 // The owner-qualified quoted name of a table or view; an unnamed one quotes an empty name.
-WideString QuotedTableName(const TQVSQLBaseObject* p_oTableOrView, TSQLScripter* p_oSQLScripter) {
-    const TQVSQLObjectName oNoName;
+void AppendQuotedTableName(WideString& p_wsOut, const TQVSQLBaseObject* p_oTableOrView, TSQLScripter* p_oSQLScripter) {
     const TQVSQLObjectName* oName = p_oTableOrView != nullptr ? p_oTableOrView->Name() : nullptr;
-    return ObjectNameToQuotedText(oName != nullptr ? *oName : oNoName, p_oSQLScripter);
+    if (oName != nullptr) {
+        AppendObjectNameQuoted(p_wsOut, *oName, p_oSQLScripter);
+        return;
+    }
+    const TQVSQLObjectName oNoName;
+    AppendObjectNameQuoted(p_wsOut, oNoName, p_oSQLScripter);
 }
 
-WideString FieldListSQL(const TQVSQLConstraintFieldList& p_oFields, TSQLScripter* p_oSQLScripter) {
-    WideString wsResult;
+WideString QuotedTableName(const TQVSQLBaseObject* p_oTableOrView, TSQLScripter* p_oSQLScripter) {
+    WideString wsName;
+    AppendQuotedTableName(wsName, p_oTableOrView, p_oSQLScripter);
+    return wsName;
+}
+
+// Each column as TQVSQLConstraintField::ToSQLDefn writes it, comma-separated.
+void AppendFieldListSQL(WideString& p_wsOut, const TQVSQLConstraintFieldList& p_oFields, TSQLScripter* p_oSQLScripter) {
+    bool bFirst = true;
     for (const auto& oField : p_oFields) {
-        if (!wsResult.empty())
-            wsResult += u",";
-        wsResult += oField->ToSQLDefn(p_oSQLScripter);
+        if (!bFirst)
+            p_wsOut += u',';
+        bFirst = false;
+        p_oSQLScripter->AppendQuotedObjectName(p_wsOut, oField->Name());
+        if (oField->SortOrder() != dbsoNone) {
+            p_wsOut += u' ';
+            p_wsOut += TQVSQLConstraintField::SortOrderToWideString(oField->SortOrder());
+        }
     }
-    return wsResult;
 }
 
 bool IsIndexKind(TQVSQLConstraintType p_kType) { return p_kType == dbctIndex || p_kType == dbctXmlIndex; }
@@ -195,29 +210,40 @@ void TDBConstraint::GetFullCreateSQLForTableOrViewWide(const TQVSQLTableViewBase
     } else if (IsIndexKind(m_kConstraintType)) {
         wsSQL = u"CREATE " + GetConstraintSQLDefForCreate(p_oSQLScripter, p_oTableOrView, p_bFileGroups);
     } else {
-        const WideString wsKind = p_oTableOrView != nullptr ? p_oTableOrView->TypeNameForSQLText() : u"TABLE";
-        const WideString wsTable = u"ALTER " + wsKind + u" " + QuotedTableName(p_oTableOrView, p_oSQLScripter);
+        // Appended part by part into the statement, without a string for each, in room made
+        // once for a statement of a few names.
+        wsSQL.reserve(160);
+        wsSQL += u"ALTER ";
+        if (p_oTableOrView != nullptr)
+            wsSQL += p_oTableOrView->TypeNameForSQLText();
+        else
+            wsSQL += u"TABLE";
+        wsSQL += u' ';
+        AppendQuotedTableName(wsSQL, p_oTableOrView, p_oSQLScripter);
+        // "ALTER TABLE|VIEW <table>", the start of the switch that may follow.
+        const std::size_t iTableEnd = wsSQL.size();
         // Added WITH NOCHECK (or switched off), it is added so again: checked, the rows the
         // source accepts would make the ADD fail.
         const bool bStateKind = m_kConstraintType == dbctForeignKey || m_kConstraintType == dbctCheck;
         const bool bNoCheck = (m_bNoCheck || m_bDisabled) && bStateKind;
         // An unnamed CHECK keeps the name the server gives it.
         const bool bUnnamedCheck = Unnamed() && m_kConstraintType == dbctCheck;
-        // Appended part by part, without a string for each.
-        wsSQL = wsTable;
         if (bNoCheck) wsSQL += u" WITH NOCHECK";
         if (bUnnamedCheck) {
             wsSQL += u" ADD ";
             wsSQL += GetConstraintSQLDefInBody(p_oSQLScripter, p_bFileGroups);
         } else {
             wsSQL += u" ADD CONSTRAINT ";
-            wsSQL += GetConstraintSQLDefForAlter(p_oSQLScripter, p_bFileGroups);
+            AppendConstraintSQLDefForAlter(wsSQL, p_oSQLScripter, p_bFileGroups);
         }
         p_oSQL.AddStatement(wsSQL, sstAddConstraints);
         // Switched off in the source: off again once it is added.
-        if (m_bDisabled && bStateKind && !Unnamed())
-            p_oSQL.AddStatement(wsTable + u" NOCHECK CONSTRAINT " + p_oSQLScripter->QuotedObjectNameWide(m_wsName),
-                                sstAddConstraints);
+        if (m_bDisabled && bStateKind && !Unnamed()) {
+            wsSQL.resize(iTableEnd);
+            wsSQL += u" NOCHECK CONSTRAINT ";
+            p_oSQLScripter->AppendQuotedObjectName(wsSQL, m_wsName);
+            p_oSQL.AddStatement(wsSQL, sstAddConstraints);
+        }
         return;
     }
     p_oSQL.AddStatement(wsSQL, sstAddConstraints);
@@ -253,57 +279,68 @@ void TDBConstraint::GetFullDropSQLForTableWide(const TQVSQLTable* p_oTable, TSQL
 }
 
 WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const {
-    WideString wsResult = p_oSQLScripter->QuotedObjectNameWide(m_wsName);
+    WideString wsResult;
+    AppendConstraintSQLDefForAlter(wsResult, p_oSQLScripter, p_bFileGroups);
+    return wsResult;
+}
+
+void TDBConstraint::AppendConstraintSQLDefForAlter(WideString& p_wsOut, TSQLScripter* p_oSQLScripter,
+                                                   bool p_bFileGroups) const {
+    p_oSQLScripter->AppendQuotedObjectName(p_wsOut, m_wsName);
     const char16_t* wsNotForReplication = m_bForReplication ? u"" : u" NOT FOR REPLICATION";
     switch (m_kConstraintType) {
         case dbctPrimaryKey:
         case dbctUnique:
         case dbctXmlIndex:
-            wsResult += u' ';
-            wsResult += TypeKeywords();
-            wsResult += HashKeyword();
-            wsResult += u' ';
-            wsResult += ColumnPart(p_oSQLScripter, p_bFileGroups);
+            p_wsOut += u' ';
+            AppendTypeKeywords(p_wsOut);
+            p_wsOut += HashKeyword();
+            p_wsOut += u' ';
+            AppendColumnPart(p_wsOut, p_oSQLScripter, p_bFileGroups);
             break;
         case dbctForeignKey: {
-            const TQVSQLObjectName oNoName;
-            const TQVSQLObjectName* oRef = GetReferenceObjectName() ? GetReferenceObjectName() : &oNoName;
-            WideString wsForeign;
+            p_wsOut += u" FOREIGN KEY (";
+            AppendFieldListSQL(p_wsOut, m_oPrimaryFieldList, p_oSQLScripter);
+            p_wsOut += u") REFERENCES ";
+            if (const TQVSQLObjectName* oRef = GetReferenceObjectName()) {
+                AppendObjectNameQuoted(p_wsOut, *oRef, p_oSQLScripter);
+            } else {
+                const TQVSQLObjectName oNoName;
+                AppendObjectNameQuoted(p_wsOut, oNoName, p_oSQLScripter);
+            }
+            p_wsOut += u" (";
             for (int i = 0; i < ForeignFieldNames().Count(); ++i) {
                 if (i > 0)
-                    wsForeign += u",";
-                wsForeign += p_oSQLScripter->QuotedObjectNameWide(ForeignFieldNames().WideStrings(i));
+                    p_wsOut += u',';
+                p_oSQLScripter->AppendQuotedObjectName(p_wsOut, ForeignFieldNames().WideStrings(i));
             }
-            wsResult += u" FOREIGN KEY (";
-            wsResult += FieldListSQL(m_oPrimaryFieldList, p_oSQLScripter);
-            wsResult += u") REFERENCES ";
-            wsResult += ObjectNameToQuotedText(*oRef, p_oSQLScripter);
-            wsResult += u" (";
-            wsResult += wsForeign;
-            wsResult += u')';
+            p_wsOut += u')';
             const WideString wsCascade = CascadeOptionsDefinitionAsWideString();
-            if (!wsCascade.empty())
-                wsResult += u" " + wsCascade;
-            wsResult += wsNotForReplication;
+            if (!wsCascade.empty()) {
+                p_wsOut += u' ';
+                p_wsOut += wsCascade;
+            }
+            p_wsOut += wsNotForReplication;
             break;
         }
         case dbctCheck:
-            wsResult += u" CHECK";
-            wsResult += wsNotForReplication;
-            wsResult += u" (";
-            wsResult += DefTextAsWideString();
-            wsResult += u')';
+            p_wsOut += u" CHECK";
+            p_wsOut += wsNotForReplication;
+            p_wsOut += u" (";
+            p_wsOut += DefTextAsWideString();
+            p_wsOut += u')';
             break;
         case dbctDefault:
             // The closing delimiter of the quoted name separates it from DEFAULT.
-            wsResult += u"DEFAULT (" + DefaultFieldValueAsWideString() + u") FOR " +
-                        p_oSQLScripter->QuotedObjectNameWide(DefaultFieldNameAsWideString());
+            p_wsOut += u"DEFAULT (";
+            p_wsOut += DefaultFieldValueAsWideString();
+            p_wsOut += u") FOR ";
+            p_oSQLScripter->AppendQuotedObjectName(p_wsOut, DefaultFieldNameAsWideString());
             break;
         case dbctNone:
         case dbctIndex:
             break;
     }
-    return wsResult;
 }
 
 WideString TDBConstraint::GetConstraintSQLDefInBody(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const {
@@ -338,17 +375,21 @@ WideString TDBConstraint::GetConstraintSQLDefForCreate(TSQLScripter* p_oSQLScrip
 
 WideString TDBConstraint::TypeKeywords() const {
     WideString wsResult;
-    if (m_kConstraintType == dbctUnique || m_bUnique)
-        wsResult = u"UNIQUE ";
-    else if (m_kConstraintType == dbctPrimaryKey)
-        wsResult = u"PRIMARY KEY ";
-    else if (m_kConstraintType == dbctXmlIndex && m_bPrimaryXmlIndex)
-        wsResult = u"PRIMARY ";
-    if (m_kConstraintType == dbctXmlIndex)
-        wsResult += u"XML ";
-    else
-        wsResult += m_bClustered ? u"CLUSTERED " : u"NONCLUSTERED ";
+    AppendTypeKeywords(wsResult);
     return wsResult;
+}
+
+void TDBConstraint::AppendTypeKeywords(WideString& p_wsOut) const {
+    if (m_kConstraintType == dbctUnique || m_bUnique)
+        p_wsOut += u"UNIQUE ";
+    else if (m_kConstraintType == dbctPrimaryKey)
+        p_wsOut += u"PRIMARY KEY ";
+    else if (m_kConstraintType == dbctXmlIndex && m_bPrimaryXmlIndex)
+        p_wsOut += u"PRIMARY ";
+    if (m_kConstraintType == dbctXmlIndex)
+        p_wsOut += u"XML ";
+    else
+        p_wsOut += m_bClustered ? u"CLUSTERED " : u"NONCLUSTERED ";
 }
 
 const char16_t* TDBConstraint::HashKeyword() const {
@@ -356,27 +397,48 @@ const char16_t* TDBConstraint::HashKeyword() const {
 }
 
 WideString TDBConstraint::ColumnPart(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const {
-    WideString wsResult = u"(" + FieldListSQL(m_oPrimaryFieldList, p_oSQLScripter) + u")";
+    WideString wsResult;
+    AppendColumnPart(wsResult, p_oSQLScripter, p_bFileGroups);
+    return wsResult;
+}
+
+void TDBConstraint::AppendColumnPart(WideString& p_wsOut, TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const {
+    p_wsOut += u'(';
+    AppendFieldListSQL(p_wsOut, m_oPrimaryFieldList, p_oSQLScripter);
+    p_wsOut += u')';
     if (XmlUsingIndexName()) {
-        wsResult += u" USING XML INDEX " + XmlUsingIndexName()->AsFullObjectNameWide(p_oSQLScripter, false, false);
-        if (!XmlForOption().empty())
-            wsResult += u" FOR " + XmlForOption();
+        p_wsOut += u" USING XML INDEX ";
+        p_wsOut += XmlUsingIndexName()->AsFullObjectNameWide(p_oSQLScripter, false, false);
+        if (!XmlForOption().empty()) {
+            p_wsOut += u" FOR ";
+            p_wsOut += XmlForOption();
+        }
     }
     // INCLUDE stands before WITH: the server takes no other order.
-    if (!IncludeFieldList().empty())
-        wsResult += u" INCLUDE (" + IncludeFieldsToWideString(p_oSQLScripter, false) + u")";
-    if (!FilterText().empty())
-        wsResult += u" WHERE " + FilterText();
-    const WideString wsWith = WithOptionsDefinitionAsWideString();
-    if (!wsWith.empty())
-        wsResult += u" WITH " + wsWith;
-    if (!OnDeviceAsWideString().empty() && p_bFileGroups) {
-        wsResult += u" ON " + p_oSQLScripter->QuotedIdentifierWide(OnDeviceAsWideString());
-        // A partition scheme with its column.
-        if (!OnPartitionColumn().empty())
-            wsResult += u"(" + p_oSQLScripter->QuotedIdentifierWide(OnPartitionColumn()) + u")";
+    if (!IncludeFieldList().empty()) {
+        p_wsOut += u" INCLUDE (";
+        p_wsOut += IncludeFieldsToWideString(p_oSQLScripter, false);
+        p_wsOut += u')';
     }
-    return wsResult;
+    if (!FilterText().empty()) {
+        p_wsOut += u" WHERE ";
+        p_wsOut += FilterText();
+    }
+    const WideString wsWith = WithOptionsDefinitionAsWideString();
+    if (!wsWith.empty()) {
+        p_wsOut += u" WITH ";
+        p_wsOut += wsWith;
+    }
+    if (!OnDeviceAsWideString().empty() && p_bFileGroups) {
+        p_wsOut += u" ON ";
+        p_oSQLScripter->AppendQuotedIdentifier(p_wsOut, OnDeviceAsWideString());
+        // A partition scheme with its column.
+        if (!OnPartitionColumn().empty()) {
+            p_wsOut += u'(';
+            p_oSQLScripter->AppendQuotedIdentifier(p_wsOut, OnPartitionColumn());
+            p_wsOut += u')';
+        }
+    }
 }
 
 WideString TDBConstraint::GetNameForUnnamedWide(const WideString& p_wsTableName) const {

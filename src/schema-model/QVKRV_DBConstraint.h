@@ -37,6 +37,8 @@ public:
 
     // The text after ADD CONSTRAINT: the quoted name and the type's definition.
     WideString GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const;
+    // The same text appended to p_wsOut, in the statement it is part of.
+    void AppendConstraintSQLDefForAlter(WideString& p_wsOut, TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const;
     // The constraint as an item of a table's body, the only place a table type can hold it:
     // "[CONSTRAINT <name> ]PRIMARY KEY CLUSTERED (...)", UNIQUE and CHECK likewise (an
     // unnamed one without its made-up name), "INDEX <name> NONCLUSTERED (...)". Empty for
@@ -65,12 +67,14 @@ private:
     // "UNIQUE ", "PRIMARY KEY ", "PRIMARY " (primary XML index), then CLUSTERED/NONCLUSTERED
     // or XML, each followed by a blank.
     WideString TypeKeywords() const;
+    void AppendTypeKeywords(WideString& p_wsOut) const;
     // "HASH " after NONCLUSTERED for a hash key or index (never in CREATE INDEX: a hash index
     // is a table item of a memory-optimised table), else empty.
     const char16_t* HashKeyword() const;
     // (key columns) [USING XML INDEX x [FOR y]] [INCLUDE (...)] [WHERE filter] [WITH options]
     // [ON device].
     WideString ColumnPart(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const;
+    void AppendColumnPart(WideString& p_wsOut, TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const;
 };
 
 }  // namespace qv

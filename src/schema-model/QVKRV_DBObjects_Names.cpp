@@ -139,17 +139,35 @@ bool TQVSQLObjectName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const {
 WideString TQVSQLObjectName::AsFullObjectNameWide(bool p_bOmitDboOwner) const {
     if (!SimpleNameAsWideString().empty())
         return SimpleNameAsWideString();
+    WideString l_wsResult;
+    AppendFullObjectNameWide(l_wsResult, p_bOmitDboOwner);
+    return l_wsResult;
+}
+
+// [server.][database.]owner.object, each part appended in its place.
+void TQVSQLObjectName::AppendFullObjectNameWide(WideString& p_wsOut, bool p_bOmitDboOwner) const {
+    if (!SimpleNameAsWideString().empty()) {
+        p_wsOut += SimpleNameAsWideString();
+        return;
+    }
     const bool l_bQualified = !DBNameAsWideString().empty() || !ServerNameAsWideString().empty();
     // The omit flag drops any owner, not only dbo: a view compares its table references
     // with the bare name of its common table expression this way.
-    if (p_bOmitDboOwner && !l_bQualified)
-        return m_wsObjectName;
-    WideString l_wsResult = (m_oOwnerName.Get().empty() ? WideString(u"dbo") : m_oOwnerName.Get()) + u'.' + m_wsObjectName;
-    if (l_bQualified)
-        l_wsResult = DBNameAsWideString() + u'.' + l_wsResult;
-    if (!ServerNameAsWideString().empty())
-        l_wsResult = ServerNameAsWideString() + u'.' + l_wsResult;
-    return l_wsResult;
+    if (p_bOmitDboOwner && !l_bQualified) {
+        p_wsOut += m_wsObjectName;
+        return;
+    }
+    if (!ServerNameAsWideString().empty()) {
+        p_wsOut += ServerNameAsWideString();
+        p_wsOut += u'.';
+    }
+    if (l_bQualified) {
+        p_wsOut += DBNameAsWideString();
+        p_wsOut += u'.';
+    }
+    p_wsOut += m_oOwnerName.Get().empty() ? WideStringView(u"dbo") : WideStringView(m_oOwnerName.Get());
+    p_wsOut += u'.';
+    p_wsOut += m_wsObjectName;
 }
 
 WideString TQVSQLObjectName::AsFullObjectNameWide(TSQLScripterBase* p_oSQLScripter, bool p_bOmitDboOwner,

@@ -88,6 +88,8 @@ public:
     // Unquoted full name; an empty owner prints as dbo. With p_bOmitDboOwner and neither
     // database nor server, the object part alone (whatever the owner).
     WideString AsFullObjectNameWide(bool p_bOmitDboOwner = false) const;
+    // The same name appended to p_wsOut.
+    void AppendFullObjectNameWide(WideString& p_wsOut, bool p_bOmitDboOwner = false) const;
     // Quoted full name, every part through the scripter's QuotedObjectNameWide.
     WideString AsFullObjectNameWide(TSQLScripterBase* p_oSQLScripter, bool p_bOmitDboOwner,
                                     bool p_bQuoteOnlyWhenRequired, bool p_bNoPhantomDbo = false) const;

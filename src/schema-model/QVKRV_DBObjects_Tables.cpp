@@ -75,6 +75,10 @@ WideString ObjectPartOf(const TQVSQLBaseObject& p_oObject) {
 // ---- printing ------------------------------------------------------------------------------
 
 WideString SQLVarTypeToDisplayString(TQVSQLVarType p_kVarType) {
+    return WideString(SQLVarTypeDisplayNameView(p_kVarType));
+}
+
+WideStringView SQLVarTypeDisplayNameView(TQVSQLVarType p_kVarType) {
     switch (p_kVarType) {
         case dbftUnknownOrUDDT: return u"Unknown or UDDT";
         case dbftVarchar: return u"VarChar";
@@ -112,6 +116,10 @@ WideString SQLVarTypeToDisplayString(TQVSQLVarType p_kVarType) {
 }
 
 WideString SQLVarTypeToCatalogName(TQVSQLVarType p_kVarType) {
+    return WideString(SQLVarTypeCatalogNameView(p_kVarType));
+}
+
+WideStringView SQLVarTypeCatalogNameView(TQVSQLVarType p_kVarType) {
     switch (p_kVarType) {
         case dbftVarchar: return u"varchar";
         case dbftChar: return u"char";
@@ -143,9 +151,9 @@ WideString SQLVarTypeToCatalogName(TQVSQLVarType p_kVarType) {
         case dbftUnknownOrUDDT:
         case dbftCursorVarying:
         case dbftTable:
-        case dbftInlineTable: return WideString();
+        case dbftInlineTable: return WideStringView();
     }
-    return WideString();
+    return WideStringView();
 }
 
 TQVSQLVarType StringToSQLVarType(WideStringView p_wsOwner, WideStringView p_wsKeyword) {
@@ -183,9 +191,11 @@ TQVSQLVarType StringToSQLVarType(WideStringView p_wsOwner, WideStringView p_wsKe
     return dbftUnknownOrUDDT;
 }
 
-WideString NullTypeToString(TQVSQLNullType p_kNullType) {
+WideString NullTypeToString(TQVSQLNullType p_kNullType) { return WideString(NullTypeText(p_kNullType)); }
+
+WideStringView NullTypeText(TQVSQLNullType p_kNullType) {
     switch (p_kNullType) {
-        case dbntNone: return WideString();
+        case dbntNone: return WideStringView();
         case dbntNotNull: return u"NOT NULL";
         case dbntNull: return u"NULL";
     }
@@ -264,30 +274,54 @@ void TQVSQLType::GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString
     if (m_kFieldType == dbftUnknownOrUDDT) {
         p_wsOwnerPart = FieldTypeOwnerWideString();
         p_wsTypePart = StoredFieldTypeWideString();
+    } else {
+        p_wsOwnerPart.clear();
+        p_wsTypePart = SQLVarTypeDisplayNameView(m_kFieldType);
+    }
+    AppendFieldTypeSizePartWide(p_wsSizePart);
+}
+
+void TQVSQLType::AppendFieldTypeSizePartWide(WideString& p_wsOut) const {
+    auto Number = [&p_wsOut](int p_i) { p_wsOut += IntToWide(p_i); };
+    auto Precision = [&] {
+        p_wsOut += u'(';
+        Number(m_iPrecision);
+        p_wsOut += u',';
+        Number(m_iScale);
+        p_wsOut += u')';
+    };
+    auto Size = [&] {
+        p_wsOut += u'(';
+        Number(m_iSize);
+        p_wsOut += u')';
+    };
+    if (m_kFieldType == dbftUnknownOrUDDT) {
         // A system type the enumeration does not know (datetimeoffset(7), a later version's
         // type) keeps the arguments the script gave it; a user type never has any.
-        if (FieldTypeOwnerWideString().empty()) {
-            if (m_bMaxSize)
-                p_wsSizePart = u"(MAX)";
-            else if (m_iPrecision > 0)
-                p_wsSizePart = u'(' + IntToWide(m_iPrecision) + u',' + IntToWide(m_iScale) + u')';
-            else if (SameText(p_wsTypePart, u"datetimeoffset"))
-                // Its fractional-second digits, 0 included; 7 is the type written alone.
-                p_wsSizePart = m_iSize >= 0 && m_iSize < 7 ? u'(' + IntToWide(m_iSize) + u')' : WideString();
-            else if (m_iSize > 0)
-                p_wsSizePart = u'(' + IntToWide(m_iSize) + u')';
-        }
+        if (!FieldTypeOwnerWideString().empty())
+            return;
+        if (m_bMaxSize)
+            p_wsOut += u"(MAX)";
+        else if (m_iPrecision > 0)
+            Precision();
+        else if (SameText(StoredFieldTypeWideString(), u"datetimeoffset")) {
+            // Its fractional-second digits, 0 included; 7 is the type written alone.
+            if (m_iSize >= 0 && m_iSize < 7)
+                Size();
+        } else if (m_iSize > 0)
+            Size();
         return;
     }
-    p_wsOwnerPart.clear();
-    p_wsTypePart = SQLVarTypeToDisplayString(m_kFieldType);
-    if (IsSizedType(m_kFieldType))
-        p_wsSizePart = u'(' + (m_bMaxSize ? WideString(u"MAX") : IntToWide(m_iSize)) + u')';
-    else if (m_kFieldType == dbftNumeric || m_kFieldType == dbftDecimal)
-        p_wsSizePart = u'(' + IntToWide(m_iPrecision) + u',' + IntToWide(m_iScale) + u')';
+    if (IsSizedType(m_kFieldType)) {
+        if (m_bMaxSize)
+            p_wsOut += u"(MAX)";
+        else
+            Size();
+    } else if (m_kFieldType == dbftNumeric || m_kFieldType == dbftDecimal)
+        Precision();
     else if ((m_kFieldType == dbftDateTime2 || m_kFieldType == dbftTime) && m_iSize >= 0 && m_iSize < 7)
         // Fractional-second digits, 0 included; 7 is the type written without them.
-        p_wsSizePart = u'(' + IntToWide(m_iSize) + u')';
+        Size();
 }
 
 WideString TQVSQLType::GetFieldTypeTextWide(TSQLScripterBase* p_oSQLScripter) const {

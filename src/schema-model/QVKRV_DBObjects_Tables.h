@@ -70,15 +70,19 @@ using TQVSQLViewWithOptions = std::bitset<4>;
 // ---- printing of types and values -----------------------------------------------------
 // "VarChar", "Integer", "Cursor Varying", ...; "?" for a value outside the enumeration.
 WideString SQLVarTypeToDisplayString(TQVSQLVarType p_kVarType);
+WideStringView SQLVarTypeDisplayNameView(TQVSQLVarType p_kVarType);
 // The name the server's catalog gives the type ("varchar", "int", ...), which is what a
 // change script writes: a bracketed name is looked up among the catalog's type names, where
 // the display names "Integer" or "Cursor Varying" do not exist. Empty for dbftUnknownOrUDDT
 // and for the kinds that are keywords rather than catalog types (Cursor Varying, Table).
 WideString SQLVarTypeToCatalogName(TQVSQLVarType p_kVarType);
+WideStringView SQLVarTypeCatalogNameView(TQVSQLVarType p_kVarType);
 // dbftUnknownOrUDDT when the owner is not empty; else the keyword looked up ignoring case.
 TQVSQLVarType StringToSQLVarType(WideStringView p_wsOwner, WideStringView p_wsKeyword);
 // Empty, "NOT NULL", "NULL", else "?".
 WideString NullTypeToString(TQVSQLNullType p_kNullType);
+// The same texts as the views above, of the program's own text, for a text made in place.
+WideStringView NullTypeText(TQVSQLNullType p_kNullType);
 // "'" + the value as text + "'".
 WideString VariantToQuotedText(const Variant& p_vValue);
 // The value as a literal for a change script: a date or a text written in single quotes
@@ -131,6 +135,9 @@ public:
     // Owner, name and size texts; a computed column raises EQVInternalError.
     void GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString& p_wsTypePart,
                                    WideString& p_wsSizePart) const;
+    // The size text of those parts ("(50)", "(MAX)", "(10,2)" or nothing) appended to
+    // p_wsOut.
+    void AppendFieldTypeSizePartWide(WideString& p_wsOut) const;
     // The type as a script writes it; quoted through the scripter when one is given.
     WideString GetFieldTypeTextWide(TSQLScripterBase* p_oSQLScripter) const;
     // "system specified", the size, "MAX", "precision[,scale]" or "<unknown type>".

@@ -21,10 +21,14 @@ WideString ObjectNameToDisplayTextOmitDbo(const TQVSQLObjectName& p_oName, bool 
 }
 
 WideString ObjectNameToQuotedText(const TQVSQLObjectName& p_oName, TSQLScripterBase* p_oSQLScripter) {
-    if (!p_oName.OwnerNameAsWideString().empty())
-        return p_oSQLScripter->QuotedOwnedObjectNameWide(p_oName.OwnerNameAsWideString(),
-                                                         p_oName.ObjectNameAsWideString());
-    return p_oSQLScripter->QuotedObjectNameWide(p_oName.ObjectNameAsWideString());
+    WideString l_wsText;
+    AppendObjectNameQuoted(l_wsText, p_oName, p_oSQLScripter);
+    return l_wsText;
+}
+
+void AppendObjectNameQuoted(WideString& p_wsOut, const TQVSQLObjectName& p_oName, TSQLScripterBase* p_oSQLScripter) {
+    p_oSQLScripter->AppendQuotedOwnedObjectName(p_wsOut, p_oName.OwnerNameAsWideString(),
+                                                p_oName.ObjectNameAsWideString());
 }
 
 int GetSQLVarTypeCategory(TQVSQLVarType p_kType) {

@@ -23,6 +23,8 @@ WideString ObjectNameToDisplayText(const TQVSQLObjectName& p_oName);
 WideString ObjectNameToDisplayTextOmitDbo(const TQVSQLObjectName& p_oName, bool p_bOmitDbo);
 // The scripter's quoted owner.object when the owner is not empty, else its quoted object.
 WideString ObjectNameToQuotedText(const TQVSQLObjectName& p_oName, TSQLScripterBase* p_oSQLScripter);
+// The same text appended to p_wsOut.
+void AppendObjectNameQuoted(WideString& p_wsOut, const TQVSQLObjectName& p_oName, TSQLScripterBase* p_oSQLScripter);
 
 // ---- column types ----------------------------------------------------------------------
 // 0 character, 1 numeric, 2 long text, 3 binary, 4 date and time, 5 other (and values out

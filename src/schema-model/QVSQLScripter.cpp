@@ -32,14 +32,22 @@ bool IsIdentifierChar(char16_t c) {
            c == u'$';
 }
 
-WideString DoubledBetween(WideStringView p_wsText, char16_t p_cOpen, char16_t p_cClose) {
-    WideString result(1, p_cOpen);
-    for (char16_t c : p_wsText) {
-        result += c;
-        if (c == p_cClose) result += c;
+// The text between the two delimiters, each closing one in it doubled; appended a run at a
+// time up to and with the next closing delimiter.
+void AppendDoubledBetween(WideString& p_wsOut, WideStringView p_wsText, char16_t p_cOpen, char16_t p_cClose) {
+    p_wsOut.reserve(p_wsOut.size() + p_wsText.size() + 2);
+    p_wsOut += p_cOpen;
+    for (std::size_t i = 0;;) {
+        const std::size_t iClose = p_wsText.find(p_cClose, i);
+        if (iClose == WideStringView::npos) {
+            p_wsOut.append(p_wsText.substr(i));
+            break;
+        }
+        p_wsOut.append(p_wsText.substr(i, iClose + 1 - i));
+        p_wsOut += p_cClose;
+        i = iClose + 1;
     }
-    result += p_cClose;
-    return result;
+    p_wsOut += p_cClose;
 }
 
 }  // namespace
@@ -68,11 +76,36 @@ void TSQLScripterBase::CheckVersion(const char16_t* p_wsRoutine) const {
     throw ESQLUtilError(message);
 }
 
-WideString TSQLScripterBase::QuoteName(WideStringView p_wsName, const char16_t* p_wsRoutine) const {
+void TSQLScripterBase::AppendQuoted(WideString& p_wsOut, WideStringView p_wsName,
+                                    const char16_t* p_wsRoutine) const {
     CheckVersion(p_wsRoutine);
     if (m_kVersion.IsLegacy() && m_kVersion.LegacyValue() == sv65)
-        return DoubledBetween(p_wsName, u'"', u'"');
-    return DoubledBetween(p_wsName, u'[', u']');
+        AppendDoubledBetween(p_wsOut, p_wsName, u'"', u'"');
+    else
+        AppendDoubledBetween(p_wsOut, p_wsName, u'[', u']');
+}
+
+WideString TSQLScripterBase::QuoteName(WideStringView p_wsName, const char16_t* p_wsRoutine) const {
+    WideString result;
+    AppendQuoted(result, p_wsName, p_wsRoutine);
+    return result;
+}
+
+void TSQLScripterBase::AppendQuotedObjectName(WideString& p_wsOut, WideStringView p_wsName) const {
+    AppendQuoted(p_wsOut, p_wsName, u"QuotedObjectName");
+}
+
+void TSQLScripterBase::AppendQuotedIdentifier(WideString& p_wsOut, WideStringView p_wsIdentifier) const {
+    AppendQuoted(p_wsOut, p_wsIdentifier, u"QuotedIdentifierWide");
+}
+
+void TSQLScripterBase::AppendQuotedOwnedObjectName(WideString& p_wsOut, WideStringView p_wsOwnerName,
+                                                   WideStringView p_wsObjectName) const {
+    if (!p_wsOwnerName.empty()) {
+        AppendQuotedObjectName(p_wsOut, p_wsOwnerName);
+        p_wsOut += u'.';
+    }
+    AppendQuotedObjectName(p_wsOut, p_wsObjectName);
 }
 
 WideString TSQLScripterBase::QuotedIdentifierWide(WideStringView p_wsIdentifier) const {
@@ -91,8 +124,9 @@ WideString TSQLScripterBase::QuotedObjectNameWide(WideStringView p_wsFieldName,
 
 WideString TSQLScripterBase::QuotedOwnedObjectNameWide(WideStringView p_wsOwnerName,
                                                        WideStringView p_wsObjectName) const {
-    if (p_wsOwnerName.empty()) return QuotedObjectNameWide(p_wsObjectName);
-    return QuotedObjectNameWide(p_wsOwnerName) + u"." + QuotedObjectNameWide(p_wsObjectName);
+    WideString result;
+    AppendQuotedOwnedObjectName(result, p_wsOwnerName, p_wsObjectName);
+    return result;
 }
 
 WideString TSQLScripterBase::GetFieldTypeConvertSQLWide(WideStringView p_wsFieldName,

@@ -29,6 +29,12 @@ public:
     // [owner].[object]; the quoted object alone when the owner is empty.
     WideString QuotedOwnedObjectNameWide(WideStringView p_wsOwnerName,
                                          WideStringView p_wsObjectName) const;
+    // QuotedObjectNameWide, QuotedIdentifierWide and QuotedOwnedObjectNameWide appended to p_wsOut, where the text
+    // they are part of is being made. The names must not be views of p_wsOut.
+    void AppendQuotedObjectName(WideString& p_wsOut, WideStringView p_wsName) const;
+    void AppendQuotedIdentifier(WideString& p_wsOut, WideStringView p_wsIdentifier) const;
+    void AppendQuotedOwnedObjectName(WideString& p_wsOut, WideStringView p_wsOwnerName,
+                                     WideStringView p_wsObjectName) const;
     // CONVERT(type, field) for sv65, CAST(field AS type) for every other usable version.
     // Both arguments are SQL text the caller has already quoted.
     WideString GetFieldTypeConvertSQLWide(WideStringView p_wsFieldName,
@@ -55,6 +61,7 @@ public:
 
 private:
     WideString QuoteName(WideStringView p_wsName, const char16_t* p_wsRoutine) const;
+    void AppendQuoted(WideString& p_wsOut, WideStringView p_wsName, const char16_t* p_wsRoutine) const;
     void CheckVersion(const char16_t* p_wsRoutine) const;
 
     TMSSQLVersion m_kVersion;

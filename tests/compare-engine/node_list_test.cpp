@@ -190,6 +190,64 @@ TEST(NodeList, ADropWithoutATableOnEitherSideIsNotListed) {
     EXPECT_EQ(oBothList.GetItem(0)->CompareResultItem, &oCreated);
 }
 
+// The tables' scripts of a whole list stand as each table's own script added in turn, with
+// the same batches and groups, the new tables' written into the whole among tables changed in
+// place and before and after them.
+TEST(NodeList, TheTablesScriptIsEachTablesScriptInTurn) {
+    const std::string sChanged = "CREATE TABLE [dbo].[C] (id int NOT NULL, CONSTRAINT PK_C PRIMARY KEY (id))\nGO\n";
+    auto o = test::MakeNodeList(
+        LoadSql("CREATE TABLE [dbo].[A] (id int NOT NULL, n int NOT NULL CONSTRAINT DF_A_n DEFAULT (0),"
+                " CHECK (n >= 0), CONSTRAINT PK_A PRIMARY KEY (id))\nGO\n"
+                "CREATE TABLE [dbo].[C] (id int NOT NULL, v varchar(5) NULL, CONSTRAINT PK_C PRIMARY KEY (id))\nGO\n"
+                "CREATE TABLE [dbo].[B]]x] (id int NOT NULL, t AS id * 2, CONSTRAINT UQ_B UNIQUE (t DESC, id))\nGO\n"
+                "CREATE TABLE [dbo].[D] (id int NOT NULL)\nGO\n"),
+        LoadSql(sChanged));
+    ASSERT_EQ(o->m_oList.Count(), 4);
+    TQVSQLStatements oWhole, oInTurn;
+    bool bConvert = false;
+    const TSourceTargetName oNames;
+    o->m_oList.GetAllChangeSQLWide(false, oNames, bConvert, oWhole, false);
+    TSQLScripter oScripter(sv2005OrNewer);
+    for (int i = 0; i < o->m_oList.Count(); ++i) {
+        const TSourceTargetNodeItem* pItem = o->m_oList.GetItem(i);
+        TQVSQLStatements oOne;
+        bool bDrop = false;
+        GetSingleTableTransformSQL(pItem->SourceTable, pItem->TargetTable, &oScripter, bDrop, oNames, nullptr,
+                                   bConvert, oOne, false);
+        oInTurn.AddStatements(std::move(oOne));
+    }
+    ASSERT_EQ(oWhole.Count(), oInTurn.Count());
+    EXPECT_EQ(test::Text(oWhole), test::Text(oInTurn));
+    for (int i = 0; i < oWhole.Count(); ++i)
+        EXPECT_EQ(oWhole.ItemInfo(i)->StatementType(), oInTurn.ItemInfo(i)->StatementType()) << i;
+    auto Runs = [](const TQVSQLStatements& p_oSQL, bool p_bGroups) {
+        std::vector<std::pair<int, int>> aRuns;
+        for (int i = 0; i < (p_bGroups ? p_oSQL.BatchGroupCount() : p_oSQL.BatchCount()); ++i) {
+            const TQVSQLBatch& oRun = p_bGroups ? p_oSQL.GetBatchGroup(i) : p_oSQL.GetBatch(i);
+            aRuns.emplace_back(oRun.FirstStatementIndex(), oRun.LastStatementIndex());
+        }
+        return aRuns;
+    };
+    EXPECT_EQ(Runs(oWhole, false), Runs(oInTurn, false));
+    EXPECT_EQ(Runs(oWhole, true), Runs(oInTurn, true));
+    EXPECT_EQ(oWhole.BatchGroupCount(), 7) << "A's CREATE, its default, its key; C's change; B's CREATE, its key; D's";
+    // What follows starts a group of its own alike.
+    oWhole.AddStatement(u"X", sstCreate);
+    oInTurn.AddStatement(u"X", sstCreate);
+    EXPECT_EQ(Runs(oWhole, true), Runs(oInTurn, true));
+}
+
+// A node's key is its name trimmed and upper-cased, as UpperCase(TrimWide(name)) gives it,
+// whatever its letters; the text it is made in keeps nothing of the key before.
+TEST(NodeList, NodeNameKeysAreTheTrimmedUpperCasedNames) {
+    WideString wsKey = u"a key before, longer than any below";
+    for (const char16_t* wsName : {u" dbo.Orders ", u"\tdbo.[a b]\r\n", u"dbo.\u00e4rger\u00df", u"s.\u0436\u00ff", u"",
+                                   u"  ", u"ZZ_z@#$", u"x"}) {
+        SetNodeNameKey(wsKey, wsName);
+        EXPECT_EQ(WideToUtf8(wsKey), WideToUtf8(UpperCase(TrimWide(wsName)))) << WideToUtf8(wsName);
+    }
+}
+
 TEST(NodeList, TablesOnAForeignKeyCycleAreBothScripted) {
     auto o = test::MakeNodeList(
         LoadSql("CREATE TABLE [dbo].[C] (id int NOT NULL PRIMARY KEY, d int NULL)\nGO\n"

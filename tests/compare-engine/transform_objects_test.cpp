@@ -265,6 +265,33 @@ TEST_F(TransformTest, ViewWithIndexes) {
     EXPECT_EQ(m_oSQL.BatchCount(), 7);
 }
 
+// A module is created by its text as written, trimmed: the text the reader keeps (trimmed
+// already) is the statement itself, without a copy; another (a catalog's, with its blanks and
+// line breaks) is trimmed first. Texts of characters above 255 alike.
+TEST_F(TransformTest, ModuleCreatedByItsTrimmedText) {
+    const struct {
+        const char16_t* m_wsKept;
+        const char* m_sStatement;
+        bool m_bShared;
+    } aCases[] = {
+        {u"CREATE VIEW dbo.v AS SELECT 1", "CREATE VIEW dbo.v AS SELECT 1", true},
+        {u"\r\n  CREATE VIEW dbo.v AS SELECT 1 \r\n", "CREATE VIEW dbo.v AS SELECT 1", false},
+        {u"CREATE VIEW dbo.v AS SELECT 1\t", "CREATE VIEW dbo.v AS SELECT 1", false},
+        {u"CREATE VIEW dbo.v AS SELECT N'\u0416'", "CREATE VIEW dbo.v AS SELECT N'\xD0\x96'", true},
+        {u" CREATE VIEW dbo.v AS SELECT N'\u0416'", "CREATE VIEW dbo.v AS SELECT N'\xD0\x96'", false},
+    };
+    for (const auto& c : aCases) {
+        TQVSQLView oView;
+        oView.SetName(Name(u"v", u"dbo"));
+        oView.SetVerbatimTextAsWideString(c.m_wsKept);
+        GetViewTransformSQL(&oView, nullptr, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
+        ASSERT_EQ(m_oSQL.Count(), 3) << c.m_sStatement;
+        EXPECT_EQ(Statements(m_oSQL)[2], std::make_pair(std::string(c.m_sStatement), sstCreate));
+        EXPECT_EQ(m_oSQL.BatchCount(), 2) << "the settings, then the CREATE alone";
+        EXPECT_EQ(m_oSQL.ItemText(2).data() == oView.VerbatimText().View().data(), c.m_bShared) << c.m_sStatement;
+    }
+}
+
 // DROP PROCEDURE (FUNCTION, VIEW) takes the object's permissions with it, a column-level DENY
 // included: where ALTER cannot make the change they are noted from the catalog before the
 // drop and given to the object of that name once it is created again, inside the

@@ -860,6 +860,79 @@ TEST(TableTransform, UnknownSystemTypesKeepTheirArguments) {
     EXPECT_NE(sText.find("[c] [datetime2] NULL"), std::string::npos) << sText;
 }
 
+// A new table's statements are written where they stay, each part appended in its place:
+// names needing their brackets doubled, sizes of every kind, computed columns, defaults and
+// keys of several columns (one descending) come out as before, in the same batch groups
+// (the CREATE TABLE, its named defaults, then each constraint, a switched-off key with its
+// NOCHECK).
+TEST(TableTransform, NewTableStatementsAndTheirGroups) {
+    auto oSource = LoadSql(
+        "CREATE TABLE [dbo].[Odd]]Name] (\n"
+        "  [a]]b] float(24) NULL, f2 float NULL, f3 float(53) NULL, v varchar(max) NULL,\n"
+        "  d decimal(10,2) NULL, nu numeric(5) NULL, t0 datetime2(0) NULL, t7 time(7) NULL,\n"
+        "  o3 datetimeoffset(3) NULL, x1 xml(CONTENT dbo.S) NULL, x3 xml(dbo.S) NULL,\n"
+        "  c1 AS k+1, c2 AS(k*2) PERSISTED NOT NULL, c3 AS [k] PERSISTED,\n"
+        "  k int IDENTITY(1,1) NOT FOR REPLICATION NOT NULL,\n"
+        "  g uniqueidentifier ROWGUIDCOL NOT NULL CONSTRAINT [DF]]g] DEFAULT (newid()),\n"
+        "  s varchar(5) COLLATE Latin1_General_BIN NULL DEFAULT ('x'), u [my type].[Phone] NULL,\n"
+        "  pk1 int NOT NULL, pk2 varchar(10) NOT NULL,\n"
+        "  CONSTRAINT [CK Odd] CHECK NOT FOR REPLICATION (k > 0),\n"
+        "  CONSTRAINT [UQ_Odd] UNIQUE NONCLUSTERED (k DESC, g),\n"
+        "  CONSTRAINT [FK_Odd_P] FOREIGN KEY (pk1, pk2) REFERENCES [dbo].[P] (k1, k2) ON DELETE CASCADE)\nGO\n"
+        "ALTER TABLE [dbo].[Odd]]Name] NOCHECK CONSTRAINT [FK_Odd_P]\nGO\n");
+    auto oResult = Transform(TableOf(*oSource, u"Odd]Name"), nullptr);
+    const TQVSQLStatements& oSQL = oResult->m_oSQL;
+    const std::vector<std::pair<std::string, TQVSQLStatementType>> aExpected = {
+        {"CREATE TABLE [dbo].[Odd]]Name]", sstCreate},
+        {" ([a]]b] [float] (24) NULL,", sstCreate},
+        {"  [f2] [float] NULL,", sstCreate},
+        {"  [f3] [float] (53) NULL,", sstCreate},
+        {"  [v] [varchar] (MAX) NULL,", sstCreate},
+        {"  [d] [decimal] (10,2) NULL,", sstCreate},
+        {"  [nu] [numeric] (5,0) NULL,", sstCreate},
+        {"  [t0] [datetime2] (0) NULL,", sstCreate},
+        {"  [t7] [time] NULL,", sstCreate},
+        {"  [o3] [datetimeoffset] (3) NULL,", sstCreate},
+        {"  [x1] [xml](CONTENT dbo.S) NULL,", sstCreate},
+        {"  [x3] [xml](dbo.S) NULL,", sstCreate},
+        {"  [c1] AS k+1,", sstCreate},
+        {"  [c2] AS(k*2) PERSISTED NOT NULL,", sstCreate},
+        {"  [c3] AS [k] PERSISTED,", sstCreate},
+        {"  [k] [int] IDENTITY(1, 1) NOT FOR REPLICATION NOT NULL,", sstCreate},
+        {"  [g] [uniqueidentifier] ROWGUIDCOL NOT NULL,", sstCreate},
+        {"  [s] [varchar] (5) COLLATE Latin1_General_BIN NULL DEFAULT 'x',", sstCreate},
+        {"  [u] [my type].[Phone] NULL,", sstCreate},
+        {"  [pk1] [int] NOT NULL,", sstCreate},
+        {"  [pk2] [varchar] (10) NOT NULL)", sstCreate},
+        {"ALTER TABLE [dbo].[Odd]]Name] ADD", sstAddConstraints},
+        {"  CONSTRAINT [DF]]g] DEFAULT newid() FOR [g]", sstAddConstraints},
+        {"ALTER TABLE [dbo].[Odd]]Name] ADD CONSTRAINT [CK Odd] CHECK NOT FOR REPLICATION (k > 0)",
+         sstAddConstraints},
+        {"ALTER TABLE [dbo].[Odd]]Name] ADD CONSTRAINT [UQ_Odd] UNIQUE NONCLUSTERED  ([k] DESC,[g])",
+         sstAddConstraints},
+        {"ALTER TABLE [dbo].[Odd]]Name] WITH NOCHECK ADD CONSTRAINT [FK_Odd_P] FOREIGN KEY ([pk1],[pk2]) REFERENCES "
+         "[dbo].[P] ([k1],[k2]) ON DELETE CASCADE",
+         sstAddConstraints},
+        {"ALTER TABLE [dbo].[Odd]]Name] NOCHECK CONSTRAINT [FK_Odd_P]", sstAddConstraints},
+    };
+    ASSERT_EQ(oSQL.Count(), static_cast<int>(aExpected.size())) << test::Text(oSQL);
+    for (int i = 0; i < oSQL.Count(); ++i) {
+        EXPECT_EQ(WideToUtf8(oSQL.Items(i)), aExpected[static_cast<size_t>(i)].first) << i;
+        EXPECT_EQ(oSQL.ItemInfo(i)->StatementType(), aExpected[static_cast<size_t>(i)].second) << i;
+    }
+    // Each group one batch: the table, its defaults, the check, the unique key, the foreign key.
+    const std::vector<std::pair<int, int>> aGroups = {{0, 20}, {21, 22}, {23, 23}, {24, 24}, {25, 26}};
+    ASSERT_EQ(oSQL.BatchGroupCount(), static_cast<int>(aGroups.size()));
+    ASSERT_EQ(oSQL.BatchCount(), static_cast<int>(aGroups.size()));
+    for (int g = 0; g < oSQL.BatchGroupCount(); ++g) {
+        const auto& [iFirst, iLast] = aGroups[static_cast<size_t>(g)];
+        EXPECT_EQ(oSQL.GetBatchGroup(g).FirstStatementIndex(), iFirst) << g;
+        EXPECT_EQ(oSQL.GetBatchGroup(g).LastStatementIndex(), iLast) << g;
+        EXPECT_EQ(oSQL.GetBatch(g).FirstStatementIndex(), iFirst) << g;
+        EXPECT_EQ(oSQL.GetBatch(g).LastStatementIndex(), iLast) << g;
+    }
+}
+
 }  // namespace
 }  // namespace qv
 

@@ -24,11 +24,23 @@ TEST(SQLScripter, AlwaysQuotedNames) {
         {sv2005OrNewer, u"", "[]"},
         {sv65, u"a\"b", "\"a\"\"b\""},
         {sv65, u"a]b", "\"a]b\""},
+        // Every closing delimiter doubled, wherever it stands and however many follow another.
+        {sv2005OrNewer, u"]", "[]]]"},
+        {sv2005OrNewer, u"]]a]", "[]]]]a]]]"},
+        {sv2005OrNewer, u"a[b", "[a[b]"},
+        {sv65, u"\"\"", "\"\"\"\"\"\""},
     };
     for (const Row& row : rows) {
         TSQLScripterBase scripter(row.version);
         EXPECT_EQ(Text(scripter.QuotedObjectNameWide(row.name)), row.quoted) << Text(row.name);
         EXPECT_EQ(Text(scripter.QuotedIdentifierWide(row.name)), row.quoted) << Text(row.name);
+        // Appended, the same quoted name follows what the text held.
+        WideString wsText = u"ON ";
+        scripter.AppendQuotedObjectName(wsText, row.name);
+        EXPECT_EQ(Text(wsText), std::string("ON ") + row.quoted) << Text(row.name);
+        wsText = u"ON ";
+        scripter.AppendQuotedIdentifier(wsText, row.name);
+        EXPECT_EQ(Text(wsText), std::string("ON ") + row.quoted) << Text(row.name);
     }
 }
 

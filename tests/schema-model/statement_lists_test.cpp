@@ -486,6 +486,26 @@ TEST(SQLStatements, MovingAListInGivesWhatCopyingGives) {
     EXPECT_THROW(taken.TakeStatementOf(from, 4), EQVIndexOutOfBounds);
 }
 
+// A text the model holds becomes a statement of its own batch as AddStatementAsBatch makes
+// one, the statement holding that very text; an empty text adds nothing.
+TEST(SQLStatements, SharedStatementAsBatchIsTheStatementAsBatchOfItsText) {
+    const TQVSharedText oNarrow(u"CREATE VIEW v AS SELECT 1"), oWide(u"CREATE VIEW \u0416 AS SELECT 1"), oNone;
+    for (const TQVSharedText* pText : {&oNarrow, &oWide, &oNone}) {
+        TQVSQLStatements shared, copied;
+        for (TQVSQLStatements* pList : {&shared, &copied}) pList->AddStatement(u"A", sstCreate);
+        shared.AddSharedStatementAsBatch(*pText, sstAlter);
+        copied.AddStatementAsBatch(pText->View().ToWide(), sstAlter);
+        for (TQVSQLStatements* pList : {&shared, &copied}) pList->AddStatement(u"B", sstCreate);
+        EXPECT_EQ(Render(shared), Render(copied));
+        EXPECT_EQ(Shape(shared), Shape(copied));
+        for (int i = 0; i < copied.Count(); ++i)
+            EXPECT_EQ(shared.GetItemInfo(i)->StatementType(), copied.GetItemInfo(i)->StatementType()) << i;
+        if (pText->Empty()) continue;
+        EXPECT_EQ(shared.ItemText(1).data(), pText->View().data()) << "held, not copied";
+        EXPECT_EQ(shared.ItemText(1).Wide(), copied.ItemText(1).Wide()) << "kept as a copy is kept";
+    }
+}
+
 TEST(SQLStatements, MakeOneBatchGroupKeepsTheBatches) {
     TQVSQLStatements sql;
     sql.AddStatement(u"A", sstCreate);

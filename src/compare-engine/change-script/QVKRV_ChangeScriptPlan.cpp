@@ -585,10 +585,12 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
 void TNodeScripter::CategoryScript(const TQVComparedEntry* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
     p_oSQL.Clear();
     p_bWarning = false;
+    // One list for every object's script, cleared by ObjectNodeScript and emptied into the
+    // whole: its room is made once, not for each object.
+    TQVSQLStatements oOne;
     for (int i = 0; i < p_pCategory->Count(); ++i) {
         const TQVComparedEntry* pChild = p_pCategory->Item(i);
         if (!TakesPart(pChild)) continue;
-        TQVSQLStatements oOne;
         bool bWarning = false;
         ObjectNodeScript(pChild, oOne, bWarning);
         p_bWarning = p_bWarning || bWarning;
@@ -602,26 +604,33 @@ void TNodeScripter::ViewsScripts(const TQVComparedEntry* p_pCategory, TQVSQLStat
     // The first child of each name, as the lookup by name finds it, without a walk per name.
     std::unordered_map<WideString, const TQVComparedEntry*> oChildren;
     oChildren.reserve(static_cast<std::size_t>(p_pCategory->Count()));
+    WideString wsName, wsKey;  // their room kept from one name to the next
     for (int i = 0; i < p_pCategory->Count(); ++i) {
         const TTreeViewCompareResultData* pData = p_pCategory->Item(i)->Data();
-        if (pData && pData->ItemObjectName())
-            oChildren.emplace(UpperCase(TrimWide(pData->ItemObjectName()->AsFullObjectNameWide())), p_pCategory->Item(i));
+        if (pData && pData->ItemObjectName()) {
+            wsName.clear();
+            pData->ItemObjectName()->AppendFullObjectNameWide(wsName);
+            SetNodeNameKey(wsKey, wsName);
+            if (!oChildren.contains(wsKey)) oChildren.emplace(wsKey, p_pCategory->Item(i));
+        }
     }
+    // One list for every view's script, as in CategoryScript.
+    TQVSQLStatements oOne;
     auto Script = [&](const WideString& p_wsName, TQVSQLStatements& p_oInto) {
-        const auto itNode = oChildren.find(UpperCase(TrimWide(p_wsName)));
+        SetNodeNameKey(wsKey, p_wsName);
+        const auto itNode = oChildren.find(wsKey);
         const TQVComparedEntry* pNode = itNode == oChildren.end() ? nullptr : itNode->second;
         if (!pNode || !TakesPart(pNode)) return;
-        TQVSQLStatements oOne;
         bool bWarning = false;
         ObjectNodeScript(pNode, oOne, bWarning);
         p_bWarning = p_bWarning || bWarning;
         p_oInto.AddStatements(std::move(oOne));
     };
-    TQVStringList oTargetOnly, oWithSource;
-    GetViewsInDependencyOrder(p_pCategory, m_oContext, oTargetOnly, true, Dependents(true));
-    for (int i = oTargetOnly.Count() - 1; i >= 0; --i) Script(oTargetOnly.WideStrings(i), p_oTargetOnly);
-    GetViewsInDependencyOrder(p_pCategory, m_oContext, oWithSource, false, Dependents(false));
-    for (int i = 0; i < oWithSource.Count(); ++i) Script(oWithSource.WideStrings(i), p_oWithSource);
+    std::vector<WideString> aTargetOnly, aWithSource;
+    GetViewsInDependencyOrder(p_pCategory, m_oContext, aTargetOnly, true, Dependents(true));
+    for (auto it = aTargetOnly.rbegin(); it != aTargetOnly.rend(); ++it) Script(*it, p_oTargetOnly);
+    GetViewsInDependencyOrder(p_pCategory, m_oContext, aWithSource, false, Dependents(false));
+    for (const WideString& wsName : aWithSource) Script(wsName, p_oWithSource);
 }
 
 void TNodeScripter::TablesCategoryScript(const TQVComparedEntry* p_pCategory, TQVSQLStatements& p_oSQL,
@@ -636,12 +645,12 @@ void TNodeScripter::TablesCategoryScript(const TQVComparedEntry* p_pCategory, TQ
     bool bWarning = false;
 
     // Tables with a source, referenced tables first.
-    TQVStringList oNames;
-    GetTablesInDependencyOrder(p_pCategory, m_oContext, oNames, false, Dependents(false));
+    std::vector<WideString> aNames;
+    GetTablesInDependencyOrder(p_pCategory, m_oContext, aNames, false, Dependents(false));
     TSourceTargetNodeList oList;
     oList.SourceDB = &m_oContext.m_oSourceDB;
     oList.TargetDB = &m_oContext.m_oTargetDB;
-    oList.PopulateFromTableNameList(aChildren, oNames);
+    oList.PopulateFromTableNameList(aChildren, aNames);
     if (!m_bDoNotPreserveData) oList.GetWorkingDefaultValuesForTables(m_pScripter, m_oContext.m_oNames);
     oList.GetChangeScriptsForTables(m_oContext.m_oNames, bWarning, m_bDoNotPreserveData, p_pRequiredFunctions);
     p_bWarning = p_bWarning || bWarning;
@@ -654,12 +663,12 @@ void TNodeScripter::TablesCategoryScript(const TQVComparedEntry* p_pCategory, TQ
     oList.GetCreateConstraintsSQLWide(m_oContext.m_oNames, D6);
 
     // Tables only in the target: referencing tables dropped first.
-    TQVStringList oTargetNames;
-    GetTablesInDependencyOrder(p_pCategory, m_oContext, oTargetNames, true, Dependents(true));
+    std::vector<WideString> aTargetNames;
+    GetTablesInDependencyOrder(p_pCategory, m_oContext, aTargetNames, true, Dependents(true));
     TSourceTargetNodeList oTargetList;
     oTargetList.SourceDB = &m_oContext.m_oSourceDB;
     oTargetList.TargetDB = &m_oContext.m_oTargetDB;
-    oTargetList.PopulateFromTableNameList(aChildren, oTargetNames);
+    oTargetList.PopulateFromTableNameList(aChildren, aTargetNames);
     oTargetList.GetChangeScriptsForTables(m_oContext.m_oNames, bWarning, m_bDoNotPreserveData, nullptr);
     oTargetList.GetDropConstraintsSQLWide(m_oContext.m_oNames, D3);
     TQVSQLStatements oScratch;
@@ -1023,9 +1032,11 @@ public:
         m_aNodes[Ix(iParent)].m_aNext.push_back(iChild);
     }
 
-    // The names in order, after what p_oNames holds.
-    void AppendSorted(TQVStringList& p_oNames) {
-        for (std::int32_t i : Sorted()) p_oNames.Add(m_aNodes[Ix(i)].m_wsName);
+    // The names in order, after what p_aNames holds: the nodes give them up.
+    void TakeSorted(std::vector<WideString>& p_aNames) {
+        const std::vector<std::int32_t> aSorted = Sorted();
+        p_aNames.reserve(p_aNames.size() + aSorted.size());
+        for (std::int32_t i : aSorted) p_aNames.push_back(std::move(m_aNodes[Ix(i)].m_wsName));
     }
 
 private:
@@ -1124,7 +1135,7 @@ private:
 };
 
 template <class T, class FDependents>
-void InDependencyOrder(const TQVComparedEntry* p_pCategory, bool p_bTargetOnly, TQVStringList& p_oNames,
+void InDependencyOrder(const TQVComparedEntry* p_pCategory, bool p_bTargetOnly, std::vector<WideString>& p_aNames,
                        FDependents p_pDependents) {
     TObjectDependencyOrder oOrder(p_pCategory ? static_cast<std::size_t>(p_pCategory->Count()) : 0);
     for (int i = 0; p_pCategory && i < p_pCategory->Count(); ++i) {
@@ -1137,18 +1148,37 @@ void InDependencyOrder(const TQVComparedEntry* p_pCategory, bool p_bTargetOnly, 
         if (!pObject) continue;
         p_pDependents(oOrder, pObject);
     }
-    oOrder.AppendSorted(p_oNames);
+    oOrder.TakeSorted(p_aNames);
+}
+
+void AddNames(const std::vector<WideString>& p_aNames, TQVStringList& p_oNames) {
+    for (const WideString& wsName : p_aNames) p_oNames.Add(wsName);
 }
 
 }  // namespace
 
 void GetTablesInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
                                 TQVStringList& p_oNames, bool p_bTargetOnly, const TQVDependentsIndex* p_pDependents) {
+    std::vector<WideString> aNames;
+    GetTablesInDependencyOrder(p_pCategory, p_oContext, aNames, p_bTargetOnly, p_pDependents);
+    AddNames(aNames, p_oNames);
+}
+
+void GetViewsInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
+                               TQVStringList& p_oNames, bool p_bTargetOnly, const TQVDependentsIndex* p_pDependents) {
+    std::vector<WideString> aNames;
+    GetViewsInDependencyOrder(p_pCategory, p_oContext, aNames, p_bTargetOnly, p_pDependents);
+    AddNames(aNames, p_oNames);
+}
+
+void GetTablesInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
+                                std::vector<WideString>& p_aNames, bool p_bTargetOnly,
+                                const TQVDependentsIndex* p_pDependents) {
     const TDBStructure* pDB = p_bTargetOnly ? &p_oContext.m_oTargetDB : &p_oContext.m_oSourceDB;
     std::optional<TQVDependentsIndex> oOwn;
     const TQVDependentsIndex& oDependents = p_pDependents ? *p_pDependents : oOwn.emplace(*pDB);
     std::vector<TQVSQLTable*> aDependents;
-    InDependencyOrder<TQVSQLTable>(p_pCategory, p_bTargetOnly, p_oNames,
+    InDependencyOrder<TQVSQLTable>(p_pCategory, p_bTargetOnly, p_aNames,
                                    [&](TObjectDependencyOrder& p_oOrder, const TQVSQLTable* p_pTable) {
                                        aDependents.clear();
                                        oDependents.GetDependentTables(p_pTable, aDependents);
@@ -1159,12 +1189,13 @@ void GetTablesInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNo
 }
 
 void GetViewsInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
-                               TQVStringList& p_oNames, bool p_bTargetOnly, const TQVDependentsIndex* p_pDependents) {
+                               std::vector<WideString>& p_aNames, bool p_bTargetOnly,
+                               const TQVDependentsIndex* p_pDependents) {
     const TDBStructure* pDB = p_bTargetOnly ? &p_oContext.m_oTargetDB : &p_oContext.m_oSourceDB;
     std::optional<TQVDependentsIndex> oOwn;
     const TQVDependentsIndex& oDependents = p_pDependents ? *p_pDependents : oOwn.emplace(*pDB);
     std::vector<TQVSQLView*> aDependents;
-    InDependencyOrder<TQVSQLView>(p_pCategory, p_bTargetOnly, p_oNames,
+    InDependencyOrder<TQVSQLView>(p_pCategory, p_bTargetOnly, p_aNames,
                                   [&](TObjectDependencyOrder& p_oOrder, const TQVSQLView* p_pView) {
                                       p_oOrder.AddPair(p_pView, nullptr);
                                       aDependents.clear();

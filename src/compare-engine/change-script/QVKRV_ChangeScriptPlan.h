@@ -99,6 +99,13 @@ void GetTablesInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNo
 void GetViewsInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
                                TQVStringList& p_oNames, bool p_bTargetOnly,
                                const TQVDependentsIndex* p_pDependents = nullptr);
+// The same names appended to a vector, each the one text the order made of it.
+void GetTablesInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
+                                std::vector<WideString>& p_aNames, bool p_bTargetOnly,
+                                const TQVDependentsIndex* p_pDependents = nullptr);
+void GetViewsInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
+                               std::vector<WideString>& p_aNames, bool p_bTargetOnly,
+                               const TQVDependentsIndex* p_pDependents = nullptr);
 
 // The five phases of one category's objects, each list cleared first: A drops, P
 // create-bindings, Q drop-bindings, R alters, T creates. FUNCTIONS takes its objects by
