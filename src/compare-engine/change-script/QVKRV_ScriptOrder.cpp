@@ -6,6 +6,7 @@
 #include <numeric>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <tuple>
@@ -42,10 +43,13 @@ bool IsWordChar(char16_t c) { return c > 127 || c_aWordChars[c]; }
 // Space, tab, line feed, vertical tab, form feed and carriage return (9 to 13).
 bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
-// A character as keys hold it: upper case, the plain ones without a call.
-char16_t KeyChar(char16_t c) {
-    return c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : UpperCaseChar(c);
-}
+// A character as keys hold it: upper case, the plain ones by a table.
+constexpr std::array<char16_t, 128> c_aKeyChars = [] {
+    std::array<char16_t, 128> a{};
+    for (char16_t c = 0; c < 128; ++c) a[c] = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+    return a;
+}();
+char16_t KeyChar(char16_t c) { return c < 0x80 ? c_aKeyChars[c] : UpperCaseChar(c); }
 
 // Text held at one byte a character, each byte the character of that value: read in place
 // as a WideStringView is, its characters handed out as UTF-16 units.
@@ -123,13 +127,11 @@ public:
             if (p_c == u'\'') SkipLiteral();
             return false;
         }
+        // The blanks and comments after the name stay passed over: every read passes them
+        // first.
         for (;;) {
-            const std::size_t iSave = m_i;
             SkipBlanksAndComments();
-            if (m_i >= m_ws.size() || m_ws[m_i] != u'.') {
-                m_i = iSave;
-                break;
-            }
+            if (m_i >= m_ws.size() || m_ws[m_i] != u'.') break;
             ++m_i;
             SkipBlanksAndComments();
             if (m_i < m_ws.size() && m_ws[m_i] == u'.') {  // db..name: an empty owner
@@ -158,17 +160,25 @@ public:
 
     // The next token, a word, equals p_ws (ignoring case); it is read.
     bool TakeWord(WideStringView p_ws) {
-        const std::size_t iSave = m_i;
         // A token that begins with another plain character than the word is not read at all.
+        // The blanks and comments in front stay passed over either way.
         SkipBlanksAndComments();
-        if (!p_ws.empty() && (m_i >= m_ws.size() || (m_ws[m_i] < 0x80 && KeyChar(m_ws[m_i]) != KeyChar(p_ws[0])))) {
-            m_i = iSave;
+        const std::size_t iSave = m_i;
+        if (!p_ws.empty() && (m_i >= m_ws.size() || (m_ws[m_i] < 0x80 && KeyChar(m_ws[m_i]) != KeyChar(p_ws[0]))))
             return false;
-        }
         char16_t c = 0;
         if (ReadNext(c) && m_iParts == 1 && !m_bLastDelimited && SameText(Parts()[0], p_ws)) return true;
         m_i = iSave;
         return false;
+    }
+
+    // Nothing is left, or the next token begins with a plain character (below 128) that is
+    // none of p_wsFirsts (upper-case letters): no word that begins with one of them is next.
+    bool NextBeginsWithNoneOf(WideStringView p_wsFirsts) {
+        SkipBlanksAndComments();
+        if (m_i >= m_ws.size()) return true;
+        const char16_t c = m_ws[m_i];
+        return c < 0x80 && p_wsFirsts.find(KeyChar(c)) == WideStringView::npos;
     }
 
     // The next token is a word equal to p_ws (ignoring case); nothing is read.
@@ -247,7 +257,7 @@ private:
     // One name part: [delimited]]name], "delimited", or a word that does not start with a
     // digit. A literal N'...' is not a name. The part is a view into the text, or into a
     // string of the reader's own where a doubled closing character is read as one.
-    bool ReadPart(TView& p_ws) {
+    [[gnu::always_inline]] bool ReadPart(TView& p_ws) {
         if (m_i >= m_ws.size()) return false;
         const char16_t c = m_ws[m_i];
         if (c == u'[' || c == u'"') {
@@ -262,23 +272,7 @@ private:
                 m_bLastDelimited = true;
                 return true;
             }
-            if (m_iOwned == m_aOwned.size()) m_aOwned.push_back(std::make_unique<TOwned>());
-            TOwned& wsOwn = *m_aOwned[m_iOwned++];
-            wsOwn.clear();
-            while (i < m_ws.size()) {
-                if (m_ws[i] == cClose) {
-                    if (i + 1 < m_ws.size() && m_ws[i + 1] == cClose) {
-                        wsOwn.push_back(static_cast<TUnit>(cClose));
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                wsOwn.push_back(static_cast<TUnit>(m_ws[i++]));
-            }
-            p_ws = TView(wsOwn.data(), wsOwn.size());
-            m_i = std::min(i + 1, m_ws.size());
-            m_bLastDelimited = true;
+            ReadDoubledPart(p_ws, i, cClose);
             return true;
         }
         if (!IsWordChar(c) || (c >= u'0' && c <= u'9')) return false;
@@ -292,6 +286,29 @@ private:
         m_i = i;
         m_bLastDelimited = false;
         return true;
+    }
+
+    // A delimited part from p_iStart (after its opening character) that holds a doubled
+    // closing character, or is left open: into a string of the reader's own.
+    [[gnu::noinline]] void ReadDoubledPart(TView& p_ws, std::size_t p_iStart, char16_t p_cClose) {
+        if (m_iOwned == m_aOwned.size()) m_aOwned.push_back(std::make_unique<TOwned>());
+        TOwned& wsOwn = *m_aOwned[m_iOwned++];
+        wsOwn.clear();
+        std::size_t i = p_iStart;
+        while (i < m_ws.size()) {
+            if (m_ws[i] == p_cClose) {
+                if (i + 1 < m_ws.size() && m_ws[i + 1] == p_cClose) {
+                    wsOwn.push_back(static_cast<TUnit>(p_cClose));
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            wsOwn.push_back(static_cast<TUnit>(m_ws[i++]));
+        }
+        p_ws = TView(wsOwn.data(), wsOwn.size());
+        m_i = std::min(i + 1, m_ws.size());
+        m_bLastDelimited = true;
     }
 
     // The parts of a name of up to four are held in the reader itself: a statement is read
@@ -356,22 +373,31 @@ std::vector<WideString> PartsOfText(WideStringView p_wsName) {
 WideString KeyOfText(WideStringView p_wsName) { return KeyOfParts(PartsOfText(p_wsName)); }
 
 // Each name a text holds that can name an object (not a variable or a temporary table):
-// p_f(owner part, empty when none; name part).
-template <class F>
-void ForEachNameInText(WideStringView p_wsText, F p_f) {
-    TNameReader oReader(p_wsText);
+// p_f(owner part, empty when none; name part), views of the text's kind.
+template <class TView, class F>
+void ForEachNameInText(TView p_wsText, F p_f) {
+    TBasicNameReader<TView> oReader(p_wsText);
     char16_t c = 0;
     for (;;) {
         if (!oReader.ReadNext(c)) {
             if (oReader.Done()) break;
             continue;
         }
-        const WideStringView* pParts = oReader.Parts();
+        const TView* pParts = oReader.Parts();
         const std::size_t n = oReader.PartCount();
-        const WideStringView wsName = pParts[n - 1];
+        const TView wsName = pParts[n - 1];
         if (wsName.empty() || wsName[0] == u'@' || wsName[0] == u'#') continue;
-        p_f(n >= 2 ? pParts[n - 2] : WideStringView(), wsName);
+        p_f(n >= 2 ? pParts[n - 2] : TView(), wsName);
     }
+}
+
+// ForEachNameInText of a text where its holder keeps it, widened nowhere.
+template <class F>
+void ForEachNameInSpan(TQVTextSpan p_oText, F p_f) {
+    if (p_oText.Wide())
+        ForEachNameInText(p_oText.Units(), p_f);
+    else
+        ForEachNameInText(TByteView(p_oText.Bytes(), p_oText.size()), p_f);
 }
 
 // Every name a text holds, as keys, each once.
@@ -385,8 +411,9 @@ void NamesInText(WideStringView p_wsText, std::vector<WideString>& p_aKeys) {
 
 // The words of a module's header, up to its AS, hold this option (WITH SCHEMABINDING,
 // NATIVE_COMPILATION).
-bool HeaderHasWord(WideStringView p_wsText, std::initializer_list<WideStringView> p_aWords) {
-    TNameReader oReader(p_wsText);
+template <class TView>
+bool HeaderHasWordOf(TView p_wsText, std::initializer_list<WideStringView> p_aWords) {
+    TBasicNameReader<TView> oReader(p_wsText);
     char16_t c = 0;
     int iDepth = 0;
     bool bFirst = true;
@@ -400,7 +427,7 @@ bool HeaderHasWord(WideStringView p_wsText, std::initializer_list<WideStringView
             bFirst = false;
             continue;
         }
-        const WideStringView wsPart = oReader.Parts()[0];
+        const TView wsPart = oReader.Parts()[0];
         for (WideStringView wsWord : p_aWords)
             if (SameText(wsPart, wsWord)) return true;
         if (!bFirst && iDepth == 0 && SameText(wsPart, u"AS")) return false;
@@ -409,48 +436,82 @@ bool HeaderHasWord(WideStringView p_wsText, std::initializer_list<WideStringView
     return false;
 }
 
+bool HeaderHasWord(TQVTextSpan p_oText, std::initializer_list<WideStringView> p_aWords) {
+    return p_oText.Wide() ? HeaderHasWordOf(p_oText.Units(), p_aWords)
+                          : HeaderHasWordOf(TByteView(p_oText.Bytes(), p_oText.size()), p_aWords);
+}
+
+// A module's text as written, where the model keeps it; a module without one (read from a
+// database without it) gives its tokens, copied into p_wsTokens.
 template <class T>
-WideString ModuleText(const T& p_oModule) {
-    WideString ws = p_oModule.VerbatimTextAsWideString();
-    return ws.empty() ? p_oModule.TokenTextAsWideString() : ws;
+TQVTextSpan ModuleText(const T& p_oModule, WideString& p_wsTokens) {
+    const TQVTextSpan oText = p_oModule.VerbatimText().View();
+    if (!oText.empty()) return oText;
+    p_wsTokens = p_oModule.TokenTextAsWideString();
+    return p_wsTokens;
 }
 
 }  // namespace
 
 namespace {
 
-// ObjectReferenceKey into p_wsKey, whose storage is used again.
+// The key ObjectReferenceKey makes, written at p: ReferenceKeyLength characters.
 template <class TView>
-void SetReferenceKeyOf(WideString& p_wsKey, TView p_wsOwner, TView p_wsName) {
-    const WideStringView wsDefault = u"dbo";
-    p_wsKey.resize((p_wsOwner.empty() ? wsDefault.size() : p_wsOwner.size()) + 1 + p_wsName.size());
-    char16_t* p = p_wsKey.data();
+std::size_t ReferenceKeyLength(TView p_wsOwner, TView p_wsName) {
+    return (p_wsOwner.empty() ? 3 : p_wsOwner.size()) + 1 + p_wsName.size();
+}
+template <class TView>
+void WriteReferenceKey(char16_t* p, TView p_wsOwner, TView p_wsName) {
     if (p_wsOwner.empty())
-        for (char16_t c : wsDefault) *p++ = KeyChar(c);
+        for (char16_t c : WideStringView(u"dbo")) *p++ = KeyChar(c);
     for (char16_t c : p_wsOwner) *p++ = KeyChar(c);
     *p++ = u'.';
     for (char16_t c : p_wsName) *p++ = KeyChar(c);
 }
-void SetReferenceKey(WideString& p_wsKey, WideStringView p_wsOwner, WideStringView p_wsName) {
-    SetReferenceKeyOf(p_wsKey, p_wsOwner, p_wsName);
-}
-void SetReferenceKey(WideString& p_wsKey, TByteView p_oOwner, TByteView p_oName) {
-    SetReferenceKeyOf(p_wsKey, p_oOwner, p_oName);
-}
+
+// The key of one name after another, each written over the last: in the object itself, or
+// for a long one in storage of its own that only grows.
+class TKeyText {
+public:
+    TKeyText() = default;
+    TKeyText(const TKeyText&) = delete;
+    TKeyText& operator=(const TKeyText&) = delete;
+
+    template <class TView>
+    WideStringView Set(TView p_wsOwner, TView p_wsName) {
+        m_iLength = ReferenceKeyLength(p_wsOwner, p_wsName);
+        char16_t* p = m_aInPlace.data();
+        if (m_iLength > m_aInPlace.size()) {
+            if (m_aLong.size() < m_iLength) m_aLong.resize(m_iLength);
+            p = m_aLong.data();
+        }
+        WriteReferenceKey(p, p_wsOwner, p_wsName);
+        m_pText = p;
+        return View();
+    }
+    WideStringView View() const { return {m_pText, m_iLength}; }
+
+private:
+    std::array<char16_t, 64> m_aInPlace;
+    std::vector<char16_t> m_aLong;
+    const char16_t* m_pText = nullptr;
+    std::size_t m_iLength = 0;
+};
 
 // A quick hash of a key's characters (FNV-1a), the same whether the key is written out or
-// read from its owner and name as SetReferenceKey writes them.
+// read from its owner and name as WriteReferenceKey writes them; its two halves folded into
+// one are the key's hash in a TQVKeyTable.
 class TKeyFilterHash {
 public:
     void Add(char16_t c) { m_iHash = (m_iHash ^ c) * 0x100000001b3ULL; }
-    std::uint64_t Value() const { return m_iHash; }
+    std::uint32_t KeyHash() const { return static_cast<std::uint32_t>(m_iHash ^ (m_iHash >> 32)); }
 
 private:
     std::uint64_t m_iHash = 0xcbf29ce484222325ULL;
 };
 
-// The keys of a side as bits of their quick hashes: a name whose bit is clear is no key of
-// the side, and is passed over without its key being written and looked up.
+// The keys of a side as bits of their hashes: a name whose bit is clear is no key of the
+// side, and is passed over without its key being written and looked up.
 class TKeyFilter {
 public:
     explicit TKeyFilter(const TQVKeyTable& p_oKeys) {
@@ -460,15 +521,16 @@ public:
         m_iMask = iBits - 1;
         for (std::size_t k = 0; k < p_oKeys.Count(); ++k) {
             const WideStringView wsKey = p_oKeys.Key(static_cast<std::int32_t>(k));
-            TKeyFilterHash oHash;
-            for (char16_t c : wsKey) oHash.Add(c);
-            Set(oHash.Value());
+            Set(p_oKeys.Hash(static_cast<std::int32_t>(k)));
             // Wherever its owner ends, the length its name part would have.
             for (std::size_t i = 0; i < wsKey.size(); ++i)
                 if (wsKey[i] == u'.') m_iNameLengths |= LengthBit(wsKey.size() - i - 1);
         }
     }
-    bool MayHold(WideStringView p_wsOwner, WideStringView p_wsName) const {
+    // False when the name is no key of the side; else the hash of its key in p_iHash
+    // (TQVKeyTable::HashOf of the key WriteReferenceKey writes for it).
+    template <class TView>
+    bool MayHold(TView p_wsOwner, TView p_wsName, std::uint32_t& p_iHash) const {
         // Most words of a text are shorter or longer than the name of any object.
         if (!(m_iNameLengths & LengthBit(p_wsName.size()))) return false;
         TKeyFilterHash oHash = m_oDbo;  // most names have no owner: dbo
@@ -478,19 +540,20 @@ public:
             oHash.Add(u'.');
         }
         for (char16_t c : p_wsName) oHash.Add(KeyChar(c));
-        const std::uint64_t i = oHash.Value() & m_iMask;
+        p_iHash = oHash.KeyHash();
+        const std::uint32_t i = p_iHash & m_iMask;
         return (m_aBits[i / 64] >> (i % 64)) & 1U;
     }
 
 private:
     // One bit per length of a name part, the last for 63 and longer.
     static std::uint64_t LengthBit(std::size_t p_iLength) { return std::uint64_t{1} << std::min<std::size_t>(p_iLength, 63); }
-    void Set(std::uint64_t p_iHash) {
-        const std::uint64_t i = p_iHash & m_iMask;
+    void Set(std::uint32_t p_iHash) {
+        const std::uint32_t i = p_iHash & m_iMask;
         m_aBits[i / 64] |= std::uint64_t{1} << (i % 64);
     }
     std::vector<std::uint64_t> m_aBits;
-    std::uint64_t m_iMask = 0;
+    std::uint32_t m_iMask = 0;
     std::uint64_t m_iNameLengths = 0;
     TKeyFilterHash m_oDbo = [] {
         TKeyFilterHash o;
@@ -502,24 +565,33 @@ private:
 }  // namespace
 
 WideString ObjectReferenceKey(const WideString& p_wsOwner, const WideString& p_wsName) {
-    WideString wsKey;
-    SetReferenceKey(wsKey, p_wsOwner, p_wsName);
+    WideString wsKey(ReferenceKeyLength(WideStringView(p_wsOwner), WideStringView(p_wsName)), u'\0');
+    WriteReferenceKey(wsKey.data(), WideStringView(p_wsOwner), WideStringView(p_wsName));
     return wsKey;
 }
 
-std::int32_t TQVKeyTable::Find(WideStringView p_wsKey, std::size_t p_iHash) const {
+std::uint32_t TQVKeyTable::HashOf(WideStringView p_wsKey) {
+    TKeyFilterHash oHash;
+    for (const char16_t c : p_wsKey) oHash.Add(c);
+    return oHash.KeyHash();
+}
+
+std::int32_t TQVKeyTable::Find(WideStringView p_wsKey, std::uint32_t p_iHash) const {
     if (m_aSlots.empty()) return -1;
     const std::size_t iMask = m_aSlots.size() - 1;
-    const auto iHash = static_cast<std::uint32_t>(p_iHash);
-    for (std::size_t i = iHash & iMask;; i = (i + 1) & iMask) {
+    for (std::size_t i = p_iHash & iMask;; i = (i + 1) & iMask) {
         const TSlot& oSlot = m_aSlots[i];
         if (oSlot.m_iId < 0) return -1;
-        if (oSlot.m_iHash == iHash && Key(oSlot.m_iId) == p_wsKey) return oSlot.m_iId;
+        if (oSlot.m_iHash != p_iHash) continue;
+        const WideStringView wsKey = Key(oSlot.m_iId);
+        if (wsKey.size() == p_wsKey.size() &&
+            (wsKey.empty() || std::memcmp(wsKey.data(), p_wsKey.data(), wsKey.size() * sizeof(char16_t)) == 0))
+            return oSlot.m_iId;
     }
 }
 
-std::int32_t TQVKeyTable::Insert(WideStringView p_wsKey) {
-    const auto iHash = static_cast<std::uint32_t>(std::hash<WideStringView>()(p_wsKey));
+std::int32_t TQVKeyTable::Insert(WideStringView p_wsKey, std::uint32_t p_iHash) {
+    const std::uint32_t iHash = p_iHash;
     if (const std::int32_t iId = Find(p_wsKey, iHash); iId >= 0) return iId;
     // At most three quarters of the slots taken.
     if (4 * (Count() + 1) > 3 * m_aSlots.size()) {
@@ -540,6 +612,7 @@ std::int32_t TQVKeyTable::Insert(WideStringView p_wsKey) {
     m_aSlots[i] = {iId, iHash};
     m_aText.insert(m_aText.end(), p_wsKey.begin(), p_wsKey.end());
     m_aEnds.push_back(static_cast<std::uint32_t>(m_aText.size()));
+    m_aHashes.push_back(iHash);
     return iId;
 }
 
@@ -571,19 +644,19 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB, TQVKeyTable*
     auto Add = [&](std::int32_t p_iKey, std::int32_t p_iRef) {
         if (p_iRef >= 0 && p_iRef != p_iKey) aFound.emplace_back(p_iKey, p_iRef);
     };
-    WideString wsKey;
+    TKeyText oKey;
     auto IdOf = [&](const TQVSQLObjectName* p_pName) {
         if (!p_pName) return Find(WideStringView());
-        SetReferenceKey(wsKey, p_pName->OwnerNameAsWideString(), p_pName->ObjectNameAsWideString());
-        return Find(wsKey);
+        return Find(oKey.Set(WideStringView(p_pName->OwnerNameAsWideString()), WideStringView(p_pName->ObjectNameAsWideString())));
     };
     auto AddKey = [&](std::int32_t p_iKey, const TQVSQLObjectName* p_pRef) { Add(p_iKey, IdOf(p_pRef)); };
     const TKeyFilter oFilter(oKeys);
-    auto AddText = [&](std::int32_t p_iKey, WideStringView p_wsText) {
-        ForEachNameInText(p_wsText, [&](WideStringView p_wsOwner, WideStringView p_wsName) {
-            if (!oFilter.MayHold(p_wsOwner, p_wsName)) return;
-            SetReferenceKey(wsKey, p_wsOwner, p_wsName);
-            Add(p_iKey, Find(wsKey));
+    // The names of a text read where it is held; a name's key hashed as it is read.
+    auto AddText = [&](std::int32_t p_iKey, TQVTextSpan p_oText) {
+        ForEachNameInSpan(p_oText, [&](auto p_wsOwner, auto p_wsName) {
+            std::uint32_t iHash = 0;
+            if (!oFilter.MayHold(p_wsOwner, p_wsName, iHash)) return;
+            Add(p_iKey, this->IdOf(oKey.Set(p_wsOwner, p_wsName), iHash));
         });
     };
 
@@ -638,34 +711,35 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB, TQVKeyTable*
             m_aSchemaBound.emplace_back(oKeys.Key(p_iKey));
         }
     };
+    WideString wsTokens;  // the text of a module held without its text as written
     for (std::size_t v = 0; v < aViewIds.size(); ++v) {
         const auto& oView = p_oDB.Views()[v];
         const std::int32_t iKey = aViewIds[v];
         for (int i = 0; i < oView->GetAliasedTableRefCount(); ++i)
             AddKey(iKey, oView->GetAliasedTableRef(i)->TableObjectName());
-        AddText(iKey, ModuleText(*oView));
+        AddText(iKey, ModuleText(*oView, wsTokens));
         Bound(iKey, oView.get(), oView->WithOptions().test(dbvoSchemaBinding));
     }
     for (std::size_t f = 0; f < aFunctionIds.size(); ++f) {
         const auto& oFunction = p_oDB.Functions()[f];
         const std::int32_t iKey = aFunctionIds[f];
-        const WideString wsText = ModuleText(*oFunction);
-        AddText(iKey, wsText);
-        Bound(iKey, oFunction.get(), oFunction->SchemaBinding() || HeaderHasWord(wsText, {u"SCHEMABINDING"}));
+        const TQVTextSpan oText = ModuleText(*oFunction, wsTokens);
+        AddText(iKey, oText);
+        Bound(iKey, oFunction.get(), oFunction->SchemaBinding() || HeaderHasWord(oText, {u"SCHEMABINDING"}));
     }
     for (std::size_t i = 0; i < aProcIds.size(); ++i) {
         const auto& oProc = p_oDB.StoredProcs()[i];
         const std::int32_t iKey = aProcIds[i];
-        const WideString wsText = ModuleText(*oProc);
-        AddText(iKey, wsText);
+        const TQVTextSpan oText = ModuleText(*oProc, wsTokens);
+        AddText(iKey, oText);
         // A natively compiled procedure is always schema-bound.
-        Bound(iKey, oProc.get(), HeaderHasWord(wsText, {u"SCHEMABINDING", u"NATIVE_COMPILATION"}));
+        Bound(iKey, oProc.get(), HeaderHasWord(oText, {u"SCHEMABINDING", u"NATIVE_COMPILATION"}));
     }
     for (std::size_t i = 0; i < aTriggerIds.size(); ++i) {
         const auto& oTrigger = p_oDB.Triggers()[i];
         const std::int32_t iKey = aTriggerIds[i];
         if (DDLTriggerScope(oTrigger.get()).empty()) AddKey(iKey, oTrigger->TableName());
-        AddText(iKey, ModuleText(*oTrigger));
+        AddText(iKey, ModuleText(*oTrigger, wsTokens));
     }
 
     // By key, stably (a counting sort): each key's references in the order found.
@@ -728,13 +802,13 @@ enum class TEffect { Drop,
 template <class TView, class TSink>
 void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
     TBasicNameReader<TView> oReader(p_wsStatement);
-    WideString wsKey;  // each key written here in turn
+    TKeyText oKey;  // each key written here in turn
     auto TakeKind = [&]() {
         for (const char16_t* ws : {u"TABLE", u"VIEW", u"FUNCTION", u"PROCEDURE", u"PROC", u"TRIGGER"})
             if (oReader.TakeWord(ws)) return true;
         return false;
     };
-    // The name that follows, its key into wsKey: false when there is no name, or when it is
+    // The name that follows, its key into oKey: false when there is no name, or when it is
     // a temporary table (#qv_session, #qv_permissions), the session's and no object of the
     // database any statement orders by. The parts are read in place.
     auto TakeKey = [&]() {
@@ -743,12 +817,15 @@ void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
         const std::size_t n = oReader.PartCount();
         const TView* pParts = oReader.Parts();
         if (n > 0 && !pParts[n - 1].empty() && pParts[n - 1][0] == u'#') return false;
-        SetReferenceKey(wsKey, n >= 2 ? pParts[n - 2] : TView(), n >= 1 ? pParts[n - 1] : TView());
+        oKey.Set(n >= 2 ? pParts[n - 2] : TView(), n >= 1 ? pParts[n - 1] : TView());
         return true;
     };
     auto TakeName = [&](TEffect p_kEffect) {
-        if (TakeKey()) p_oSink.Add(p_kEffect, WideStringView(wsKey));
+        if (TakeKey()) p_oSink.Add(p_kEffect, oKey.View());
     };
+    // Every statement read here begins with IF, DROP, CREATE, ALTER, EXEC or EXECUTE: one
+    // that begins with another plain letter (SET, GRANT, PRINT, ...) is passed at once.
+    if (oReader.NextBeginsWithNoneOf(u"IDCAE")) return;
     // A guarded statement (IF condition statement): the statement after the condition.
     while (oReader.TakeWord(u"IF")) {
         char16_t c = 0;
@@ -780,7 +857,7 @@ void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
                  oReader.TakeWord(u"COLLECTION"))
             fKey = XmlCollectionKey;
         if (!fKey) return false;
-        if (TakeKey()) p_oSink.Add(p_kEffect, WideStringView(fKey(wsKey)));
+        if (TakeKey()) p_oSink.Add(p_kEffect, WideStringView(fKey(WideString(oKey.View()))));
         return true;
     };
     if (oReader.TakeWord(u"DROP")) {
@@ -811,11 +888,10 @@ void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
         return;
     }
     if (oReader.TakeWord(u"ALTER")) {
-        if (!oReader.PeekWord(u"TABLE")) {
+        if (!oReader.TakeWord(u"TABLE")) {
             if (TakeKind()) TakeName(TEffect::Alter);
             return;
         }
-        oReader.TakeWord(u"TABLE");
         TakeName(TEffect::Use);
         // ... FOREIGN KEY (...) REFERENCES table
         char16_t c = 0;
@@ -1721,20 +1797,29 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     auto Each = [](const TGroupsByKey& p_oIndex, TKeyId p_iKey, auto p_f) {
         for (const std::size_t g : p_oIndex.Of(p_iKey)) p_f(g);
     };
-    // Each key of a side by its number there, as the order numbers it (-1: none).
-    auto OrderIds = [&](const TQVObjectReferences& p_oRefs) {
-        std::vector<TKeyId> aIds(p_oRefs.KeyCount(), -1);
-        for (std::size_t k = 0; k < oKeys.Count(); ++k)
-            if (const std::int32_t iId = p_oRefs.IdOf(oKeys.Key(static_cast<TKeyId>(k))); iId >= 0)
-                aIds[static_cast<std::size_t>(iId)] = static_cast<TKeyId>(k);
-        return aIds;
+    // Each key of a side by its number there, as the order numbers it (-1: none), and each
+    // key the order numbers by its number in the side (-1: no object of the side), every key
+    // looked up once, by the hash kept with it: what a created or altered object of the
+    // source references, and a dropped one of the target, is found by number.
+    struct TSideIds {
+        std::vector<TKeyId> m_aOf, m_aId;
     };
-    // What a created or altered object of the source references, and a dropped one of the
-    // target, is found by number, without a lookup by text for each.
-    const std::vector<TKeyId> aOfSource = OrderIds(oSourceRefs), aOfTarget = OrderIds(oTargetRefs);
-    auto SideId = [&](const TQVObjectReferences& p_oRefs, TKeyId p_iKey) { return p_oRefs.IdOf(oKeys.Key(p_iKey)); };
+    auto SideIds = [&](const TQVObjectReferences& p_oRefs) {
+        TSideIds o{std::vector<TKeyId>(p_oRefs.KeyCount(), -1), std::vector<TKeyId>(oKeys.Count(), -1)};
+        for (std::size_t k = 0; k < oKeys.Count(); ++k) {
+            const auto iKey = static_cast<TKeyId>(k);
+            if (const std::int32_t iId = p_oRefs.IdOf(oKeys.Key(iKey), oKeys.Hash(iKey)); iId >= 0) {
+                o.m_aOf[static_cast<std::size_t>(iId)] = iKey;
+                o.m_aId[k] = iId;
+            }
+        }
+        return o;
+    };
+    const TSideIds oSourceIds = SideIds(oSourceRefs), oTargetIds = SideIds(oTargetRefs);
+    const std::vector<TKeyId>&aOfSource = oSourceIds.m_aOf, &aOfTarget = oTargetIds.m_aOf;
+    auto SideId = [&](const TSideIds& p_oIds, TKeyId p_iKey) { return p_oIds.m_aId[static_cast<std::size_t>(p_iKey)]; };
     auto AfterCreatorsOfReferences = [&](TKeyId p_iKey, std::size_t p_iGroup) {
-        for (const std::int32_t iRef : oSourceRefs.ReferenceIdsOf(SideId(oSourceRefs, p_iKey)))
+        for (const std::int32_t iRef : oSourceRefs.ReferenceIdsOf(SideId(oSourceIds, p_iKey)))
             Each(oCreators, aOfSource[static_cast<std::size_t>(iRef)], [&](std::size_t f) { Edge(f, p_iGroup); });
     };
     for (std::size_t g = 0; g < n; ++g) {
@@ -1747,7 +1832,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             });
         }
         for (const TKeyId iKey : e.Drops())
-            for (const std::int32_t iTargetRef : oTargetRefs.ReferenceIdsOf(SideId(oTargetRefs, iKey))) {
+            for (const std::int32_t iTargetRef : oTargetRefs.ReferenceIdsOf(SideId(oTargetIds, iKey))) {
                 const TKeyId iRef = aOfTarget[static_cast<std::size_t>(iTargetRef)];
                 Each(oDroppers, iRef, [&](std::size_t d) {
                     // Two tables rebuilt (a temporal table and its history table): the one

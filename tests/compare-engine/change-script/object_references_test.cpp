@@ -47,6 +47,78 @@ TEST(ObjectReferences, NamesOfModuleTextsBetweenBlanksAndComments) {
     for (const auto& c : aCases) EXPECT_EQ(References(oRefs, c.m_wsKey), c.m_sReferences) << WideToUtf8(c.m_wsKey);
 }
 
+// Module texts are read where the model holds them: at one byte a character when every
+// character is below 256, else at two. Either way the names are those of the text as
+// written (letters above 127 folded, owners and names that hold dots, doubled closing
+// characters, quotes, comments between the parts, names longer than 63 characters), and a
+// module held without its text as written gives those of its tokens.
+TEST(ObjectReferences, ModuleTextsReadWhereTheyAreHeld) {
+    const std::string sLong = "L\xC3\xA9ngongongongongongongongongongongongongongongongongongongongongongong";
+    const auto oSide = LoadSql(
+        "\xEF\xBB\xBF"
+        "CREATE TABLE [dbo].[Caf\xC3\xA9] (id int)\r\nGO\r\n"
+        "CREATE TABLE [dbo].[\xC3\xBF"
+        "es] (id int)\r\nGO\r\n"
+        "CREATE TABLE [s.x].[a]]b] (id int)\r\nGO\r\n"
+        "CREATE TABLE [dbo].[q\"t] (id int)\r\nGO\r\n"
+        "CREATE TABLE [dbo].[" +
+        sLong +
+        "] (id int)\r\nGO\r\n"
+        "CREATE TABLE [dbo].[\xD0\x97\xD0\xB0\xD0\xBA\xD0\xB0\xD0\xB7] (id int)\r\nGO\r\n"
+        "CREATE VIEW dbo.vLatin AS SELECT 1 AS n FROM dbo.[caf\xC3\xA9] c JOIN [S.X] /* \xC3\xA9 */ . [A]]B] x ON 1 = 1"
+        " JOIN \"dbo\".\"Q\"\"T\" y ON 1 = 1 JOIN dbo.\xC3\xBF"
+        "ES z ON 1 = 1\r\nGO\r\n"
+        "CREATE PROCEDURE dbo.pLatin AS SELECT 'dbo.[caf\xC3\xA9]' -- dbo.[caf\xC3\xA9]\r\n"
+        "  SELECT id FROM dbo . /* \xC3\xA9 /* nested */ */ [" +
+        sLong +
+        "] WHERE id > 0 /* dbo.q\"t\r\nGO\r\n"
+        "CREATE PROCEDURE dbo.pWide AS SELECT id FROM dbo.[\xD0\xB7\xD0\xB0\xD0\xBA\xD0\xB0\xD0\xB7] -- dbo.[\xC3\xBF"
+        "es]\r\n"
+        "  UNION SELECT id FROM [s.x].[a]]b]\r\nGO\r\n"
+        "CREATE PROCEDURE dbo.pBound WITH /* \xC3\xA9 */ SCHEMABINDING AS SELECT 1 AS n\r\nGO\r\n"
+        "CREATE PROCEDURE dbo.pWideBound WITH SCHEMABINDING AS SELECT N'\xD0\x97' AS n\r\nGO\r\n"
+        "CREATE PROCEDURE dbo.pNotBound AS SELECT '\xC3\xA9' AS SCHEMABINDING\r\nGO\r\n"
+        "CREATE TRIGGER dbo.tr ON dbo.[Caf\xC3\xA9] AFTER INSERT AS SELECT 1 FROM [dbo].[\xC3\xBF"
+        "es]\r\nGO\r\n");
+    ASSERT_TRUE(oSide->m_oMessages.empty()) << WideToUtf8(oSide->m_oMessages.front());
+    // Both ways of holding a text are read.
+    auto Held = [&](WideStringView p_wsProc) {
+        for (const auto& oProc : oSide->m_oStructure->StoredProcs())
+            if (oProc->Name()->ObjectNameAsWideString() == p_wsProc) return oProc->VerbatimText().View();
+        ADD_FAILURE() << WideToUtf8(p_wsProc);
+        return TQVTextSpan();
+    };
+    EXPECT_FALSE(Held(u"pLatin").Wide());
+    EXPECT_TRUE(Held(u"pWide").Wide());
+    EXPECT_TRUE(Held(u"pWideBound").Wide());
+    const std::string sLongKey = "DBO.L\u00C9NGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONG";
+    const struct {
+        const char16_t* m_wsKey;
+        std::string m_sReferences;
+        bool m_bSchemaBound;
+    } aCases[] = {
+        {u"DBO.VLATIN", "DBO.CAF\u00C9 S.X.A]B DBO.Q\"T DBO.\u0178ES", false},
+        {u"DBO.PLATIN", sLongKey, false},
+        {u"DBO.PWIDE", "DBO.\u0417\u0410\u041A\u0410\u0417 S.X.A]B", false},
+        {u"DBO.PBOUND", "", true},
+        {u"DBO.PWIDEBOUND", "", true},
+        {u"DBO.PNOTBOUND", "", false},
+        {u"DBO.TR", "DBO.CAF\u00C9 DBO.\u0178ES", false},
+    };
+    const TQVObjectReferences oRefs(*oSide->m_oStructure);
+    for (const auto& c : aCases) {
+        EXPECT_EQ(References(oRefs, c.m_wsKey), c.m_sReferences) << WideToUtf8(c.m_wsKey);
+        EXPECT_EQ(oRefs.SchemaBound(c.m_wsKey), c.m_bSchemaBound) << WideToUtf8(c.m_wsKey);
+    }
+
+    // Without their texts as written, the modules' tokens name the same objects.
+    for (const auto& oView : oSide->m_oStructure->Views()) oView->SetVerbatimTextAsWideString(WideString());
+    for (const auto& oProc : oSide->m_oStructure->StoredProcs()) oProc->SetVerbatimTextAsWideString(WideString());
+    ASSERT_TRUE(Held(u"pLatin").empty());
+    const TQVObjectReferences oFromTokens(*oSide->m_oStructure);
+    for (const auto& c : aCases) EXPECT_EQ(References(oFromTokens, c.m_wsKey), c.m_sReferences) << WideToUtf8(c.m_wsKey);
+}
+
 // A side's keys numbered in a table that numbers other keys after them: those are no
 // objects of the side, and the side's keys keep their numbers and references.
 TEST(ObjectReferences, KeysNumberedAfterTheSidesAreNoneOfItsObjects) {
