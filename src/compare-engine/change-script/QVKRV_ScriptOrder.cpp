@@ -28,6 +28,8 @@ namespace qv {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 // Letters, digits, _ @ # $ and every character above 127, by a table for the plain ones:
 // the readers below ask it for each character of every text they read.
 constexpr std::array<bool, 128> c_aWordChars = [] {
@@ -804,7 +806,7 @@ void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
     TBasicNameReader<TView> oReader(p_wsStatement);
     TKeyText oKey;  // each key written here in turn
     auto TakeKind = [&]() {
-        for (const char16_t* ws : {u"TABLE", u"VIEW", u"FUNCTION", u"PROCEDURE", u"PROC", u"TRIGGER"})
+        for (const WideStringView ws : {u"TABLE"sv, u"VIEW"sv, u"FUNCTION"sv, u"PROCEDURE"sv, u"PROC"sv, u"TRIGGER"sv})
             if (oReader.TakeWord(ws)) return true;
         return false;
     };
@@ -825,18 +827,18 @@ void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
     };
     // Every statement read here begins with IF, DROP, CREATE, ALTER, EXEC or EXECUTE: one
     // that begins with another plain letter (SET, GRANT, PRINT, ...) is passed at once.
-    if (oReader.NextBeginsWithNoneOf(u"IDCAE")) return;
+    if (oReader.NextBeginsWithNoneOf(u"IDCAE"sv)) return;
     // A guarded statement (IF condition statement): the statement after the condition.
-    while (oReader.TakeWord(u"IF")) {
+    while (oReader.TakeWord(u"IF"sv)) {
         char16_t c = 0;
         int iDepth = 0;
         bool bFound = false;
         while (!bFound && !oReader.AtEnd()) {
             if (iDepth == 0) {
-                for (const char16_t* ws : {u"DROP", u"CREATE", u"ALTER", u"EXEC", u"EXECUTE", u"IF"})
+                for (const WideStringView ws : {u"DROP"sv, u"CREATE"sv, u"ALTER"sv, u"EXEC"sv, u"EXECUTE"sv, u"IF"sv})
                     bFound = bFound || oReader.PeekWord(ws);
                 if (bFound) break;
-                if (oReader.TakeWord(u"BEGIN")) {
+                if (oReader.TakeWord(u"BEGIN"sv)) {
                     bFound = true;
                     break;
                 }
@@ -851,28 +853,28 @@ void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
     // DROP / CREATE TYPE and XML SCHEMA COLLECTION: their keys.
     auto TakeTypeOrCollection = [&](TEffect p_kEffect) {
         WideString (*fKey)(const WideString&) = nullptr;
-        if (oReader.TakeWord(u"TYPE"))
+        if (oReader.TakeWord(u"TYPE"sv))
             fKey = TypeKey;
-        else if (oReader.PeekWord(u"XML") && oReader.TakeWord(u"XML") && oReader.TakeWord(u"SCHEMA") &&
-                 oReader.TakeWord(u"COLLECTION"))
+        else if (oReader.PeekWord(u"XML"sv) && oReader.TakeWord(u"XML"sv) && oReader.TakeWord(u"SCHEMA"sv) &&
+                 oReader.TakeWord(u"COLLECTION"sv))
             fKey = XmlCollectionKey;
         if (!fKey) return false;
         if (TakeKey()) p_oSink.Add(p_kEffect, WideStringView(fKey(WideString(oKey.View()))));
         return true;
     };
-    if (oReader.TakeWord(u"DROP")) {
-        if (oReader.TakeWord(u"FULLTEXT")) {
-            if (oReader.TakeWord(u"INDEX") && oReader.TakeWord(u"ON")) TakeName(TEffect::FullTextIndexDrop);
+    if (oReader.TakeWord(u"DROP"sv)) {
+        if (oReader.TakeWord(u"FULLTEXT"sv)) {
+            if (oReader.TakeWord(u"INDEX"sv) && oReader.TakeWord(u"ON"sv)) TakeName(TEffect::FullTextIndexDrop);
             return;
         }
         if (TakeTypeOrCollection(TEffect::Drop)) return;
-        const bool bTable = oReader.TakeWord(u"TABLE");
+        const bool bTable = oReader.TakeWord(u"TABLE"sv);
         if (bTable || TakeKind()) TakeName(TEffect::Drop);
         if (bTable) p_oSink.TableDropped();
         return;
     }
-    if (oReader.TakeWord(u"CREATE")) {
-        if (oReader.TakeWord(u"OR") && !oReader.TakeWord(u"ALTER")) return;
+    if (oReader.TakeWord(u"CREATE"sv)) {
+        if (oReader.TakeWord(u"OR"sv) && !oReader.TakeWord(u"ALTER"sv)) return;
         if (TakeKind()) {
             TakeName(TEffect::Create);
             return;
@@ -881,14 +883,14 @@ void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
         // CREATE [UNIQUE] [CLUSTERED | NONCLUSTERED] [FULLTEXT | XML | ...] INDEX name ON table
         char16_t c = 0;
         while (!oReader.AtEnd() && oReader.ReadNext(c) && oReader.PartCount() == 1)
-            if (SameText(oReader.Parts()[0], u"ON")) {
+            if (SameText(oReader.Parts()[0], u"ON"sv)) {
                 TakeName(TEffect::Use);
                 return;
             }
         return;
     }
-    if (oReader.TakeWord(u"ALTER")) {
-        if (!oReader.TakeWord(u"TABLE")) {
+    if (oReader.TakeWord(u"ALTER"sv)) {
+        if (!oReader.TakeWord(u"TABLE"sv)) {
             if (TakeKind()) TakeName(TEffect::Alter);
             return;
         }
@@ -897,13 +899,13 @@ void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
         char16_t c = 0;
         while (!oReader.AtEnd()) {
             if (oReader.ReadNext(c) && oReader.PartCount() == 1 && !oReader.LastDelimited() &&
-                SameText(oReader.Parts()[0], u"REFERENCES"))
+                SameText(oReader.Parts()[0], u"REFERENCES"sv))
                 TakeName(TEffect::Use);
         }
         return;
     }
     // EXEC sp_rename 'owner.old', 'new': the rebuilt table takes its name again.
-    if (oReader.TakeWord(u"EXEC") || oReader.TakeWord(u"EXECUTE")) {
+    if (oReader.TakeWord(u"EXEC"sv) || oReader.TakeWord(u"EXECUTE"sv)) {
         // EXEC(N'CREATE ...'): a module created where its CREATE cannot begin the batch (inside
         // an open transaction).
         WideString wsText;
@@ -917,19 +919,19 @@ void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
         char16_t c = 0;
         if (!oReader.Next(aParts, c)) return;
         // EXEC sp_addtype / sp_droptype N'name', ...: a simple user type.
-        if (SameText(aParts.back(), u"sp_addtype") || SameText(aParts.back(), u"sp_droptype")) {
+        if (SameText(aParts.back(), u"sp_addtype"sv) || SameText(aParts.back(), u"sp_droptype"sv)) {
             WideString wsName;
             if (oReader.TakeLiteral(wsName))
-                p_oSink.Add(SameText(aParts.back(), u"sp_addtype") ? TEffect::Create : TEffect::Drop,
+                p_oSink.Add(SameText(aParts.back(), u"sp_addtype"sv) ? TEffect::Create : TEffect::Drop,
                             WideStringView(TypeKey(KeyOfText(wsName))));
             return;
         }
-        if (!SameText(aParts.back(), u"sp_rename")) return;
+        if (!SameText(aParts.back(), u"sp_rename"sv)) return;
         WideString wsOld, wsNew;
         if (!oReader.TakeLiteral(wsOld) || !oReader.Take(u',') || !oReader.TakeLiteral(wsNew)) return;
         if (oReader.Take(u',')) {
             WideString wsKind;
-            if (oReader.TakeLiteral(wsKind) && !SameText(wsKind, u"OBJECT")) return;  // a column, an index
+            if (oReader.TakeLiteral(wsKind) && !SameText(wsKind, u"OBJECT"sv)) return;  // a column, an index
         }
         std::vector<WideString> aOld;
         TNameReader oOld(wsOld);
@@ -1505,7 +1507,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             bool bWhole = false;
             for (std::int32_t i = oGroup.m_iFirst; i <= oGroup.m_iLast; ++i) {
                 oOne.Read(p_oSQL.ItemText(i));
-                bWhole = bWhole || oOne.m_bTableDropped || p_oSQL.ItemText(i) == u"BEGIN TRANSACTION";
+                bWhole = bWhole || oOne.m_bTableDropped || p_oSQL.ItemText(i) == u"BEGIN TRANSACTION"sv;
                 const TGroupEffects& e = oGroup.m_oEffects;
                 const TKeyIds aCreates = oOne.Of(TEffect::Create);
                 if (iSplit < 0 && !aCreates.empty() && !e.Drops().empty() && e.Creates().empty() &&
