@@ -618,6 +618,66 @@ std::int32_t TQVKeyTable::Insert(WideStringView p_wsKey, std::uint32_t p_iHash) 
     return iId;
 }
 
+// What a side's key references is read from its objects the first time it is asked for: a
+// script that changes a few objects of a large side reads the texts of those alone.
+struct TQVObjectReferences::TLazy {
+    // Where a key's references are read from, in the order they are listed: a table's
+    // definitions, a procedure's or function's parameters, a module's text.
+    enum class TPart : std::uint8_t { Table,
+                                      ProcParameters,
+                                      FunctionParameters,
+                                      View,
+                                      FunctionText,
+                                      ProcText,
+                                      Trigger };
+    struct TItem {
+        TPart m_kPart;
+        std::uint32_t m_iObject;  // its index among the side's objects of its kind
+    };
+    TLazy(const TDBStructure& p_oDB, const TQVKeyTable& p_oKeys) : m_oDB(p_oDB), m_oFilter(p_oKeys) {}
+
+    const TDBStructure& m_oDB;
+    const TKeyFilter m_oFilter;  // of the side's keys alone
+    // Key k's parts: m_aItems[m_aItemStart[k] .. m_aItemStart[k + 1]).
+    std::vector<std::uint32_t> m_aItemStart;
+    std::vector<TItem> m_aItems;
+    // Used again from key to key: the key of a name read, the references found, the key each
+    // reference was last kept for, the text of a module held without its text as written.
+    TKeyText m_oKey;
+    std::vector<std::int32_t> m_aFound, m_aLastKeyOf;
+    WideString m_wsTokens;
+    // The references read so far, in blocks that never move.
+    std::vector<std::unique_ptr<std::int32_t[]>> m_aBlocks;
+    std::size_t m_iBlockUsed = 0, m_iBlockSize = 0;
+};
+
+namespace {
+
+// A procedure's or function's parameters of a user type (a table type) or of typed xml: the
+// server drops neither the type nor the collection while the module uses it. p_fAdd(key
+// number) for each such type or collection of the side; whether there is one.
+template <class FFind, class FAdd>
+bool ParameterTypes(const TQVSQLProcBase& p_oModule, FFind p_fFind, FAdd p_fAdd) {
+    bool bUses = false;
+    for (const auto& oParam : p_oModule.Params()) {
+        WideString wsRef;
+        if (oParam->FieldType() == dbftUnknownOrUDDT) {
+            WideString wsOwner, wsType, wsSize;
+            oParam->GetFieldTypeTextPartsWide(wsOwner, wsType, wsSize);
+            wsRef = TypeKey(ObjectReferenceKey(wsOwner, wsType));
+        } else if (oParam->FieldType() == dbftXml && !oParam->XmlSchemaCollection().empty()) {
+            wsRef = XmlCollectionKey(KeyOfText(oParam->XmlSchemaCollection()));
+        }
+        const std::int32_t iRef = wsRef.empty() ? -1 : p_fFind(wsRef);
+        if (iRef < 0) continue;
+        p_fAdd(iRef);
+        bUses = true;
+    }
+    return bUses;
+}
+
+}  // namespace
+
 TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB, TQVKeyTable* p_pKeys)
     : m_pOwnKeys(p_pKeys ? nullptr : std::make_unique<TQVKeyTable>()), m_pKeys(p_pKeys ? p_pKeys : m_pOwnKeys.get()) {
     TQVKeyTable& oKeys = *m_pKeys;
@@ -639,70 +699,47 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB, TQVKeyTable*
     for (const auto& o : p_oDB.UDDTs()) oKeys.Insert(TypeKey(KeyOf(o->Name())));
     for (const auto& o : p_oDB.XmlSchemaCollections()) oKeys.Insert(XmlCollectionKey(KeyOf(o->Name())));
     m_iKeys = oKeys.Count();
+    m_pLazy = std::make_unique<TLazy>(p_oDB, oKeys);
+    m_aReferences.assign(m_iKeys, nullptr);
+    m_aReferenceCount.assign(m_iKeys, -1);
 
-    // Every reference as it is found (the key, then what it references), repeats included;
-    // each kept once at the end, in the order first found.
-    std::vector<std::pair<std::int32_t, std::int32_t>> aFound;
-    auto Add = [&](std::int32_t p_iKey, std::int32_t p_iRef) {
-        if (p_iRef >= 0 && p_iRef != p_iKey) aFound.emplace_back(p_iKey, p_iRef);
+    // The parts each key's references are read from, kind after kind, as they are listed.
+    using TPart = TLazy::TPart;
+    std::vector<std::pair<std::int32_t, TLazy::TItem>> aItems;
+    aItems.reserve(aTableIds.size() + 2 * aFunctionIds.size() + 2 * aProcIds.size() + aViewIds.size() +
+                   aTriggerIds.size());
+    auto Items = [&](const std::vector<std::int32_t>& p_aIds, TPart p_kPart) {
+        for (std::size_t i = 0; i < p_aIds.size(); ++i)
+            aItems.push_back({p_aIds[i], {p_kPart, static_cast<std::uint32_t>(i)}});
     };
-    TKeyText oKey;
-    auto IdOf = [&](const TQVSQLObjectName* p_pName) {
-        if (!p_pName) return Find(WideStringView());
-        return Find(oKey.Set(WideStringView(p_pName->OwnerNameAsWideString()), WideStringView(p_pName->ObjectNameAsWideString())));
-    };
-    auto AddKey = [&](std::int32_t p_iKey, const TQVSQLObjectName* p_pRef) { Add(p_iKey, IdOf(p_pRef)); };
-    const TKeyFilter oFilter(oKeys);
-    // The names of a text read where it is held; a name's key hashed as it is read.
-    auto AddText = [&](std::int32_t p_iKey, TQVTextSpan p_oText) {
-        ForEachNameInSpan(p_oText, [&](auto p_wsOwner, auto p_wsName) {
-            std::uint32_t iHash = 0;
-            if (!oFilter.MayHold(p_wsOwner, p_wsName, iHash)) return;
-            Add(p_iKey, this->IdOf(oKey.Set(p_wsOwner, p_wsName), iHash));
-        });
-    };
-
-    for (std::size_t t = 0; t < aTableIds.size(); ++t) {
-        const auto& oTable = p_oDB.Tables()[t];
-        const std::int32_t iKey = aTableIds[t];
-        // Foreign keys are left to the tables' own order: their keys are added after the
-        // tables, which also breaks a cycle of keys.
-        for (const auto& oConstraint : oTable->Constraints())
-            if (oConstraint->ConstraintType() == dbctCheck) AddText(iKey, oConstraint->DefTextAsWideString());
-        for (const auto& oField : oTable->Fields()) {
-            if (oField->Computed()) AddText(iKey, oField->ComputedTextAsWideString());
-            if (oField->DefaultValue().VarType() != varEmpty && oField->DefaultValue().VarType() != varNull)
-                AddText(iKey, VariantToStr(oField->DefaultValue()));
-        }
-        TQVStringList oCalls;
-        oTable->GetFunctionDeps(oCalls);
-        for (int i = 0; i < oCalls.Count(); ++i) AddText(iKey, oCalls.WideStrings(i));
-        // A system-versioned table stands on its history table: that is made first (else the
-        // server makes one of its own) and dropped after it (once versioning is off).
-        AddText(iKey, oTable->SystemVersioningOption());
+    Items(aTableIds, TPart::Table);
+    Items(aProcIds, TPart::ProcParameters);
+    Items(aFunctionIds, TPart::FunctionParameters);
+    Items(aViewIds, TPart::View);
+    Items(aFunctionIds, TPart::FunctionText);
+    Items(aProcIds, TPart::ProcText);
+    Items(aTriggerIds, TPart::Trigger);
+    // By key, stably (a counting sort).
+    TLazy& o = *m_pLazy;
+    o.m_aItemStart.assign(m_iKeys + 1, 0);
+    for (const auto& [iKey, oItem] : aItems) ++o.m_aItemStart[static_cast<std::size_t>(iKey) + 1];
+    for (std::size_t k = 0; k < m_iKeys; ++k) o.m_aItemStart[k + 1] += o.m_aItemStart[k];
+    o.m_aItems.resize(aItems.size());
+    {
+        std::vector<std::uint32_t> aNext(o.m_aItemStart.begin(), o.m_aItemStart.end() - 1);
+        for (const auto& [iKey, oItem] : aItems) o.m_aItems[aNext[static_cast<std::size_t>(iKey)]++] = oItem;
     }
-    // A procedure's or function's parameters of a user type (a table type) or of typed xml:
-    // the server drops neither the type nor the collection while the module uses it.
-    auto ParameterTypes = [&](std::int32_t p_iKey, const TQVSQLProcBase& p_oModule) {
-        bool bUses = false;
-        for (const auto& oParam : p_oModule.Params()) {
-            WideString wsRef;
-            if (oParam->FieldType() == dbftUnknownOrUDDT) {
-                WideString wsOwner, wsType, wsSize;
-                oParam->GetFieldTypeTextPartsWide(wsOwner, wsType, wsSize);
-                wsRef = TypeKey(ObjectReferenceKey(wsOwner, wsType));
-            } else if (oParam->FieldType() == dbftXml && !oParam->XmlSchemaCollection().empty()) {
-                wsRef = XmlCollectionKey(KeyOfText(oParam->XmlSchemaCollection()));
-            }
-            const std::int32_t iRef = wsRef.empty() ? -1 : Find(wsRef);
-            if (iRef < 0) continue;
-            Add(p_iKey, iRef);
-            bUses = true;
-        }
-        if (bUses) m_aTypeUsers.emplace_back(oKeys.Key(p_iKey));
-    };
-    for (std::size_t i = 0; i < aProcIds.size(); ++i) ParameterTypes(aProcIds[i], *p_oDB.StoredProcs()[i]);
-    for (std::size_t i = 0; i < aFunctionIds.size(); ++i) ParameterTypes(aFunctionIds[i], *p_oDB.Functions()[i]);
+    o.m_aLastKeyOf.assign(m_iKeys, -1);
+
+    // What is known of each key at once: the modules with parameters of user types, each
+    // module, and which are schema-bound.
+    auto NoReference = [](std::int32_t) {};
+    auto FindKey = [&](const WideString& p_ws) { return Find(p_ws); };
+    for (std::size_t i = 0; i < aProcIds.size(); ++i)
+        if (ParameterTypes(*p_oDB.StoredProcs()[i], FindKey, NoReference)) m_aTypeUsers.emplace_back(oKeys.Key(aProcIds[i]));
+    for (std::size_t i = 0; i < aFunctionIds.size(); ++i)
+        if (ParameterTypes(*p_oDB.Functions()[i], FindKey, NoReference))
+            m_aTypeUsers.emplace_back(oKeys.Key(aFunctionIds[i]));
     m_aModules.assign(m_iKeys, nullptr);
     m_aBound.assign(m_iKeys, false);
     auto Bound = [&](std::int32_t p_iKey, const TQVSQLBaseObject* p_pModule, bool p_bBound) {
@@ -713,70 +750,130 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB, TQVKeyTable*
             m_aSchemaBound.emplace_back(oKeys.Key(p_iKey));
         }
     };
-    WideString wsTokens;  // the text of a module held without its text as written
     for (std::size_t v = 0; v < aViewIds.size(); ++v) {
         const auto& oView = p_oDB.Views()[v];
-        const std::int32_t iKey = aViewIds[v];
-        for (int i = 0; i < oView->GetAliasedTableRefCount(); ++i)
-            AddKey(iKey, oView->GetAliasedTableRef(i)->TableObjectName());
-        AddText(iKey, ModuleText(*oView, wsTokens));
-        Bound(iKey, oView.get(), oView->WithOptions().test(dbvoSchemaBinding));
+        Bound(aViewIds[v], oView.get(), oView->WithOptions().test(dbvoSchemaBinding));
     }
+    // The words of a header are read up to its AS.
     for (std::size_t f = 0; f < aFunctionIds.size(); ++f) {
         const auto& oFunction = p_oDB.Functions()[f];
-        const std::int32_t iKey = aFunctionIds[f];
-        const TQVTextSpan oText = ModuleText(*oFunction, wsTokens);
-        AddText(iKey, oText);
-        Bound(iKey, oFunction.get(), oFunction->SchemaBinding() || HeaderHasWord(oText, {u"SCHEMABINDING"}));
+        Bound(aFunctionIds[f], oFunction.get(),
+              oFunction->SchemaBinding() || HeaderHasWord(ModuleText(*oFunction, o.m_wsTokens), {u"SCHEMABINDING"}));
     }
     for (std::size_t i = 0; i < aProcIds.size(); ++i) {
         const auto& oProc = p_oDB.StoredProcs()[i];
-        const std::int32_t iKey = aProcIds[i];
-        const TQVTextSpan oText = ModuleText(*oProc, wsTokens);
-        AddText(iKey, oText);
         // A natively compiled procedure is always schema-bound.
-        Bound(iKey, oProc.get(), HeaderHasWord(oText, {u"SCHEMABINDING", u"NATIVE_COMPILATION"}));
+        Bound(aProcIds[i], oProc.get(),
+              HeaderHasWord(ModuleText(*oProc, o.m_wsTokens), {u"SCHEMABINDING", u"NATIVE_COMPILATION"}));
     }
-    for (std::size_t i = 0; i < aTriggerIds.size(); ++i) {
-        const auto& oTrigger = p_oDB.Triggers()[i];
-        const std::int32_t iKey = aTriggerIds[i];
-        if (DDLTriggerScope(oTrigger.get()).empty()) AddKey(iKey, oTrigger->TableName());
-        AddText(iKey, ModuleText(*oTrigger, wsTokens));
-    }
+}
 
-    // By key, stably (a counting sort): each key's references in the order found.
-    const std::size_t n = m_iKeys;
-    std::vector<std::int32_t> aStart(n + 1, 0);
-    for (const auto& [iKey, iRef] : aFound) ++aStart[static_cast<std::size_t>(iKey) + 1];
-    for (std::size_t k = 0; k < n; ++k) aStart[k + 1] += aStart[k];
-    std::vector<std::int32_t> aByKey(aFound.size());
-    {
-        std::vector<std::int32_t> aNext(aStart.begin(), aStart.end() - 1);
-        for (const auto& [iKey, iRef] : aFound) aByKey[static_cast<std::size_t>(aNext[static_cast<std::size_t>(iKey)]++)] = iRef;
-    }
-    std::vector<std::pair<std::int32_t, std::int32_t>>().swap(aFound);
-    m_aReferenceStart.assign(n + 1, 0);
-    m_aReferenceIds.reserve(aByKey.size());
-    std::vector<std::int32_t> aLastKeyOf(n, -1);  // the key each reference was last kept for
-    for (std::size_t k = 0; k < n; ++k) {
-        for (std::int32_t i = aStart[k]; i < aStart[k + 1]; ++i) {
-            const std::int32_t iRef = aByKey[static_cast<std::size_t>(i)];
-            std::int32_t& iLast = aLastKeyOf[static_cast<std::size_t>(iRef)];
-            if (iLast == static_cast<std::int32_t>(k)) continue;
-            iLast = static_cast<std::int32_t>(k);
-            m_aReferenceIds.push_back(iRef);
+TQVObjectReferences::~TQVObjectReferences() = default;
+
+std::span<const std::int32_t> TQVObjectReferences::References(std::size_t p_iKey) const {
+    if (m_aReferenceCount[p_iKey] < 0) ReadReferences(p_iKey);
+    return {m_aReferences[p_iKey], static_cast<std::size_t>(m_aReferenceCount[p_iKey])};
+}
+
+void TQVObjectReferences::ReadReferences(std::size_t p_iKey) const {
+    TLazy& o = *m_pLazy;
+    const TDBStructure& oDB = o.m_oDB;
+    const auto iKey = static_cast<std::int32_t>(p_iKey);
+    o.m_aFound.clear();
+    // Each reference once, in the order first found; never the key itself.
+    auto Add = [&](std::int32_t p_iRef) {
+        if (p_iRef < 0 || p_iRef == iKey) return;
+        std::int32_t& iLast = o.m_aLastKeyOf[static_cast<std::size_t>(p_iRef)];
+        if (iLast == iKey) return;
+        iLast = iKey;
+        o.m_aFound.push_back(p_iRef);
+    };
+    auto AddKey = [&](const TQVSQLObjectName* p_pName) {
+        if (!p_pName) return Add(Find(WideStringView()));
+        Add(Find(o.m_oKey.Set(WideStringView(p_pName->OwnerNameAsWideString()),
+                              WideStringView(p_pName->ObjectNameAsWideString()))));
+    };
+    // The names of a text read where it is held; a name's key hashed as it is read.
+    auto AddText = [&](TQVTextSpan p_oText) {
+        ForEachNameInSpan(p_oText, [&](auto p_wsOwner, auto p_wsName) {
+            std::uint32_t iHash = 0;
+            if (o.m_oFilter.MayHold(p_wsOwner, p_wsName, iHash)) Add(IdOf(o.m_oKey.Set(p_wsOwner, p_wsName), iHash));
+        });
+    };
+    auto FindKey = [&](const WideString& p_ws) { return Find(p_ws); };
+    using TPart = TLazy::TPart;
+    for (std::uint32_t i = o.m_aItemStart[p_iKey]; i < o.m_aItemStart[p_iKey + 1]; ++i) {
+        const std::size_t iObject = o.m_aItems[i].m_iObject;
+        switch (o.m_aItems[i].m_kPart) {
+            case TPart::Table: {
+                const auto& oTable = oDB.Tables()[iObject];
+                // Foreign keys are left to the tables' own order: their keys are added after
+                // the tables, which also breaks a cycle of keys.
+                for (const auto& oConstraint : oTable->Constraints())
+                    if (oConstraint->ConstraintType() == dbctCheck) AddText(oConstraint->DefTextAsWideString());
+                for (const auto& oField : oTable->Fields()) {
+                    if (oField->Computed()) AddText(oField->ComputedTextAsWideString());
+                    if (oField->DefaultValue().VarType() != varEmpty && oField->DefaultValue().VarType() != varNull)
+                        AddText(VariantToStr(oField->DefaultValue()));
+                }
+                TQVStringList oCalls;
+                oTable->GetFunctionDeps(oCalls);
+                for (int c = 0; c < oCalls.Count(); ++c) AddText(oCalls.WideStrings(c));
+                // A system-versioned table stands on its history table: that is made first
+                // (else the server makes one of its own) and dropped after it (once
+                // versioning is off).
+                AddText(oTable->SystemVersioningOption());
+                break;
+            }
+            case TPart::ProcParameters:
+                ParameterTypes(*oDB.StoredProcs()[iObject], FindKey, Add);
+                break;
+            case TPart::FunctionParameters:
+                ParameterTypes(*oDB.Functions()[iObject], FindKey, Add);
+                break;
+            case TPart::View: {
+                const auto& oView = oDB.Views()[iObject];
+                for (int r = 0; r < oView->GetAliasedTableRefCount(); ++r)
+                    AddKey(oView->GetAliasedTableRef(r)->TableObjectName());
+                AddText(ModuleText(*oView, o.m_wsTokens));
+                break;
+            }
+            case TPart::FunctionText:
+                AddText(ModuleText(*oDB.Functions()[iObject], o.m_wsTokens));
+                break;
+            case TPart::ProcText:
+                AddText(ModuleText(*oDB.StoredProcs()[iObject], o.m_wsTokens));
+                break;
+            case TPart::Trigger: {
+                const auto& oTrigger = oDB.Triggers()[iObject];
+                if (DDLTriggerScope(oTrigger.get()).empty()) AddKey(oTrigger->TableName());
+                AddText(ModuleText(*oTrigger, o.m_wsTokens));
+                break;
+            }
         }
-        m_aReferenceStart[k + 1] = static_cast<std::int32_t>(m_aReferenceIds.size());
     }
+    // Into the blocks: a block of its own for a long list.
+    const std::size_t n = o.m_aFound.size();
+    m_aReferenceCount[p_iKey] = 0;
+    if (n == 0) return;
+    if (o.m_iBlockUsed + n > o.m_iBlockSize) {
+        o.m_iBlockSize = std::max<std::size_t>(4096, n);
+        o.m_aBlocks.push_back(std::make_unique<std::int32_t[]>(o.m_iBlockSize));
+        o.m_iBlockUsed = 0;
+    }
+    std::int32_t* pAt = o.m_aBlocks.back().get() + o.m_iBlockUsed;
+    std::copy(o.m_aFound.begin(), o.m_aFound.end(), pAt);
+    o.m_iBlockUsed += n;
+    m_aReferences[p_iKey] = pAt;
+    m_aReferenceCount[p_iKey] = static_cast<std::int32_t>(n);
 }
 
 std::optional<TQVObjectReferences::TKeys> TQVObjectReferences::ReferencesOf(WideStringView p_wsKey) const {
     const std::int32_t iId = Find(p_wsKey);
     if (iId < 0) return std::nullopt;
-    const auto k = static_cast<std::size_t>(iId);
-    if (m_aReferenceStart[k] == m_aReferenceStart[k + 1]) return std::nullopt;
-    const std::int32_t* pIds = m_aReferenceIds.data();
-    return TKeys(m_pKeys, pIds + m_aReferenceStart[k], pIds + m_aReferenceStart[k + 1]);
+    const std::span<const std::int32_t> aIds = References(static_cast<std::size_t>(iId));
+    if (aIds.empty()) return std::nullopt;
+    return TKeys(m_pKeys, aIds.data(), aIds.data() + aIds.size());
 }
 
 bool TQVObjectReferences::SchemaBound(WideStringView p_wsKey) const {

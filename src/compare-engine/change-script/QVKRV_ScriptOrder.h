@@ -116,10 +116,15 @@ public:
         const std::int32_t *m_pBegin, *m_pEnd;
     };
 
+    // What each object references is read from p_oDB the first time it is asked for: p_oDB
+    // stays as it is while the references are kept. (The references are for one thread.)
     explicit TQVObjectReferences(const TDBStructure& p_oDB) : TQVObjectReferences(p_oDB, nullptr) {}
     // The same, the side's keys numbered in p_pKeys, which must be empty: it keeps them once
     // the references are given back, and may number other keys after them.
     TQVObjectReferences(const TDBStructure& p_oDB, TQVKeyTable* p_pKeys);
+    ~TQVObjectReferences();
+    TQVObjectReferences(const TQVObjectReferences&) = delete;
+    TQVObjectReferences& operator=(const TQVObjectReferences&) = delete;
     // Empty when the key is no object of the side or references nothing.
     std::optional<TKeys> ReferencesOf(WideStringView p_wsKey) const;
     // Views and functions WITH SCHEMABINDING, natively compiled or schema-bound procedures.
@@ -140,10 +145,7 @@ public:
         return iId < static_cast<std::int32_t>(m_iKeys) ? iId : -1;
     }
     std::span<const std::int32_t> ReferenceIdsOf(std::int32_t p_iId) const {
-        if (p_iId < 0) return {};
-        const auto k = static_cast<std::size_t>(p_iId);
-        return {m_aReferenceIds.data() + m_aReferenceStart[k],
-                static_cast<std::size_t>(m_aReferenceStart[k + 1] - m_aReferenceStart[k])};
+        return p_iId < 0 ? std::span<const std::int32_t>() : References(static_cast<std::size_t>(p_iId));
     }
 
 private:
@@ -151,13 +153,20 @@ private:
     // looked up without building a string for each: the first m_iKeys of a table of its own
     // or of the one it was given.
     std::int32_t Find(WideStringView p_wsKey) const { return IdOf(p_wsKey, TQVKeyTable::HashOf(p_wsKey)); }
+    // The references of key k, read when first asked for.
+    std::span<const std::int32_t> References(std::size_t p_iKey) const;
+    void ReadReferences(std::size_t p_iKey) const;
     std::unique_ptr<TQVKeyTable> m_pOwnKeys;
     TQVKeyTable* m_pKeys = nullptr;
     std::size_t m_iKeys = 0;
-    // By key number: the references of key k are m_aReferenceIds[m_aReferenceStart[k] ..
-    // m_aReferenceStart[k + 1]), each a key number.
-    std::vector<std::int32_t> m_aReferenceStart;
-    std::vector<std::int32_t> m_aReferenceIds;
+    // What the references are read from, and how.
+    struct TLazy;
+    std::unique_ptr<TLazy> m_pLazy;
+    // By key number: the references of key k, m_aReferenceCount[k] key numbers from
+    // m_aReferences[k] (a count of -1: not read yet), views that stay valid while the
+    // references are kept.
+    mutable std::vector<const std::int32_t*> m_aReferences;
+    mutable std::vector<std::int32_t> m_aReferenceCount;
     std::vector<const TQVSQLBaseObject*> m_aModules;
     std::vector<bool> m_aBound;
     std::vector<WideString> m_aSchemaBound;

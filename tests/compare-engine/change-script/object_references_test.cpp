@@ -119,6 +119,32 @@ TEST(ObjectReferences, ModuleTextsReadWhereTheyAreHeld) {
     for (const auto& c : aCases) EXPECT_EQ(References(oFromTokens, c.m_wsKey), c.m_sReferences) << WideToUtf8(c.m_wsKey);
 }
 
+// What a side's objects reference is the same whichever is asked for first, and where two
+// objects have one key, the key references what each does: the table's first, then the
+// procedure's parameters and text.
+TEST(ObjectReferences, SameInWhateverOrderAsked) {
+    const auto oSide = LoadSql(
+        "CREATE TYPE dbo.tt AS TABLE (id int)\r\nGO\r\n"
+        "CREATE FUNCTION dbo.fnA (@a int) RETURNS int AS BEGIN RETURN @a END\r\nGO\r\n"
+        "CREATE TABLE dbo.U (id int)\r\nGO\r\n"
+        "CREATE TABLE dbo.T (id int, c AS dbo.fnA(id))\r\nGO\r\n"
+        "CREATE PROCEDURE dbo.T @p dbo.tt READONLY AS SELECT id FROM dbo.U\r\nGO\r\n"
+        "CREATE VIEW dbo.V AS SELECT id FROM dbo.U UNION SELECT dbo.fnA(id) FROM dbo.T\r\nGO\r\n");
+    ASSERT_TRUE(oSide->m_oMessages.empty()) << WideToUtf8(oSide->m_oMessages.front());
+    const struct {
+        const char16_t* m_wsKey;
+        const char* m_sReferences;
+    } aCases[] = {
+        {u"DBO.T", "DBO.FNA TYPE DBO.TT DBO.U"},
+        {u"DBO.V", "DBO.U DBO.T DBO.FNA"},
+        {u"DBO.U", ""},
+    };
+    const TQVObjectReferences oForward(*oSide->m_oStructure), oBackward(*oSide->m_oStructure);
+    for (const auto& c : aCases) EXPECT_EQ(References(oForward, c.m_wsKey), c.m_sReferences) << WideToUtf8(c.m_wsKey);
+    for (auto it = std::rbegin(aCases); it != std::rend(aCases); ++it)
+        EXPECT_EQ(References(oBackward, it->m_wsKey), it->m_sReferences) << WideToUtf8(it->m_wsKey);
+}
+
 // A side's keys numbered in a table that numbers other keys after them: those are no
 // objects of the side, and the side's keys keep their numbers and references.
 TEST(ObjectReferences, KeysNumberedAfterTheSidesAreNoneOfItsObjects) {
