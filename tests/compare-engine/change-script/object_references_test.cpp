@@ -11,6 +11,12 @@
 namespace qv::test {
 namespace {
 
+// A key and what it references, as References writes it.
+struct TReferencesCase {
+    const char16_t* m_wsKey;
+    const char* m_sReferences;
+};
+
 std::string References(const TQVObjectReferences& p_oRefs, const WideString& p_wsKey) {
     std::string s;
     if (const auto oKeys = p_oRefs.ReferencesOf(p_wsKey))
@@ -35,10 +41,7 @@ TEST(ObjectReferences, NamesOfModuleTextsBetweenBlanksAndComments) {
         "CREATE PROCEDURE dbo.p3 AS SELECT 1 AS Unuse, 2 AS Unuseds /*dbo.Unused*/ -- \r\nGO\r\n");
     ASSERT_TRUE(oSide->m_oMessages.empty()) << WideToUtf8(oSide->m_oMessages.front());
     const TQVObjectReferences oRefs(*oSide->m_oStructure);
-    const struct {
-        const char16_t* m_wsKey;
-        const char* m_sReferences;
-    } aCases[] = {
+    const TReferencesCase aCases[] = {
         {u"DBO.P1", "DBO.ORDERS A.B.C DBO.X.YZ DBO.LONGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONGONG"},
         {u"DBO.P2", "DBO.P1 DBO.FNX DBO.ORDERS"},
         {u"DBO.P3", ""},
@@ -131,10 +134,7 @@ TEST(ObjectReferences, SameInWhateverOrderAsked) {
         "CREATE PROCEDURE dbo.T @p dbo.tt READONLY AS SELECT id FROM dbo.U\r\nGO\r\n"
         "CREATE VIEW dbo.V AS SELECT id FROM dbo.U UNION SELECT dbo.fnA(id) FROM dbo.T\r\nGO\r\n");
     ASSERT_TRUE(oSide->m_oMessages.empty()) << WideToUtf8(oSide->m_oMessages.front());
-    const struct {
-        const char16_t* m_wsKey;
-        const char* m_sReferences;
-    } aCases[] = {
+    const TReferencesCase aCases[] = {
         {u"DBO.T", "DBO.FNA TYPE DBO.TT DBO.U"},
         {u"DBO.V", "DBO.U DBO.T DBO.FNA"},
         {u"DBO.U", ""},
