@@ -1996,6 +1996,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         oCycleAt[aCycle.front()] =
             u"-- " + NamesForComment(aNames) + u" reference each other: their steps keep the order they have here";
     }
+    // The keys are given back too: the script is put together from the groups alone.
+    oKeys = TQVKeyTable();
     // What putting the script together needs of each group, in a list of its own: the
     // groups, with what they drop, create and use, are given back first.
     struct TPart {
