@@ -630,21 +630,35 @@ struct TQVObjectReferences::TLazy {
                                       FunctionText,
                                       ProcText,
                                       Trigger };
-    struct TItem {
-        TPart m_kPart;
-        std::uint32_t m_iObject;  // its index among the side's objects of its kind
-    };
+    // The side's objects of a key: the kind in the top three bits, the index among the side's
+    // objects of that kind below.
+    enum class TKind : std::uint32_t { Table,
+                                       View,
+                                       Function,
+                                       Proc,
+                                       Trigger };
+    static std::uint32_t Object(TKind p_kKind, std::size_t p_iIndex) {
+        return (static_cast<std::uint32_t>(p_kKind) << 29) | static_cast<std::uint32_t>(p_iIndex);
+    }
+    static TKind KindOf(std::uint32_t p_iObject) { return static_cast<TKind>(p_iObject >> 29); }
+    static std::size_t IndexOf(std::uint32_t p_iObject) { return p_iObject & ((std::uint32_t{1} << 29) - 1); }
+    static constexpr std::uint32_t c_iNone = ~std::uint32_t{0}, c_iSeveral = c_iNone - 1;
+
     TLazy(const TDBStructure& p_oDB, const TQVKeyTable& p_oKeys) : m_oDB(p_oDB), m_oFilter(p_oKeys) {}
 
     const TDBStructure& m_oDB;
     const TKeyFilter m_oFilter;  // of the side's keys alone
-    // Key k's parts: m_aItems[m_aItemStart[k] .. m_aItemStart[k + 1]).
-    std::vector<std::uint32_t> m_aItemStart;
-    std::vector<TItem> m_aItems;
-    // Used again from key to key: the key of a name read, the references found, the key each
-    // reference was last kept for, the text of a module held without its text as written.
+    // By key: its object, c_iNone, or c_iSeveral where several objects have the key: those
+    // are in m_aSeveral, by key, each key's in the order the side holds them.
+    std::vector<std::uint32_t> m_aObjectOf;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> m_aSeveral;
+    // Used again from key to key: the key's objects, the key of a name read, the references
+    // found (and, for a long list, the same in a set), the text of a module held without its
+    // text as written.
+    std::vector<std::uint32_t> m_aObjects;
     TKeyText m_oKey;
-    std::vector<std::int32_t> m_aFound, m_aLastKeyOf;
+    std::vector<std::int32_t> m_aFound;
+    std::unordered_set<std::int32_t> m_oFound;
     WideString m_wsTokens;
     // The references read so far, in blocks that never move.
     std::vector<std::unique_ptr<std::int32_t[]>> m_aBlocks;
@@ -701,35 +715,33 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB, TQVKeyTable*
     m_iKeys = oKeys.Count();
     m_pLazy = std::make_unique<TLazy>(p_oDB, oKeys);
     m_aReferences.assign(m_iKeys, nullptr);
-    m_aReferenceCount.assign(m_iKeys, -1);
 
-    // The parts each key's references are read from, kind after kind, as they are listed.
-    using TPart = TLazy::TPart;
-    std::vector<std::pair<std::int32_t, TLazy::TItem>> aItems;
-    aItems.reserve(aTableIds.size() + 2 * aFunctionIds.size() + 2 * aProcIds.size() + aViewIds.size() +
-                   aTriggerIds.size());
-    auto Items = [&](const std::vector<std::int32_t>& p_aIds, TPart p_kPart) {
-        for (std::size_t i = 0; i < p_aIds.size(); ++i)
-            aItems.push_back({p_aIds[i], {p_kPart, static_cast<std::uint32_t>(i)}});
-    };
-    Items(aTableIds, TPart::Table);
-    Items(aProcIds, TPart::ProcParameters);
-    Items(aFunctionIds, TPart::FunctionParameters);
-    Items(aViewIds, TPart::View);
-    Items(aFunctionIds, TPart::FunctionText);
-    Items(aProcIds, TPart::ProcText);
-    Items(aTriggerIds, TPart::Trigger);
-    // By key, stably (a counting sort).
+    // The objects of each key.
     TLazy& o = *m_pLazy;
-    o.m_aItemStart.assign(m_iKeys + 1, 0);
-    for (const auto& [iKey, oItem] : aItems) ++o.m_aItemStart[static_cast<std::size_t>(iKey) + 1];
-    for (std::size_t k = 0; k < m_iKeys; ++k) o.m_aItemStart[k + 1] += o.m_aItemStart[k];
-    o.m_aItems.resize(aItems.size());
-    {
-        std::vector<std::uint32_t> aNext(o.m_aItemStart.begin(), o.m_aItemStart.end() - 1);
-        for (const auto& [iKey, oItem] : aItems) o.m_aItems[aNext[static_cast<std::size_t>(iKey)]++] = oItem;
-    }
-    o.m_aLastKeyOf.assign(m_iKeys, -1);
+    using TKind = TLazy::TKind;
+    o.m_aObjectOf.assign(m_iKeys, TLazy::c_iNone);
+    auto Objects = [&](const std::vector<std::int32_t>& p_aIds, TKind p_kKind) {
+        for (std::size_t i = 0; i < p_aIds.size(); ++i) {
+            const std::uint32_t iObject = TLazy::Object(p_kKind, i);
+            std::uint32_t& iOf = o.m_aObjectOf[static_cast<std::size_t>(p_aIds[i])];
+            if (iOf == TLazy::c_iNone) {
+                iOf = iObject;
+                continue;
+            }
+            if (iOf != TLazy::c_iSeveral) {
+                o.m_aSeveral.emplace_back(p_aIds[i], iOf);
+                iOf = TLazy::c_iSeveral;
+            }
+            o.m_aSeveral.emplace_back(p_aIds[i], iObject);
+        }
+    };
+    Objects(aTableIds, TKind::Table);
+    Objects(aViewIds, TKind::View);
+    Objects(aFunctionIds, TKind::Function);
+    Objects(aProcIds, TKind::Proc);
+    Objects(aTriggerIds, TKind::Trigger);
+    std::stable_sort(o.m_aSeveral.begin(), o.m_aSeveral.end(),
+                     [](const auto& p_oA, const auto& p_oB) { return p_oA.first < p_oB.first; });
 
     // What is known of each key at once: the modules with parameters of user types, each
     // module, and which are schema-bound.
@@ -771,8 +783,9 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB, TQVKeyTable*
 TQVObjectReferences::~TQVObjectReferences() = default;
 
 std::span<const std::int32_t> TQVObjectReferences::References(std::size_t p_iKey) const {
-    if (m_aReferenceCount[p_iKey] < 0) ReadReferences(p_iKey);
-    return {m_aReferences[p_iKey], static_cast<std::size_t>(m_aReferenceCount[p_iKey])};
+    if (!m_aReferences[p_iKey]) ReadReferences(p_iKey);
+    const std::int32_t* pCount = m_aReferences[p_iKey];
+    return {pCount + 1, static_cast<std::size_t>(*pCount)};
 }
 
 void TQVObjectReferences::ReadReferences(std::size_t p_iKey) const {
@@ -780,12 +793,17 @@ void TQVObjectReferences::ReadReferences(std::size_t p_iKey) const {
     const TDBStructure& oDB = o.m_oDB;
     const auto iKey = static_cast<std::int32_t>(p_iKey);
     o.m_aFound.clear();
-    // Each reference once, in the order first found; never the key itself.
+    if (!o.m_oFound.empty()) o.m_oFound.clear();
+    // Each reference once, in the order first found; never the key itself. Most objects
+    // reference a few others, looked for among them; a long list is held in a set too.
     auto Add = [&](std::int32_t p_iRef) {
         if (p_iRef < 0 || p_iRef == iKey) return;
-        std::int32_t& iLast = o.m_aLastKeyOf[static_cast<std::size_t>(p_iRef)];
-        if (iLast == iKey) return;
-        iLast = iKey;
+        if (o.m_aFound.size() < 32) {
+            if (std::find(o.m_aFound.begin(), o.m_aFound.end(), p_iRef) != o.m_aFound.end()) return;
+        } else {
+            if (o.m_oFound.empty()) o.m_oFound.insert(o.m_aFound.begin(), o.m_aFound.end());
+            if (!o.m_oFound.insert(p_iRef).second) return;
+        }
         o.m_aFound.push_back(p_iRef);
     };
     auto AddKey = [&](const TQVSQLObjectName* p_pName) {
@@ -801,71 +819,90 @@ void TQVObjectReferences::ReadReferences(std::size_t p_iKey) const {
         });
     };
     auto FindKey = [&](const WideString& p_ws) { return Find(p_ws); };
+    // The key's objects, then their parts as they are listed: the tables' definitions, the
+    // parameters of procedures, then of functions, the views, the texts of functions, then of
+    // procedures, the triggers.
     using TPart = TLazy::TPart;
-    for (std::uint32_t i = o.m_aItemStart[p_iKey]; i < o.m_aItemStart[p_iKey + 1]; ++i) {
-        const std::size_t iObject = o.m_aItems[i].m_iObject;
-        switch (o.m_aItems[i].m_kPart) {
-            case TPart::Table: {
-                const auto& oTable = oDB.Tables()[iObject];
-                // Foreign keys are left to the tables' own order: their keys are added after
-                // the tables, which also breaks a cycle of keys.
-                for (const auto& oConstraint : oTable->Constraints())
-                    if (oConstraint->ConstraintType() == dbctCheck) AddText(oConstraint->DefTextAsWideString());
-                for (const auto& oField : oTable->Fields()) {
-                    if (oField->Computed()) AddText(oField->ComputedTextAsWideString());
-                    if (oField->DefaultValue().VarType() != varEmpty && oField->DefaultValue().VarType() != varNull)
-                        AddText(VariantToStr(oField->DefaultValue()));
+    using TKind = TLazy::TKind;
+    o.m_aObjects.clear();
+    if (const std::uint32_t iOf = o.m_aObjectOf[p_iKey]; iOf == TLazy::c_iSeveral) {
+        const auto itFirst = std::lower_bound(o.m_aSeveral.begin(), o.m_aSeveral.end(), iKey,
+                                              [](const auto& p_oA, std::int32_t p_i) { return p_oA.first < p_i; });
+        for (auto it = itFirst; it != o.m_aSeveral.end() && it->first == iKey; ++it) o.m_aObjects.push_back(it->second);
+    } else if (iOf != TLazy::c_iNone) {
+        o.m_aObjects.push_back(iOf);
+    }
+    static constexpr std::pair<TKind, TPart> c_aParts[] = {
+        {TKind::Table, TPart::Table}, {TKind::Proc, TPart::ProcParameters}, {TKind::Function, TPart::FunctionParameters}, {TKind::View, TPart::View}, {TKind::Function, TPart::FunctionText}, {TKind::Proc, TPart::ProcText}, {TKind::Trigger, TPart::Trigger}};
+    for (const auto& [kKind, kPart] : c_aParts)
+        for (const std::uint32_t iOfKey : o.m_aObjects) {
+            if (TLazy::KindOf(iOfKey) != kKind) continue;
+            const std::size_t iObject = TLazy::IndexOf(iOfKey);
+            switch (kPart) {
+                case TPart::Table: {
+                    const auto& oTable = oDB.Tables()[iObject];
+                    // Foreign keys are left to the tables' own order: their keys are added after
+                    // the tables, which also breaks a cycle of keys.
+                    for (const auto& oConstraint : oTable->Constraints())
+                        if (oConstraint->ConstraintType() == dbctCheck) AddText(oConstraint->DefTextAsWideString());
+                    for (const auto& oField : oTable->Fields()) {
+                        if (oField->Computed()) AddText(oField->ComputedTextAsWideString());
+                        if (oField->DefaultValue().VarType() != varEmpty && oField->DefaultValue().VarType() != varNull)
+                            AddText(VariantToStr(oField->DefaultValue()));
+                    }
+                    TQVStringList oCalls;
+                    oTable->GetFunctionDeps(oCalls);
+                    for (int c = 0; c < oCalls.Count(); ++c) AddText(oCalls.WideStrings(c));
+                    // A system-versioned table stands on its history table: that is made first
+                    // (else the server makes one of its own) and dropped after it (once
+                    // versioning is off).
+                    AddText(oTable->SystemVersioningOption());
+                    break;
                 }
-                TQVStringList oCalls;
-                oTable->GetFunctionDeps(oCalls);
-                for (int c = 0; c < oCalls.Count(); ++c) AddText(oCalls.WideStrings(c));
-                // A system-versioned table stands on its history table: that is made first
-                // (else the server makes one of its own) and dropped after it (once
-                // versioning is off).
-                AddText(oTable->SystemVersioningOption());
-                break;
-            }
-            case TPart::ProcParameters:
-                ParameterTypes(*oDB.StoredProcs()[iObject], FindKey, Add);
-                break;
-            case TPart::FunctionParameters:
-                ParameterTypes(*oDB.Functions()[iObject], FindKey, Add);
-                break;
-            case TPart::View: {
-                const auto& oView = oDB.Views()[iObject];
-                for (int r = 0; r < oView->GetAliasedTableRefCount(); ++r)
-                    AddKey(oView->GetAliasedTableRef(r)->TableObjectName());
-                AddText(ModuleText(*oView, o.m_wsTokens));
-                break;
-            }
-            case TPart::FunctionText:
-                AddText(ModuleText(*oDB.Functions()[iObject], o.m_wsTokens));
-                break;
-            case TPart::ProcText:
-                AddText(ModuleText(*oDB.StoredProcs()[iObject], o.m_wsTokens));
-                break;
-            case TPart::Trigger: {
-                const auto& oTrigger = oDB.Triggers()[iObject];
-                if (DDLTriggerScope(oTrigger.get()).empty()) AddKey(oTrigger->TableName());
-                AddText(ModuleText(*oTrigger, o.m_wsTokens));
-                break;
+                case TPart::ProcParameters:
+                    ParameterTypes(*oDB.StoredProcs()[iObject], FindKey, Add);
+                    break;
+                case TPart::FunctionParameters:
+                    ParameterTypes(*oDB.Functions()[iObject], FindKey, Add);
+                    break;
+                case TPart::View: {
+                    const auto& oView = oDB.Views()[iObject];
+                    for (int r = 0; r < oView->GetAliasedTableRefCount(); ++r)
+                        AddKey(oView->GetAliasedTableRef(r)->TableObjectName());
+                    AddText(ModuleText(*oView, o.m_wsTokens));
+                    break;
+                }
+                case TPart::FunctionText:
+                    AddText(ModuleText(*oDB.Functions()[iObject], o.m_wsTokens));
+                    break;
+                case TPart::ProcText:
+                    AddText(ModuleText(*oDB.StoredProcs()[iObject], o.m_wsTokens));
+                    break;
+                case TPart::Trigger: {
+                    const auto& oTrigger = oDB.Triggers()[iObject];
+                    if (DDLTriggerScope(oTrigger.get()).empty()) AddKey(oTrigger->TableName());
+                    AddText(ModuleText(*oTrigger, o.m_wsTokens));
+                    break;
+                }
             }
         }
-    }
-    // Into the blocks: a block of its own for a long list.
+    // Into the blocks, the count first: a block of its own for a long list.
     const std::size_t n = o.m_aFound.size();
-    m_aReferenceCount[p_iKey] = 0;
-    if (n == 0) return;
-    if (o.m_iBlockUsed + n > o.m_iBlockSize) {
-        o.m_iBlockSize = std::max<std::size_t>(4096, n);
+    static constexpr std::int32_t c_iNoReferences = 0;
+    if (n == 0) {
+        m_aReferences[p_iKey] = &c_iNoReferences;
+        return;
+    }
+    if (o.m_iBlockUsed + n + 1 > o.m_iBlockSize) {
+        o.m_iBlockSize = std::max<std::size_t>(4096, n + 1);
         o.m_aBlocks.push_back(std::make_unique<std::int32_t[]>(o.m_iBlockSize));
         o.m_iBlockUsed = 0;
     }
     std::int32_t* pAt = o.m_aBlocks.back().get() + o.m_iBlockUsed;
-    std::copy(o.m_aFound.begin(), o.m_aFound.end(), pAt);
-    o.m_iBlockUsed += n;
+    *pAt = static_cast<std::int32_t>(n);
+    std::copy(o.m_aFound.begin(), o.m_aFound.end(), pAt + 1);
+    o.m_iBlockUsed += n + 1;
     m_aReferences[p_iKey] = pAt;
-    m_aReferenceCount[p_iKey] = static_cast<std::int32_t>(n);
 }
 
 std::optional<TQVObjectReferences::TKeys> TQVObjectReferences::ReferencesOf(WideStringView p_wsKey) const {

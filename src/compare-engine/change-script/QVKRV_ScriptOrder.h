@@ -162,11 +162,10 @@ private:
     // What the references are read from, and how.
     struct TLazy;
     std::unique_ptr<TLazy> m_pLazy;
-    // By key number: the references of key k, m_aReferenceCount[k] key numbers from
-    // m_aReferences[k] (a count of -1: not read yet), views that stay valid while the
-    // references are kept.
+    // By key number: the references of key k, their count then as many key numbers from
+    // m_aReferences[k] (null: not read yet), views that stay valid while the references are
+    // kept.
     mutable std::vector<const std::int32_t*> m_aReferences;
-    mutable std::vector<std::int32_t> m_aReferenceCount;
     std::vector<const TQVSQLBaseObject*> m_aModules;
     std::vector<bool> m_aBound;
     std::vector<WideString> m_aSchemaBound;
