@@ -145,6 +145,27 @@ TEST(ObjectReferences, SameInWhateverOrderAsked) {
         EXPECT_EQ(References(oBackward, it->m_wsKey), it->m_sReferences) << WideToUtf8(it->m_wsKey);
 }
 
+// A module that names many objects, each several times and in another case: each once, in
+// the order first named.
+TEST(ObjectReferences, ManyNamesEachOnce) {
+    std::string sSql, sText;
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        sSql += "CREATE TABLE dbo.T" + n + " (id int)\r\nGO\r\n";
+        sText += " JOIN dbo.T" + n + " a" + n + " ON 1 = 1 JOIN [dbo].[t" + std::to_string(39 - i) + "] b" + n + " ON 1 = 1";
+    }
+    const auto oSide = LoadSql(sSql + "CREATE PROCEDURE dbo.p AS SELECT 1 FROM dbo.T0 z" + sText + " WHERE 1 = 1\r\nGO\r\n");
+    ASSERT_TRUE(oSide->m_oMessages.empty()) << WideToUtf8(oSide->m_oMessages.front());
+    const TQVObjectReferences oRefs(*oSide->m_oStructure);
+    std::string sFirstNamed;
+    for (int i = 0; i < 40; ++i) {
+        // T0, T39, T1, T38, ...: as the joins name them first.
+        const int iFirst = i % 2 == 0 ? i / 2 : 39 - i / 2;
+        sFirstNamed += (i == 0 ? "DBO.T" : " DBO.T") + std::to_string(iFirst);
+    }
+    EXPECT_EQ(References(oRefs, u"DBO.P"), sFirstNamed);
+}
+
 // A side's keys numbered in a table that numbers other keys after them: those are no
 // objects of the side, and the side's keys keep their numbers and references.
 TEST(ObjectReferences, KeysNumberedAfterTheSidesAreNoneOfItsObjects) {
