@@ -201,6 +201,13 @@ std::vector<std::size_t> StableOrderOf(std::size_t n, FNext p_fNext, std::vector
             aCalls.pop_back();
             if (!aCalls.empty()) aLow[aCalls.back().first] = std::min(aLow[aCalls.back().first], aLow[iDone]);
             if (aLow[iDone] != aIndex[iDone]) continue;
+            // Most sets are one item alone: taken off without a list of members.
+            if (aStack.back() == iDone) {
+                aStack.pop_back();
+                aOnStack[iDone] = false;
+                aSet[iDone] = iSets++;
+                continue;
+            }
             std::vector<std::size_t> aMembers;
             std::size_t w;
             do {
@@ -227,17 +234,26 @@ std::vector<std::size_t> StableOrderOf(std::size_t n, FNext p_fNext, std::vector
     for (std::size_t a = 0; a < n; ++a)
         for (const std::size_t b : p_fNext(a))
             if (Kept(a, b)) ++aWaits[b];
-    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> oReady;
-    for (std::size_t a = 0; a < n; ++a)
-        if (aWaits[a] == 0) oReady.push(a);
+    // The ready items from iNext on are found by walking forward over the waits; an item
+    // that becomes ready behind the walk is held in a heap, and goes first: every item in it
+    // lies below iNext.
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> oBehind;
+    std::size_t iNext = 0;
     std::vector<std::size_t> aOrder;
     aOrder.reserve(n);
-    while (!oReady.empty()) {
-        const std::size_t a = oReady.top();
-        oReady.pop();
+    for (;;) {
+        std::size_t a;
+        if (!oBehind.empty()) {
+            a = oBehind.top();
+            oBehind.pop();
+        } else {
+            while (iNext < n && aWaits[iNext] != 0) ++iNext;
+            if (iNext == n) break;
+            a = iNext++;
+        }
         aOrder.push_back(a);
         for (const std::size_t b : p_fNext(a))
-            if (Kept(a, b) && --aWaits[b] == 0) oReady.push(b);
+            if (Kept(a, b) && --aWaits[b] == 0 && b < iNext) oBehind.push(b);
     }
     return aOrder;
 }

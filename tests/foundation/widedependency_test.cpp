@@ -150,7 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
         // waits on 2.
         TStableCase{{{2}, {}, {0, 3}, {}}, {0, 1, 2, 3}, {{0, 2}}},
         // Two cycles, each kept in order.
-        TStableCase{{{1}, {0}, {3}, {2}}, {0, 1, 2, 3}, {{0, 1}, {2, 3}}}));
+        TStableCase{{{1}, {0}, {3}, {2}}, {0, 1, 2, 3}, {{0, 1}, {2, 3}}},
+        // Each item waits on the one after it: the last goes first, then each earlier one
+        // as soon as it is free.
+        TStableCase{{{}, {0}, {1}, {2}, {3}}, {4, 3, 2, 1, 0}, {}},
+        // Items freed before and after the free ones not yet out: 2 waits on 0 and 4, 1 and
+        // 3 on 5, 6 on 3; each time the earliest free item goes next.
+        TStableCase{{{2}, {}, {}, {6}, {2}, {1, 3}, {}, {}}, {0, 4, 2, 5, 1, 3, 6, 7}, {}}));
 
 }  // namespace
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <tuple>
@@ -27,6 +28,8 @@ namespace qv {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 // Letters, digits, _ @ # $ and every character above 127, by a table for the plain ones:
 // the readers below ask it for each character of every text they read.
 constexpr std::array<bool, 128> c_aWordChars = [] {
@@ -42,10 +45,13 @@ bool IsWordChar(char16_t c) { return c > 127 || c_aWordChars[c]; }
 // Space, tab, line feed, vertical tab, form feed and carriage return (9 to 13).
 bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
-// A character as keys hold it: upper case, the plain ones without a call.
-char16_t KeyChar(char16_t c) {
-    return c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : UpperCaseChar(c);
-}
+// A character as keys hold it: upper case, the plain ones by a table.
+constexpr std::array<char16_t, 128> c_aKeyChars = [] {
+    std::array<char16_t, 128> a{};
+    for (char16_t c = 0; c < 128; ++c) a[c] = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+    return a;
+}();
+char16_t KeyChar(char16_t c) { return c < 0x80 ? c_aKeyChars[c] : UpperCaseChar(c); }
 
 // Text held at one byte a character, each byte the character of that value: read in place
 // as a WideStringView is, its characters handed out as UTF-16 units.
@@ -123,13 +129,11 @@ public:
             if (p_c == u'\'') SkipLiteral();
             return false;
         }
+        // The blanks and comments after the name stay passed over: every read passes them
+        // first.
         for (;;) {
-            const std::size_t iSave = m_i;
             SkipBlanksAndComments();
-            if (m_i >= m_ws.size() || m_ws[m_i] != u'.') {
-                m_i = iSave;
-                break;
-            }
+            if (m_i >= m_ws.size() || m_ws[m_i] != u'.') break;
             ++m_i;
             SkipBlanksAndComments();
             if (m_i < m_ws.size() && m_ws[m_i] == u'.') {  // db..name: an empty owner
@@ -158,17 +162,25 @@ public:
 
     // The next token, a word, equals p_ws (ignoring case); it is read.
     bool TakeWord(WideStringView p_ws) {
-        const std::size_t iSave = m_i;
         // A token that begins with another plain character than the word is not read at all.
+        // The blanks and comments in front stay passed over either way.
         SkipBlanksAndComments();
-        if (!p_ws.empty() && (m_i >= m_ws.size() || (m_ws[m_i] < 0x80 && KeyChar(m_ws[m_i]) != KeyChar(p_ws[0])))) {
-            m_i = iSave;
+        const std::size_t iSave = m_i;
+        if (!p_ws.empty() && (m_i >= m_ws.size() || (m_ws[m_i] < 0x80 && KeyChar(m_ws[m_i]) != KeyChar(p_ws[0]))))
             return false;
-        }
         char16_t c = 0;
         if (ReadNext(c) && m_iParts == 1 && !m_bLastDelimited && SameText(Parts()[0], p_ws)) return true;
         m_i = iSave;
         return false;
+    }
+
+    // Nothing is left, or the next token begins with a plain character (below 128) that is
+    // none of p_wsFirsts (upper-case letters): no word that begins with one of them is next.
+    bool NextBeginsWithNoneOf(WideStringView p_wsFirsts) {
+        SkipBlanksAndComments();
+        if (m_i >= m_ws.size()) return true;
+        const char16_t c = m_ws[m_i];
+        return c < 0x80 && p_wsFirsts.find(KeyChar(c)) == WideStringView::npos;
     }
 
     // The next token is a word equal to p_ws (ignoring case); nothing is read.
@@ -247,7 +259,7 @@ private:
     // One name part: [delimited]]name], "delimited", or a word that does not start with a
     // digit. A literal N'...' is not a name. The part is a view into the text, or into a
     // string of the reader's own where a doubled closing character is read as one.
-    bool ReadPart(TView& p_ws) {
+    [[gnu::always_inline]] bool ReadPart(TView& p_ws) {
         if (m_i >= m_ws.size()) return false;
         const char16_t c = m_ws[m_i];
         if (c == u'[' || c == u'"') {
@@ -262,23 +274,7 @@ private:
                 m_bLastDelimited = true;
                 return true;
             }
-            if (m_iOwned == m_aOwned.size()) m_aOwned.push_back(std::make_unique<TOwned>());
-            TOwned& wsOwn = *m_aOwned[m_iOwned++];
-            wsOwn.clear();
-            while (i < m_ws.size()) {
-                if (m_ws[i] == cClose) {
-                    if (i + 1 < m_ws.size() && m_ws[i + 1] == cClose) {
-                        wsOwn.push_back(static_cast<TUnit>(cClose));
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                wsOwn.push_back(static_cast<TUnit>(m_ws[i++]));
-            }
-            p_ws = TView(wsOwn.data(), wsOwn.size());
-            m_i = std::min(i + 1, m_ws.size());
-            m_bLastDelimited = true;
+            ReadDoubledPart(p_ws, i, cClose);
             return true;
         }
         if (!IsWordChar(c) || (c >= u'0' && c <= u'9')) return false;
@@ -292,6 +288,29 @@ private:
         m_i = i;
         m_bLastDelimited = false;
         return true;
+    }
+
+    // A delimited part from p_iStart (after its opening character) that holds a doubled
+    // closing character, or is left open: into a string of the reader's own.
+    [[gnu::noinline]] void ReadDoubledPart(TView& p_ws, std::size_t p_iStart, char16_t p_cClose) {
+        if (m_iOwned == m_aOwned.size()) m_aOwned.push_back(std::make_unique<TOwned>());
+        TOwned& wsOwn = *m_aOwned[m_iOwned++];
+        wsOwn.clear();
+        std::size_t i = p_iStart;
+        while (i < m_ws.size()) {
+            if (m_ws[i] == p_cClose) {
+                if (i + 1 < m_ws.size() && m_ws[i + 1] == p_cClose) {
+                    wsOwn.push_back(static_cast<TUnit>(p_cClose));
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            wsOwn.push_back(static_cast<TUnit>(m_ws[i++]));
+        }
+        p_ws = TView(wsOwn.data(), wsOwn.size());
+        m_i = std::min(i + 1, m_ws.size());
+        m_bLastDelimited = true;
     }
 
     // The parts of a name of up to four are held in the reader itself: a statement is read
@@ -356,22 +375,31 @@ std::vector<WideString> PartsOfText(WideStringView p_wsName) {
 WideString KeyOfText(WideStringView p_wsName) { return KeyOfParts(PartsOfText(p_wsName)); }
 
 // Each name a text holds that can name an object (not a variable or a temporary table):
-// p_f(owner part, empty when none; name part).
-template <class F>
-void ForEachNameInText(WideStringView p_wsText, F p_f) {
-    TNameReader oReader(p_wsText);
+// p_f(owner part, empty when none; name part), views of the text's kind.
+template <class TView, class F>
+void ForEachNameInText(TView p_wsText, F p_f) {
+    TBasicNameReader<TView> oReader(p_wsText);
     char16_t c = 0;
     for (;;) {
         if (!oReader.ReadNext(c)) {
             if (oReader.Done()) break;
             continue;
         }
-        const WideStringView* pParts = oReader.Parts();
+        const TView* pParts = oReader.Parts();
         const std::size_t n = oReader.PartCount();
-        const WideStringView wsName = pParts[n - 1];
+        const TView wsName = pParts[n - 1];
         if (wsName.empty() || wsName[0] == u'@' || wsName[0] == u'#') continue;
-        p_f(n >= 2 ? pParts[n - 2] : WideStringView(), wsName);
+        p_f(n >= 2 ? pParts[n - 2] : TView(), wsName);
     }
+}
+
+// ForEachNameInText of a text where its holder keeps it, widened nowhere.
+template <class F>
+void ForEachNameInSpan(TQVTextSpan p_oText, F p_f) {
+    if (p_oText.Wide())
+        ForEachNameInText(p_oText.Units(), p_f);
+    else
+        ForEachNameInText(TByteView(p_oText.Bytes(), p_oText.size()), p_f);
 }
 
 // Every name a text holds, as keys, each once.
@@ -385,8 +413,9 @@ void NamesInText(WideStringView p_wsText, std::vector<WideString>& p_aKeys) {
 
 // The words of a module's header, up to its AS, hold this option (WITH SCHEMABINDING,
 // NATIVE_COMPILATION).
-bool HeaderHasWord(WideStringView p_wsText, std::initializer_list<WideStringView> p_aWords) {
-    TNameReader oReader(p_wsText);
+template <class TView>
+bool HeaderHasWordOf(TView p_wsText, std::initializer_list<WideStringView> p_aWords) {
+    TBasicNameReader<TView> oReader(p_wsText);
     char16_t c = 0;
     int iDepth = 0;
     bool bFirst = true;
@@ -400,7 +429,7 @@ bool HeaderHasWord(WideStringView p_wsText, std::initializer_list<WideStringView
             bFirst = false;
             continue;
         }
-        const WideStringView wsPart = oReader.Parts()[0];
+        const TView wsPart = oReader.Parts()[0];
         for (WideStringView wsWord : p_aWords)
             if (SameText(wsPart, wsWord)) return true;
         if (!bFirst && iDepth == 0 && SameText(wsPart, u"AS")) return false;
@@ -409,48 +438,82 @@ bool HeaderHasWord(WideStringView p_wsText, std::initializer_list<WideStringView
     return false;
 }
 
+bool HeaderHasWord(TQVTextSpan p_oText, std::initializer_list<WideStringView> p_aWords) {
+    return p_oText.Wide() ? HeaderHasWordOf(p_oText.Units(), p_aWords)
+                          : HeaderHasWordOf(TByteView(p_oText.Bytes(), p_oText.size()), p_aWords);
+}
+
+// A module's text as written, where the model keeps it; a module without one (read from a
+// database without it) gives its tokens, copied into p_wsTokens.
 template <class T>
-WideString ModuleText(const T& p_oModule) {
-    WideString ws = p_oModule.VerbatimTextAsWideString();
-    return ws.empty() ? p_oModule.TokenTextAsWideString() : ws;
+TQVTextSpan ModuleText(const T& p_oModule, WideString& p_wsTokens) {
+    const TQVTextSpan oText = p_oModule.VerbatimText().View();
+    if (!oText.empty()) return oText;
+    p_wsTokens = p_oModule.TokenTextAsWideString();
+    return p_wsTokens;
 }
 
 }  // namespace
 
 namespace {
 
-// ObjectReferenceKey into p_wsKey, whose storage is used again.
+// The key ObjectReferenceKey makes, written at p: ReferenceKeyLength characters.
 template <class TView>
-void SetReferenceKeyOf(WideString& p_wsKey, TView p_wsOwner, TView p_wsName) {
-    const WideStringView wsDefault = u"dbo";
-    p_wsKey.resize((p_wsOwner.empty() ? wsDefault.size() : p_wsOwner.size()) + 1 + p_wsName.size());
-    char16_t* p = p_wsKey.data();
+std::size_t ReferenceKeyLength(TView p_wsOwner, TView p_wsName) {
+    return (p_wsOwner.empty() ? 3 : p_wsOwner.size()) + 1 + p_wsName.size();
+}
+template <class TView>
+void WriteReferenceKey(char16_t* p, TView p_wsOwner, TView p_wsName) {
     if (p_wsOwner.empty())
-        for (char16_t c : wsDefault) *p++ = KeyChar(c);
+        for (char16_t c : WideStringView(u"dbo")) *p++ = KeyChar(c);
     for (char16_t c : p_wsOwner) *p++ = KeyChar(c);
     *p++ = u'.';
     for (char16_t c : p_wsName) *p++ = KeyChar(c);
 }
-void SetReferenceKey(WideString& p_wsKey, WideStringView p_wsOwner, WideStringView p_wsName) {
-    SetReferenceKeyOf(p_wsKey, p_wsOwner, p_wsName);
-}
-void SetReferenceKey(WideString& p_wsKey, TByteView p_oOwner, TByteView p_oName) {
-    SetReferenceKeyOf(p_wsKey, p_oOwner, p_oName);
-}
+
+// The key of one name after another, each written over the last: in the object itself, or
+// for a long one in storage of its own that only grows.
+class TKeyText {
+public:
+    TKeyText() = default;
+    TKeyText(const TKeyText&) = delete;
+    TKeyText& operator=(const TKeyText&) = delete;
+
+    template <class TView>
+    WideStringView Set(TView p_wsOwner, TView p_wsName) {
+        m_iLength = ReferenceKeyLength(p_wsOwner, p_wsName);
+        char16_t* p = m_aInPlace.data();
+        if (m_iLength > m_aInPlace.size()) {
+            if (m_aLong.size() < m_iLength) m_aLong.resize(m_iLength);
+            p = m_aLong.data();
+        }
+        WriteReferenceKey(p, p_wsOwner, p_wsName);
+        m_pText = p;
+        return View();
+    }
+    WideStringView View() const { return {m_pText, m_iLength}; }
+
+private:
+    std::array<char16_t, 64> m_aInPlace;
+    std::vector<char16_t> m_aLong;
+    const char16_t* m_pText = nullptr;
+    std::size_t m_iLength = 0;
+};
 
 // A quick hash of a key's characters (FNV-1a), the same whether the key is written out or
-// read from its owner and name as SetReferenceKey writes them.
+// read from its owner and name as WriteReferenceKey writes them; its two halves folded into
+// one are the key's hash in a TQVKeyTable.
 class TKeyFilterHash {
 public:
     void Add(char16_t c) { m_iHash = (m_iHash ^ c) * 0x100000001b3ULL; }
-    std::uint64_t Value() const { return m_iHash; }
+    std::uint32_t KeyHash() const { return static_cast<std::uint32_t>(m_iHash ^ (m_iHash >> 32)); }
 
 private:
     std::uint64_t m_iHash = 0xcbf29ce484222325ULL;
 };
 
-// The keys of a side as bits of their quick hashes: a name whose bit is clear is no key of
-// the side, and is passed over without its key being written and looked up.
+// The keys of a side as bits of their hashes: a name whose bit is clear is no key of the
+// side, and is passed over without its key being written and looked up.
 class TKeyFilter {
 public:
     explicit TKeyFilter(const TQVKeyTable& p_oKeys) {
@@ -460,15 +523,16 @@ public:
         m_iMask = iBits - 1;
         for (std::size_t k = 0; k < p_oKeys.Count(); ++k) {
             const WideStringView wsKey = p_oKeys.Key(static_cast<std::int32_t>(k));
-            TKeyFilterHash oHash;
-            for (char16_t c : wsKey) oHash.Add(c);
-            Set(oHash.Value());
+            Set(p_oKeys.Hash(static_cast<std::int32_t>(k)));
             // Wherever its owner ends, the length its name part would have.
             for (std::size_t i = 0; i < wsKey.size(); ++i)
                 if (wsKey[i] == u'.') m_iNameLengths |= LengthBit(wsKey.size() - i - 1);
         }
     }
-    bool MayHold(WideStringView p_wsOwner, WideStringView p_wsName) const {
+    // False when the name is no key of the side; else the hash of its key in p_iHash
+    // (TQVKeyTable::HashOf of the key WriteReferenceKey writes for it).
+    template <class TView>
+    bool MayHold(TView p_wsOwner, TView p_wsName, std::uint32_t& p_iHash) const {
         // Most words of a text are shorter or longer than the name of any object.
         if (!(m_iNameLengths & LengthBit(p_wsName.size()))) return false;
         TKeyFilterHash oHash = m_oDbo;  // most names have no owner: dbo
@@ -478,19 +542,20 @@ public:
             oHash.Add(u'.');
         }
         for (char16_t c : p_wsName) oHash.Add(KeyChar(c));
-        const std::uint64_t i = oHash.Value() & m_iMask;
+        p_iHash = oHash.KeyHash();
+        const std::uint32_t i = p_iHash & m_iMask;
         return (m_aBits[i / 64] >> (i % 64)) & 1U;
     }
 
 private:
     // One bit per length of a name part, the last for 63 and longer.
     static std::uint64_t LengthBit(std::size_t p_iLength) { return std::uint64_t{1} << std::min<std::size_t>(p_iLength, 63); }
-    void Set(std::uint64_t p_iHash) {
-        const std::uint64_t i = p_iHash & m_iMask;
+    void Set(std::uint32_t p_iHash) {
+        const std::uint32_t i = p_iHash & m_iMask;
         m_aBits[i / 64] |= std::uint64_t{1} << (i % 64);
     }
     std::vector<std::uint64_t> m_aBits;
-    std::uint64_t m_iMask = 0;
+    std::uint32_t m_iMask = 0;
     std::uint64_t m_iNameLengths = 0;
     TKeyFilterHash m_oDbo = [] {
         TKeyFilterHash o;
@@ -502,24 +567,33 @@ private:
 }  // namespace
 
 WideString ObjectReferenceKey(const WideString& p_wsOwner, const WideString& p_wsName) {
-    WideString wsKey;
-    SetReferenceKey(wsKey, p_wsOwner, p_wsName);
+    WideString wsKey(ReferenceKeyLength(WideStringView(p_wsOwner), WideStringView(p_wsName)), u'\0');
+    WriteReferenceKey(wsKey.data(), WideStringView(p_wsOwner), WideStringView(p_wsName));
     return wsKey;
 }
 
-std::int32_t TQVKeyTable::Find(WideStringView p_wsKey, std::size_t p_iHash) const {
+std::uint32_t TQVKeyTable::HashOf(WideStringView p_wsKey) {
+    TKeyFilterHash oHash;
+    for (const char16_t c : p_wsKey) oHash.Add(c);
+    return oHash.KeyHash();
+}
+
+std::int32_t TQVKeyTable::Find(WideStringView p_wsKey, std::uint32_t p_iHash) const {
     if (m_aSlots.empty()) return -1;
     const std::size_t iMask = m_aSlots.size() - 1;
-    const auto iHash = static_cast<std::uint32_t>(p_iHash);
-    for (std::size_t i = iHash & iMask;; i = (i + 1) & iMask) {
+    for (std::size_t i = p_iHash & iMask;; i = (i + 1) & iMask) {
         const TSlot& oSlot = m_aSlots[i];
         if (oSlot.m_iId < 0) return -1;
-        if (oSlot.m_iHash == iHash && Key(oSlot.m_iId) == p_wsKey) return oSlot.m_iId;
+        if (oSlot.m_iHash != p_iHash) continue;
+        const WideStringView wsKey = Key(oSlot.m_iId);
+        if (wsKey.size() == p_wsKey.size() &&
+            (wsKey.empty() || std::memcmp(wsKey.data(), p_wsKey.data(), wsKey.size() * sizeof(char16_t)) == 0))
+            return oSlot.m_iId;
     }
 }
 
-std::int32_t TQVKeyTable::Insert(WideStringView p_wsKey) {
-    const auto iHash = static_cast<std::uint32_t>(std::hash<WideStringView>()(p_wsKey));
+std::int32_t TQVKeyTable::Insert(WideStringView p_wsKey, std::uint32_t p_iHash) {
+    const std::uint32_t iHash = p_iHash;
     if (const std::int32_t iId = Find(p_wsKey, iHash); iId >= 0) return iId;
     // At most three quarters of the slots taken.
     if (4 * (Count() + 1) > 3 * m_aSlots.size()) {
@@ -540,8 +614,83 @@ std::int32_t TQVKeyTable::Insert(WideStringView p_wsKey) {
     m_aSlots[i] = {iId, iHash};
     m_aText.insert(m_aText.end(), p_wsKey.begin(), p_wsKey.end());
     m_aEnds.push_back(static_cast<std::uint32_t>(m_aText.size()));
+    m_aHashes.push_back(iHash);
     return iId;
 }
+
+// What a side's key references is read from its objects the first time it is asked for: a
+// script that changes a few objects of a large side reads the texts of those alone.
+struct TQVObjectReferences::TLazy {
+    // Where a key's references are read from, in the order they are listed: a table's
+    // definitions, a procedure's or function's parameters, a module's text.
+    enum class TPart : std::uint8_t { Table,
+                                      ProcParameters,
+                                      FunctionParameters,
+                                      View,
+                                      FunctionText,
+                                      ProcText,
+                                      Trigger };
+    // The side's objects of a key: the kind in the top three bits, the index among the side's
+    // objects of that kind below.
+    enum class TKind : std::uint32_t { Table,
+                                       View,
+                                       Function,
+                                       Proc,
+                                       Trigger };
+    static std::uint32_t Object(TKind p_kKind, std::size_t p_iIndex) {
+        return (static_cast<std::uint32_t>(p_kKind) << 29) | static_cast<std::uint32_t>(p_iIndex);
+    }
+    static TKind KindOf(std::uint32_t p_iObject) { return static_cast<TKind>(p_iObject >> 29); }
+    static std::size_t IndexOf(std::uint32_t p_iObject) { return p_iObject & ((std::uint32_t{1} << 29) - 1); }
+    static constexpr std::uint32_t c_iNone = ~std::uint32_t{0}, c_iSeveral = c_iNone - 1;
+
+    TLazy(const TDBStructure& p_oDB, const TQVKeyTable& p_oKeys) : m_oDB(p_oDB), m_oFilter(p_oKeys) {}
+
+    const TDBStructure& m_oDB;
+    const TKeyFilter m_oFilter;  // of the side's keys alone
+    // By key: its object, c_iNone, or c_iSeveral where several objects have the key: those
+    // are in m_aSeveral, by key, each key's in the order the side holds them.
+    std::vector<std::uint32_t> m_aObjectOf;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> m_aSeveral;
+    // Used again from key to key: the key's objects, the key of a name read, the references
+    // found (and, for a long list, the same in a set), the text of a module held without its
+    // text as written.
+    std::vector<std::uint32_t> m_aObjects;
+    TKeyText m_oKey;
+    std::vector<std::int32_t> m_aFound;
+    std::unordered_set<std::int32_t> m_oFound;
+    WideString m_wsTokens;
+    // The references read so far, in blocks that never move.
+    std::vector<std::unique_ptr<std::int32_t[]>> m_aBlocks;
+    std::size_t m_iBlockUsed = 0, m_iBlockSize = 0;
+};
+
+namespace {
+
+// A procedure's or function's parameters of a user type (a table type) or of typed xml: the
+// server drops neither the type nor the collection while the module uses it. p_fAdd(key
+// number) for each such type or collection of the side; whether there is one.
+template <class FFind, class FAdd>
+bool ParameterTypes(const TQVSQLProcBase& p_oModule, FFind p_fFind, FAdd p_fAdd) {
+    bool bUses = false;
+    for (const auto& oParam : p_oModule.Params()) {
+        WideString wsRef;
+        if (oParam->FieldType() == dbftUnknownOrUDDT) {
+            WideString wsOwner, wsType, wsSize;
+            oParam->GetFieldTypeTextPartsWide(wsOwner, wsType, wsSize);
+            wsRef = TypeKey(ObjectReferenceKey(wsOwner, wsType));
+        } else if (oParam->FieldType() == dbftXml && !oParam->XmlSchemaCollection().empty()) {
+            wsRef = XmlCollectionKey(KeyOfText(oParam->XmlSchemaCollection()));
+        }
+        const std::int32_t iRef = wsRef.empty() ? -1 : p_fFind(wsRef);
+        if (iRef < 0) continue;
+        p_fAdd(iRef);
+        bUses = true;
+    }
+    return bUses;
+}
+
+}  // namespace
 
 TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB, TQVKeyTable* p_pKeys)
     : m_pOwnKeys(p_pKeys ? nullptr : std::make_unique<TQVKeyTable>()), m_pKeys(p_pKeys ? p_pKeys : m_pOwnKeys.get()) {
@@ -564,70 +713,45 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB, TQVKeyTable*
     for (const auto& o : p_oDB.UDDTs()) oKeys.Insert(TypeKey(KeyOf(o->Name())));
     for (const auto& o : p_oDB.XmlSchemaCollections()) oKeys.Insert(XmlCollectionKey(KeyOf(o->Name())));
     m_iKeys = oKeys.Count();
+    m_pLazy = std::make_unique<TLazy>(p_oDB, oKeys);
+    m_aReferences.assign(m_iKeys, nullptr);
 
-    // Every reference as it is found (the key, then what it references), repeats included;
-    // each kept once at the end, in the order first found.
-    std::vector<std::pair<std::int32_t, std::int32_t>> aFound;
-    auto Add = [&](std::int32_t p_iKey, std::int32_t p_iRef) {
-        if (p_iRef >= 0 && p_iRef != p_iKey) aFound.emplace_back(p_iKey, p_iRef);
-    };
-    WideString wsKey;
-    auto IdOf = [&](const TQVSQLObjectName* p_pName) {
-        if (!p_pName) return Find(WideStringView());
-        SetReferenceKey(wsKey, p_pName->OwnerNameAsWideString(), p_pName->ObjectNameAsWideString());
-        return Find(wsKey);
-    };
-    auto AddKey = [&](std::int32_t p_iKey, const TQVSQLObjectName* p_pRef) { Add(p_iKey, IdOf(p_pRef)); };
-    const TKeyFilter oFilter(oKeys);
-    auto AddText = [&](std::int32_t p_iKey, WideStringView p_wsText) {
-        ForEachNameInText(p_wsText, [&](WideStringView p_wsOwner, WideStringView p_wsName) {
-            if (!oFilter.MayHold(p_wsOwner, p_wsName)) return;
-            SetReferenceKey(wsKey, p_wsOwner, p_wsName);
-            Add(p_iKey, Find(wsKey));
-        });
-    };
-
-    for (std::size_t t = 0; t < aTableIds.size(); ++t) {
-        const auto& oTable = p_oDB.Tables()[t];
-        const std::int32_t iKey = aTableIds[t];
-        // Foreign keys are left to the tables' own order: their keys are added after the
-        // tables, which also breaks a cycle of keys.
-        for (const auto& oConstraint : oTable->Constraints())
-            if (oConstraint->ConstraintType() == dbctCheck) AddText(iKey, oConstraint->DefTextAsWideString());
-        for (const auto& oField : oTable->Fields()) {
-            if (oField->Computed()) AddText(iKey, oField->ComputedTextAsWideString());
-            if (oField->DefaultValue().VarType() != varEmpty && oField->DefaultValue().VarType() != varNull)
-                AddText(iKey, VariantToStr(oField->DefaultValue()));
-        }
-        TQVStringList oCalls;
-        oTable->GetFunctionDeps(oCalls);
-        for (int i = 0; i < oCalls.Count(); ++i) AddText(iKey, oCalls.WideStrings(i));
-        // A system-versioned table stands on its history table: that is made first (else the
-        // server makes one of its own) and dropped after it (once versioning is off).
-        AddText(iKey, oTable->SystemVersioningOption());
-    }
-    // A procedure's or function's parameters of a user type (a table type) or of typed xml:
-    // the server drops neither the type nor the collection while the module uses it.
-    auto ParameterTypes = [&](std::int32_t p_iKey, const TQVSQLProcBase& p_oModule) {
-        bool bUses = false;
-        for (const auto& oParam : p_oModule.Params()) {
-            WideString wsRef;
-            if (oParam->FieldType() == dbftUnknownOrUDDT) {
-                WideString wsOwner, wsType, wsSize;
-                oParam->GetFieldTypeTextPartsWide(wsOwner, wsType, wsSize);
-                wsRef = TypeKey(ObjectReferenceKey(wsOwner, wsType));
-            } else if (oParam->FieldType() == dbftXml && !oParam->XmlSchemaCollection().empty()) {
-                wsRef = XmlCollectionKey(KeyOfText(oParam->XmlSchemaCollection()));
+    // The objects of each key.
+    TLazy& o = *m_pLazy;
+    using TKind = TLazy::TKind;
+    o.m_aObjectOf.assign(m_iKeys, TLazy::c_iNone);
+    auto Objects = [&](const std::vector<std::int32_t>& p_aIds, TKind p_kKind) {
+        for (std::size_t i = 0; i < p_aIds.size(); ++i) {
+            const std::uint32_t iObject = TLazy::Object(p_kKind, i);
+            std::uint32_t& iOf = o.m_aObjectOf[static_cast<std::size_t>(p_aIds[i])];
+            if (iOf == TLazy::c_iNone) {
+                iOf = iObject;
+                continue;
             }
-            const std::int32_t iRef = wsRef.empty() ? -1 : Find(wsRef);
-            if (iRef < 0) continue;
-            Add(p_iKey, iRef);
-            bUses = true;
+            if (iOf != TLazy::c_iSeveral) {
+                o.m_aSeveral.emplace_back(p_aIds[i], iOf);
+                iOf = TLazy::c_iSeveral;
+            }
+            o.m_aSeveral.emplace_back(p_aIds[i], iObject);
         }
-        if (bUses) m_aTypeUsers.emplace_back(oKeys.Key(p_iKey));
     };
-    for (std::size_t i = 0; i < aProcIds.size(); ++i) ParameterTypes(aProcIds[i], *p_oDB.StoredProcs()[i]);
-    for (std::size_t i = 0; i < aFunctionIds.size(); ++i) ParameterTypes(aFunctionIds[i], *p_oDB.Functions()[i]);
+    Objects(aTableIds, TKind::Table);
+    Objects(aViewIds, TKind::View);
+    Objects(aFunctionIds, TKind::Function);
+    Objects(aProcIds, TKind::Proc);
+    Objects(aTriggerIds, TKind::Trigger);
+    std::stable_sort(o.m_aSeveral.begin(), o.m_aSeveral.end(),
+                     [](const auto& p_oA, const auto& p_oB) { return p_oA.first < p_oB.first; });
+
+    // What is known of each key at once: the modules with parameters of user types, each
+    // module, and which are schema-bound.
+    auto NoReference = [](std::int32_t) {};
+    auto FindKey = [&](const WideString& p_ws) { return Find(p_ws); };
+    for (std::size_t i = 0; i < aProcIds.size(); ++i)
+        if (ParameterTypes(*p_oDB.StoredProcs()[i], FindKey, NoReference)) m_aTypeUsers.emplace_back(oKeys.Key(aProcIds[i]));
+    for (std::size_t i = 0; i < aFunctionIds.size(); ++i)
+        if (ParameterTypes(*p_oDB.Functions()[i], FindKey, NoReference))
+            m_aTypeUsers.emplace_back(oKeys.Key(aFunctionIds[i]));
     m_aModules.assign(m_iKeys, nullptr);
     m_aBound.assign(m_iKeys, false);
     auto Bound = [&](std::int32_t p_iKey, const TQVSQLBaseObject* p_pModule, bool p_bBound) {
@@ -640,67 +764,153 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB, TQVKeyTable*
     };
     for (std::size_t v = 0; v < aViewIds.size(); ++v) {
         const auto& oView = p_oDB.Views()[v];
-        const std::int32_t iKey = aViewIds[v];
-        for (int i = 0; i < oView->GetAliasedTableRefCount(); ++i)
-            AddKey(iKey, oView->GetAliasedTableRef(i)->TableObjectName());
-        AddText(iKey, ModuleText(*oView));
-        Bound(iKey, oView.get(), oView->WithOptions().test(dbvoSchemaBinding));
+        Bound(aViewIds[v], oView.get(), oView->WithOptions().test(dbvoSchemaBinding));
     }
+    // The words of a header are read up to its AS.
     for (std::size_t f = 0; f < aFunctionIds.size(); ++f) {
         const auto& oFunction = p_oDB.Functions()[f];
-        const std::int32_t iKey = aFunctionIds[f];
-        const WideString wsText = ModuleText(*oFunction);
-        AddText(iKey, wsText);
-        Bound(iKey, oFunction.get(), oFunction->SchemaBinding() || HeaderHasWord(wsText, {u"SCHEMABINDING"}));
+        Bound(aFunctionIds[f], oFunction.get(),
+              oFunction->SchemaBinding() || HeaderHasWord(ModuleText(*oFunction, o.m_wsTokens), {u"SCHEMABINDING"}));
     }
     for (std::size_t i = 0; i < aProcIds.size(); ++i) {
         const auto& oProc = p_oDB.StoredProcs()[i];
-        const std::int32_t iKey = aProcIds[i];
-        const WideString wsText = ModuleText(*oProc);
-        AddText(iKey, wsText);
         // A natively compiled procedure is always schema-bound.
-        Bound(iKey, oProc.get(), HeaderHasWord(wsText, {u"SCHEMABINDING", u"NATIVE_COMPILATION"}));
+        Bound(aProcIds[i], oProc.get(),
+              HeaderHasWord(ModuleText(*oProc, o.m_wsTokens), {u"SCHEMABINDING", u"NATIVE_COMPILATION"}));
     }
-    for (std::size_t i = 0; i < aTriggerIds.size(); ++i) {
-        const auto& oTrigger = p_oDB.Triggers()[i];
-        const std::int32_t iKey = aTriggerIds[i];
-        if (DDLTriggerScope(oTrigger.get()).empty()) AddKey(iKey, oTrigger->TableName());
-        AddText(iKey, ModuleText(*oTrigger));
-    }
+}
 
-    // By key, stably (a counting sort): each key's references in the order found.
-    const std::size_t n = m_iKeys;
-    std::vector<std::int32_t> aStart(n + 1, 0);
-    for (const auto& [iKey, iRef] : aFound) ++aStart[static_cast<std::size_t>(iKey) + 1];
-    for (std::size_t k = 0; k < n; ++k) aStart[k + 1] += aStart[k];
-    std::vector<std::int32_t> aByKey(aFound.size());
-    {
-        std::vector<std::int32_t> aNext(aStart.begin(), aStart.end() - 1);
-        for (const auto& [iKey, iRef] : aFound) aByKey[static_cast<std::size_t>(aNext[static_cast<std::size_t>(iKey)]++)] = iRef;
-    }
-    std::vector<std::pair<std::int32_t, std::int32_t>>().swap(aFound);
-    m_aReferenceStart.assign(n + 1, 0);
-    m_aReferenceIds.reserve(aByKey.size());
-    std::vector<std::int32_t> aLastKeyOf(n, -1);  // the key each reference was last kept for
-    for (std::size_t k = 0; k < n; ++k) {
-        for (std::int32_t i = aStart[k]; i < aStart[k + 1]; ++i) {
-            const std::int32_t iRef = aByKey[static_cast<std::size_t>(i)];
-            std::int32_t& iLast = aLastKeyOf[static_cast<std::size_t>(iRef)];
-            if (iLast == static_cast<std::int32_t>(k)) continue;
-            iLast = static_cast<std::int32_t>(k);
-            m_aReferenceIds.push_back(iRef);
+TQVObjectReferences::~TQVObjectReferences() = default;
+
+std::span<const std::int32_t> TQVObjectReferences::References(std::size_t p_iKey) const {
+    if (!m_aReferences[p_iKey]) ReadReferences(p_iKey);
+    const std::int32_t* pCount = m_aReferences[p_iKey];
+    return {pCount + 1, static_cast<std::size_t>(*pCount)};
+}
+
+void TQVObjectReferences::ReadReferences(std::size_t p_iKey) const {
+    TLazy& o = *m_pLazy;
+    const TDBStructure& oDB = o.m_oDB;
+    const auto iKey = static_cast<std::int32_t>(p_iKey);
+    o.m_aFound.clear();
+    if (!o.m_oFound.empty()) o.m_oFound.clear();
+    // Each reference once, in the order first found; never the key itself. Most objects
+    // reference a few others, looked for among them; a long list is held in a set too.
+    auto Add = [&](std::int32_t p_iRef) {
+        if (p_iRef < 0 || p_iRef == iKey) return;
+        if (o.m_aFound.size() < 32) {
+            if (std::find(o.m_aFound.begin(), o.m_aFound.end(), p_iRef) != o.m_aFound.end()) return;
+        } else {
+            if (o.m_oFound.empty()) o.m_oFound.insert(o.m_aFound.begin(), o.m_aFound.end());
+            if (!o.m_oFound.insert(p_iRef).second) return;
         }
-        m_aReferenceStart[k + 1] = static_cast<std::int32_t>(m_aReferenceIds.size());
+        o.m_aFound.push_back(p_iRef);
+    };
+    auto AddKey = [&](const TQVSQLObjectName* p_pName) {
+        if (!p_pName) return Add(Find(WideStringView()));
+        Add(Find(o.m_oKey.Set(WideStringView(p_pName->OwnerNameAsWideString()),
+                              WideStringView(p_pName->ObjectNameAsWideString()))));
+    };
+    // The names of a text read where it is held; a name's key hashed as it is read.
+    auto AddText = [&](TQVTextSpan p_oText) {
+        ForEachNameInSpan(p_oText, [&](auto p_wsOwner, auto p_wsName) {
+            std::uint32_t iHash = 0;
+            if (o.m_oFilter.MayHold(p_wsOwner, p_wsName, iHash)) Add(IdOf(o.m_oKey.Set(p_wsOwner, p_wsName), iHash));
+        });
+    };
+    auto FindKey = [&](const WideString& p_ws) { return Find(p_ws); };
+    // The key's objects, then their parts as they are listed: the tables' definitions, the
+    // parameters of procedures, then of functions, the views, the texts of functions, then of
+    // procedures, the triggers.
+    using TPart = TLazy::TPart;
+    using TKind = TLazy::TKind;
+    o.m_aObjects.clear();
+    if (const std::uint32_t iOf = o.m_aObjectOf[p_iKey]; iOf == TLazy::c_iSeveral) {
+        const auto itFirst = std::lower_bound(o.m_aSeveral.begin(), o.m_aSeveral.end(), iKey,
+                                              [](const auto& p_oA, std::int32_t p_i) { return p_oA.first < p_i; });
+        for (auto it = itFirst; it != o.m_aSeveral.end() && it->first == iKey; ++it) o.m_aObjects.push_back(it->second);
+    } else if (iOf != TLazy::c_iNone) {
+        o.m_aObjects.push_back(iOf);
     }
+    static constexpr std::pair<TKind, TPart> c_aParts[] = {
+        {TKind::Table, TPart::Table}, {TKind::Proc, TPart::ProcParameters}, {TKind::Function, TPart::FunctionParameters}, {TKind::View, TPart::View}, {TKind::Function, TPart::FunctionText}, {TKind::Proc, TPart::ProcText}, {TKind::Trigger, TPart::Trigger}};
+    for (const auto& [kKind, kPart] : c_aParts)
+        for (const std::uint32_t iOfKey : o.m_aObjects) {
+            if (TLazy::KindOf(iOfKey) != kKind) continue;
+            const std::size_t iObject = TLazy::IndexOf(iOfKey);
+            switch (kPart) {
+                case TPart::Table: {
+                    const auto& oTable = oDB.Tables()[iObject];
+                    // Foreign keys are left to the tables' own order: their keys are added after
+                    // the tables, which also breaks a cycle of keys.
+                    for (const auto& oConstraint : oTable->Constraints())
+                        if (oConstraint->ConstraintType() == dbctCheck) AddText(oConstraint->DefTextAsWideString());
+                    for (const auto& oField : oTable->Fields()) {
+                        if (oField->Computed()) AddText(oField->ComputedTextAsWideString());
+                        if (oField->DefaultValue().VarType() != varEmpty && oField->DefaultValue().VarType() != varNull)
+                            AddText(VariantToStr(oField->DefaultValue()));
+                    }
+                    TQVStringList oCalls;
+                    oTable->GetFunctionDeps(oCalls);
+                    for (int c = 0; c < oCalls.Count(); ++c) AddText(oCalls.WideStrings(c));
+                    // A system-versioned table stands on its history table: that is made first
+                    // (else the server makes one of its own) and dropped after it (once
+                    // versioning is off).
+                    AddText(oTable->SystemVersioningOption());
+                    break;
+                }
+                case TPart::ProcParameters:
+                    ParameterTypes(*oDB.StoredProcs()[iObject], FindKey, Add);
+                    break;
+                case TPart::FunctionParameters:
+                    ParameterTypes(*oDB.Functions()[iObject], FindKey, Add);
+                    break;
+                case TPart::View: {
+                    const auto& oView = oDB.Views()[iObject];
+                    for (int r = 0; r < oView->GetAliasedTableRefCount(); ++r)
+                        AddKey(oView->GetAliasedTableRef(r)->TableObjectName());
+                    AddText(ModuleText(*oView, o.m_wsTokens));
+                    break;
+                }
+                case TPart::FunctionText:
+                    AddText(ModuleText(*oDB.Functions()[iObject], o.m_wsTokens));
+                    break;
+                case TPart::ProcText:
+                    AddText(ModuleText(*oDB.StoredProcs()[iObject], o.m_wsTokens));
+                    break;
+                case TPart::Trigger: {
+                    const auto& oTrigger = oDB.Triggers()[iObject];
+                    if (DDLTriggerScope(oTrigger.get()).empty()) AddKey(oTrigger->TableName());
+                    AddText(ModuleText(*oTrigger, o.m_wsTokens));
+                    break;
+                }
+            }
+        }
+    // Into the blocks, the count first: a block of its own for a long list.
+    const std::size_t n = o.m_aFound.size();
+    static constexpr std::int32_t c_iNoReferences = 0;
+    if (n == 0) {
+        m_aReferences[p_iKey] = &c_iNoReferences;
+        return;
+    }
+    if (o.m_iBlockUsed + n + 1 > o.m_iBlockSize) {
+        o.m_iBlockSize = std::max<std::size_t>(4096, n + 1);
+        o.m_aBlocks.push_back(std::make_unique<std::int32_t[]>(o.m_iBlockSize));
+        o.m_iBlockUsed = 0;
+    }
+    std::int32_t* pAt = o.m_aBlocks.back().get() + o.m_iBlockUsed;
+    *pAt = static_cast<std::int32_t>(n);
+    std::copy(o.m_aFound.begin(), o.m_aFound.end(), pAt + 1);
+    o.m_iBlockUsed += n + 1;
+    m_aReferences[p_iKey] = pAt;
 }
 
 std::optional<TQVObjectReferences::TKeys> TQVObjectReferences::ReferencesOf(WideStringView p_wsKey) const {
     const std::int32_t iId = Find(p_wsKey);
     if (iId < 0) return std::nullopt;
-    const auto k = static_cast<std::size_t>(iId);
-    if (m_aReferenceStart[k] == m_aReferenceStart[k + 1]) return std::nullopt;
-    const std::int32_t* pIds = m_aReferenceIds.data();
-    return TKeys(m_pKeys, pIds + m_aReferenceStart[k], pIds + m_aReferenceStart[k + 1]);
+    const std::span<const std::int32_t> aIds = References(static_cast<std::size_t>(iId));
+    if (aIds.empty()) return std::nullopt;
+    return TKeys(m_pKeys, aIds.data(), aIds.data() + aIds.size());
 }
 
 bool TQVObjectReferences::SchemaBound(WideStringView p_wsKey) const {
@@ -728,13 +938,13 @@ enum class TEffect { Drop,
 template <class TView, class TSink>
 void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
     TBasicNameReader<TView> oReader(p_wsStatement);
-    WideString wsKey;  // each key written here in turn
+    TKeyText oKey;  // each key written here in turn
     auto TakeKind = [&]() {
-        for (const char16_t* ws : {u"TABLE", u"VIEW", u"FUNCTION", u"PROCEDURE", u"PROC", u"TRIGGER"})
+        for (const WideStringView ws : {u"TABLE"sv, u"VIEW"sv, u"FUNCTION"sv, u"PROCEDURE"sv, u"PROC"sv, u"TRIGGER"sv})
             if (oReader.TakeWord(ws)) return true;
         return false;
     };
-    // The name that follows, its key into wsKey: false when there is no name, or when it is
+    // The name that follows, its key into oKey: false when there is no name, or when it is
     // a temporary table (#qv_session, #qv_permissions), the session's and no object of the
     // database any statement orders by. The parts are read in place.
     auto TakeKey = [&]() {
@@ -743,23 +953,26 @@ void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
         const std::size_t n = oReader.PartCount();
         const TView* pParts = oReader.Parts();
         if (n > 0 && !pParts[n - 1].empty() && pParts[n - 1][0] == u'#') return false;
-        SetReferenceKey(wsKey, n >= 2 ? pParts[n - 2] : TView(), n >= 1 ? pParts[n - 1] : TView());
+        oKey.Set(n >= 2 ? pParts[n - 2] : TView(), n >= 1 ? pParts[n - 1] : TView());
         return true;
     };
     auto TakeName = [&](TEffect p_kEffect) {
-        if (TakeKey()) p_oSink.Add(p_kEffect, WideStringView(wsKey));
+        if (TakeKey()) p_oSink.Add(p_kEffect, oKey.View());
     };
+    // Every statement read here begins with IF, DROP, CREATE, ALTER, EXEC or EXECUTE: one
+    // that begins with another plain letter (SET, GRANT, PRINT, ...) is passed at once.
+    if (oReader.NextBeginsWithNoneOf(u"IDCAE"sv)) return;
     // A guarded statement (IF condition statement): the statement after the condition.
-    while (oReader.TakeWord(u"IF")) {
+    while (oReader.TakeWord(u"IF"sv)) {
         char16_t c = 0;
         int iDepth = 0;
         bool bFound = false;
         while (!bFound && !oReader.AtEnd()) {
             if (iDepth == 0) {
-                for (const char16_t* ws : {u"DROP", u"CREATE", u"ALTER", u"EXEC", u"EXECUTE", u"IF"})
+                for (const WideStringView ws : {u"DROP"sv, u"CREATE"sv, u"ALTER"sv, u"EXEC"sv, u"EXECUTE"sv, u"IF"sv})
                     bFound = bFound || oReader.PeekWord(ws);
                 if (bFound) break;
-                if (oReader.TakeWord(u"BEGIN")) {
+                if (oReader.TakeWord(u"BEGIN"sv)) {
                     bFound = true;
                     break;
                 }
@@ -774,28 +987,28 @@ void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
     // DROP / CREATE TYPE and XML SCHEMA COLLECTION: their keys.
     auto TakeTypeOrCollection = [&](TEffect p_kEffect) {
         WideString (*fKey)(const WideString&) = nullptr;
-        if (oReader.TakeWord(u"TYPE"))
+        if (oReader.TakeWord(u"TYPE"sv))
             fKey = TypeKey;
-        else if (oReader.PeekWord(u"XML") && oReader.TakeWord(u"XML") && oReader.TakeWord(u"SCHEMA") &&
-                 oReader.TakeWord(u"COLLECTION"))
+        else if (oReader.PeekWord(u"XML"sv) && oReader.TakeWord(u"XML"sv) && oReader.TakeWord(u"SCHEMA"sv) &&
+                 oReader.TakeWord(u"COLLECTION"sv))
             fKey = XmlCollectionKey;
         if (!fKey) return false;
-        if (TakeKey()) p_oSink.Add(p_kEffect, WideStringView(fKey(wsKey)));
+        if (TakeKey()) p_oSink.Add(p_kEffect, WideStringView(fKey(WideString(oKey.View()))));
         return true;
     };
-    if (oReader.TakeWord(u"DROP")) {
-        if (oReader.TakeWord(u"FULLTEXT")) {
-            if (oReader.TakeWord(u"INDEX") && oReader.TakeWord(u"ON")) TakeName(TEffect::FullTextIndexDrop);
+    if (oReader.TakeWord(u"DROP"sv)) {
+        if (oReader.TakeWord(u"FULLTEXT"sv)) {
+            if (oReader.TakeWord(u"INDEX"sv) && oReader.TakeWord(u"ON"sv)) TakeName(TEffect::FullTextIndexDrop);
             return;
         }
         if (TakeTypeOrCollection(TEffect::Drop)) return;
-        const bool bTable = oReader.TakeWord(u"TABLE");
+        const bool bTable = oReader.TakeWord(u"TABLE"sv);
         if (bTable || TakeKind()) TakeName(TEffect::Drop);
         if (bTable) p_oSink.TableDropped();
         return;
     }
-    if (oReader.TakeWord(u"CREATE")) {
-        if (oReader.TakeWord(u"OR") && !oReader.TakeWord(u"ALTER")) return;
+    if (oReader.TakeWord(u"CREATE"sv)) {
+        if (oReader.TakeWord(u"OR"sv) && !oReader.TakeWord(u"ALTER"sv)) return;
         if (TakeKind()) {
             TakeName(TEffect::Create);
             return;
@@ -804,30 +1017,29 @@ void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
         // CREATE [UNIQUE] [CLUSTERED | NONCLUSTERED] [FULLTEXT | XML | ...] INDEX name ON table
         char16_t c = 0;
         while (!oReader.AtEnd() && oReader.ReadNext(c) && oReader.PartCount() == 1)
-            if (SameText(oReader.Parts()[0], u"ON")) {
+            if (SameText(oReader.Parts()[0], u"ON"sv)) {
                 TakeName(TEffect::Use);
                 return;
             }
         return;
     }
-    if (oReader.TakeWord(u"ALTER")) {
-        if (!oReader.PeekWord(u"TABLE")) {
+    if (oReader.TakeWord(u"ALTER"sv)) {
+        if (!oReader.TakeWord(u"TABLE"sv)) {
             if (TakeKind()) TakeName(TEffect::Alter);
             return;
         }
-        oReader.TakeWord(u"TABLE");
         TakeName(TEffect::Use);
         // ... FOREIGN KEY (...) REFERENCES table
         char16_t c = 0;
         while (!oReader.AtEnd()) {
             if (oReader.ReadNext(c) && oReader.PartCount() == 1 && !oReader.LastDelimited() &&
-                SameText(oReader.Parts()[0], u"REFERENCES"))
+                SameText(oReader.Parts()[0], u"REFERENCES"sv))
                 TakeName(TEffect::Use);
         }
         return;
     }
     // EXEC sp_rename 'owner.old', 'new': the rebuilt table takes its name again.
-    if (oReader.TakeWord(u"EXEC") || oReader.TakeWord(u"EXECUTE")) {
+    if (oReader.TakeWord(u"EXEC"sv) || oReader.TakeWord(u"EXECUTE"sv)) {
         // EXEC(N'CREATE ...'): a module created where its CREATE cannot begin the batch (inside
         // an open transaction).
         WideString wsText;
@@ -841,19 +1053,19 @@ void ReadStatementEffectsOf(TView p_wsStatement, TSink& p_oSink) {
         char16_t c = 0;
         if (!oReader.Next(aParts, c)) return;
         // EXEC sp_addtype / sp_droptype N'name', ...: a simple user type.
-        if (SameText(aParts.back(), u"sp_addtype") || SameText(aParts.back(), u"sp_droptype")) {
+        if (SameText(aParts.back(), u"sp_addtype"sv) || SameText(aParts.back(), u"sp_droptype"sv)) {
             WideString wsName;
             if (oReader.TakeLiteral(wsName))
-                p_oSink.Add(SameText(aParts.back(), u"sp_addtype") ? TEffect::Create : TEffect::Drop,
+                p_oSink.Add(SameText(aParts.back(), u"sp_addtype"sv) ? TEffect::Create : TEffect::Drop,
                             WideStringView(TypeKey(KeyOfText(wsName))));
             return;
         }
-        if (!SameText(aParts.back(), u"sp_rename")) return;
+        if (!SameText(aParts.back(), u"sp_rename"sv)) return;
         WideString wsOld, wsNew;
         if (!oReader.TakeLiteral(wsOld) || !oReader.Take(u',') || !oReader.TakeLiteral(wsNew)) return;
         if (oReader.Take(u',')) {
             WideString wsKind;
-            if (oReader.TakeLiteral(wsKind) && !SameText(wsKind, u"OBJECT")) return;  // a column, an index
+            if (oReader.TakeLiteral(wsKind) && !SameText(wsKind, u"OBJECT"sv)) return;  // a column, an index
         }
         std::vector<WideString> aOld;
         TNameReader oOld(wsOld);
@@ -1429,7 +1641,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             bool bWhole = false;
             for (std::int32_t i = oGroup.m_iFirst; i <= oGroup.m_iLast; ++i) {
                 oOne.Read(p_oSQL.ItemText(i));
-                bWhole = bWhole || oOne.m_bTableDropped || p_oSQL.ItemText(i) == u"BEGIN TRANSACTION";
+                bWhole = bWhole || oOne.m_bTableDropped || p_oSQL.ItemText(i) == u"BEGIN TRANSACTION"sv;
                 const TGroupEffects& e = oGroup.m_oEffects;
                 const TKeyIds aCreates = oOne.Of(TEffect::Create);
                 if (iSplit < 0 && !aCreates.empty() && !e.Drops().empty() && e.Creates().empty() &&
@@ -1721,20 +1933,29 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     auto Each = [](const TGroupsByKey& p_oIndex, TKeyId p_iKey, auto p_f) {
         for (const std::size_t g : p_oIndex.Of(p_iKey)) p_f(g);
     };
-    // Each key of a side by its number there, as the order numbers it (-1: none).
-    auto OrderIds = [&](const TQVObjectReferences& p_oRefs) {
-        std::vector<TKeyId> aIds(p_oRefs.KeyCount(), -1);
-        for (std::size_t k = 0; k < oKeys.Count(); ++k)
-            if (const std::int32_t iId = p_oRefs.IdOf(oKeys.Key(static_cast<TKeyId>(k))); iId >= 0)
-                aIds[static_cast<std::size_t>(iId)] = static_cast<TKeyId>(k);
-        return aIds;
+    // Each key of a side by its number there, as the order numbers it (-1: none), and each
+    // key the order numbers by its number in the side (-1: no object of the side), every key
+    // looked up once, by the hash kept with it: what a created or altered object of the
+    // source references, and a dropped one of the target, is found by number.
+    struct TSideIds {
+        std::vector<TKeyId> m_aOf, m_aId;
     };
-    // What a created or altered object of the source references, and a dropped one of the
-    // target, is found by number, without a lookup by text for each.
-    const std::vector<TKeyId> aOfSource = OrderIds(oSourceRefs), aOfTarget = OrderIds(oTargetRefs);
-    auto SideId = [&](const TQVObjectReferences& p_oRefs, TKeyId p_iKey) { return p_oRefs.IdOf(oKeys.Key(p_iKey)); };
+    auto SideIds = [&](const TQVObjectReferences& p_oRefs) {
+        TSideIds o{std::vector<TKeyId>(p_oRefs.KeyCount(), -1), std::vector<TKeyId>(oKeys.Count(), -1)};
+        for (std::size_t k = 0; k < oKeys.Count(); ++k) {
+            const auto iKey = static_cast<TKeyId>(k);
+            if (const std::int32_t iId = p_oRefs.IdOf(oKeys.Key(iKey), oKeys.Hash(iKey)); iId >= 0) {
+                o.m_aOf[static_cast<std::size_t>(iId)] = iKey;
+                o.m_aId[k] = iId;
+            }
+        }
+        return o;
+    };
+    const TSideIds oSourceIds = SideIds(oSourceRefs), oTargetIds = SideIds(oTargetRefs);
+    const std::vector<TKeyId>&aOfSource = oSourceIds.m_aOf, &aOfTarget = oTargetIds.m_aOf;
+    auto SideId = [&](const TSideIds& p_oIds, TKeyId p_iKey) { return p_oIds.m_aId[static_cast<std::size_t>(p_iKey)]; };
     auto AfterCreatorsOfReferences = [&](TKeyId p_iKey, std::size_t p_iGroup) {
-        for (const std::int32_t iRef : oSourceRefs.ReferenceIdsOf(SideId(oSourceRefs, p_iKey)))
+        for (const std::int32_t iRef : oSourceRefs.ReferenceIdsOf(SideId(oSourceIds, p_iKey)))
             Each(oCreators, aOfSource[static_cast<std::size_t>(iRef)], [&](std::size_t f) { Edge(f, p_iGroup); });
     };
     for (std::size_t g = 0; g < n; ++g) {
@@ -1747,7 +1968,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             });
         }
         for (const TKeyId iKey : e.Drops())
-            for (const std::int32_t iTargetRef : oTargetRefs.ReferenceIdsOf(SideId(oTargetRefs, iKey))) {
+            for (const std::int32_t iTargetRef : oTargetRefs.ReferenceIdsOf(SideId(oTargetIds, iKey))) {
                 const TKeyId iRef = aOfTarget[static_cast<std::size_t>(iTargetRef)];
                 Each(oDroppers, iRef, [&](std::size_t d) {
                     // Two tables rebuilt (a temporal table and its history table): the one
@@ -1812,6 +2033,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         oCycleAt[aCycle.front()] =
             u"-- " + NamesForComment(aNames) + u" reference each other: their steps keep the order they have here";
     }
+    // The keys are given back too: the script is put together from the groups alone.
+    oKeys = TQVKeyTable();
     // What putting the script together needs of each group, in a list of its own: the
     // groups, with what they drop, create and use, are given back first.
     struct TPart {

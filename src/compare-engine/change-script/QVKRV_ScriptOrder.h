@@ -28,14 +28,22 @@ WideString ObjectReferenceKey(const WideString& p_wsOwner, const WideString& p_w
 
 // Keys, each held once with a number (0, 1, ... in the order first inserted): their texts
 // in one block, and an open-addressing table of their hashes, so that a key is found by
-// its text without a string built for it, and held elsewhere as its number.
+// its text without a string built for it, and held elsewhere as its number. Every table
+// hashes a key alike (HashOf), and keeps each key's hash: a key of one table is looked up in
+// another, and a key whose hash was made while its name was read is looked up, without
+// hashing it again.
 class TQVKeyTable {
 public:
-    // The number of the key, -1 when it is not in the table.
-    std::int32_t Find(WideStringView p_wsKey) const { return Find(p_wsKey, std::hash<WideStringView>()(p_wsKey)); }
-    std::int32_t Find(WideStringView p_wsKey, std::size_t p_iHash) const;
+    // The hash of a key's characters.
+    static std::uint32_t HashOf(WideStringView p_wsKey);
+    // The number of the key, -1 when it is not in the table; p_iHash is HashOf(p_wsKey).
+    std::int32_t Find(WideStringView p_wsKey) const { return Find(p_wsKey, HashOf(p_wsKey)); }
+    std::int32_t Find(WideStringView p_wsKey, std::uint32_t p_iHash) const;
     // The number of the key, which is added when it is not in the table yet.
-    std::int32_t Insert(WideStringView p_wsKey);
+    std::int32_t Insert(WideStringView p_wsKey) { return Insert(p_wsKey, HashOf(p_wsKey)); }
+    std::int32_t Insert(WideStringView p_wsKey, std::uint32_t p_iHash);
+    // HashOf(Key(p_iId)), as it was made when the key was added.
+    std::uint32_t Hash(std::int32_t p_iId) const { return m_aHashes[static_cast<std::size_t>(p_iId)]; }
     // The key of that number; a view that stays valid only until the next key is added.
     WideStringView Key(std::int32_t p_iId) const {
         const auto k = static_cast<std::size_t>(p_iId);
@@ -43,12 +51,16 @@ public:
         return {m_aText.data() + iStart, m_aEnds[k] - iStart};
     }
     std::size_t Count() const { return m_aEnds.size(); }
-    void Reserve(std::size_t p_iKeys) { m_aEnds.reserve(p_iKeys); }
+    void Reserve(std::size_t p_iKeys) {
+        m_aEnds.reserve(p_iKeys);
+        m_aHashes.reserve(p_iKeys);
+    }
 
 private:
-    // The keys' characters one after the other; key k ends at m_aEnds[k].
+    // The keys' characters one after the other; key k ends at m_aEnds[k], its hash is
+    // m_aHashes[k].
     std::vector<char16_t> m_aText;
-    std::vector<std::uint32_t> m_aEnds;
+    std::vector<std::uint32_t> m_aEnds, m_aHashes;
     // A slot: the key's number (-1: free) and the low bits of its hash, which place it in
     // the table and let a probe read the key only when they match.
     struct TSlot {
@@ -104,10 +116,15 @@ public:
         const std::int32_t *m_pBegin, *m_pEnd;
     };
 
+    // What each object references is read from p_oDB the first time it is asked for: p_oDB
+    // stays as it is while the references are kept. (The references are for one thread.)
     explicit TQVObjectReferences(const TDBStructure& p_oDB) : TQVObjectReferences(p_oDB, nullptr) {}
     // The same, the side's keys numbered in p_pKeys, which must be empty: it keeps them once
     // the references are given back, and may number other keys after them.
     TQVObjectReferences(const TDBStructure& p_oDB, TQVKeyTable* p_pKeys);
+    ~TQVObjectReferences();
+    TQVObjectReferences(const TQVObjectReferences&) = delete;
+    TQVObjectReferences& operator=(const TQVObjectReferences&) = delete;
     // Empty when the key is no object of the side or references nothing.
     std::optional<TKeys> ReferencesOf(WideStringView p_wsKey) const;
     // Views and functions WITH SCHEMABINDING, natively compiled or schema-bound procedures.
@@ -122,28 +139,33 @@ public:
     // key of the side) and, by number, what a key references, as ReferencesOf lists them.
     std::size_t KeyCount() const { return m_iKeys; }
     std::int32_t IdOf(WideStringView p_wsKey) const { return Find(p_wsKey); }
+    // The same, p_iHash being TQVKeyTable::HashOf(p_wsKey).
+    std::int32_t IdOf(WideStringView p_wsKey, std::uint32_t p_iHash) const {
+        const std::int32_t iId = m_pKeys->Find(p_wsKey, p_iHash);
+        return iId < static_cast<std::int32_t>(m_iKeys) ? iId : -1;
+    }
     std::span<const std::int32_t> ReferenceIdsOf(std::int32_t p_iId) const {
-        if (p_iId < 0) return {};
-        const auto k = static_cast<std::size_t>(p_iId);
-        return {m_aReferenceIds.data() + m_aReferenceStart[k],
-                static_cast<std::size_t>(m_aReferenceStart[k + 1] - m_aReferenceStart[k])};
+        return p_iId < 0 ? std::span<const std::int32_t>() : References(static_cast<std::size_t>(p_iId));
     }
 
 private:
     // The keys of the side's objects, each with a number, so that the names of a text are
     // looked up without building a string for each: the first m_iKeys of a table of its own
     // or of the one it was given.
-    std::int32_t Find(WideStringView p_wsKey) const {
-        const std::int32_t iId = m_pKeys->Find(p_wsKey);
-        return iId < static_cast<std::int32_t>(m_iKeys) ? iId : -1;
-    }
+    std::int32_t Find(WideStringView p_wsKey) const { return IdOf(p_wsKey, TQVKeyTable::HashOf(p_wsKey)); }
+    // The references of key k, read when first asked for.
+    std::span<const std::int32_t> References(std::size_t p_iKey) const;
+    void ReadReferences(std::size_t p_iKey) const;
     std::unique_ptr<TQVKeyTable> m_pOwnKeys;
     TQVKeyTable* m_pKeys = nullptr;
     std::size_t m_iKeys = 0;
-    // By key number: the references of key k are m_aReferenceIds[m_aReferenceStart[k] ..
-    // m_aReferenceStart[k + 1]), each a key number.
-    std::vector<std::int32_t> m_aReferenceStart;
-    std::vector<std::int32_t> m_aReferenceIds;
+    // What the references are read from, and how.
+    struct TLazy;
+    std::unique_ptr<TLazy> m_pLazy;
+    // By key number: the references of key k, their count then as many key numbers from
+    // m_aReferences[k] (null: not read yet), views that stay valid while the references are
+    // kept.
+    mutable std::vector<const std::int32_t*> m_aReferences;
     std::vector<const TQVSQLBaseObject*> m_aModules;
     std::vector<bool> m_aBound;
     std::vector<WideString> m_aSchemaBound;
