@@ -421,9 +421,23 @@ private:
     unsigned char m_cLow = 0x80, m_cHigh = 0xBF;
 };
 
+// Sixteen bytes at a time: every byte of a script is looked at here before its first line.
 bool AllAscii(const unsigned char* p_pBytes, size_t p_iCount) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    __m128i oOr = _mm_setzero_si128();
+    for (; i + 64 <= p_iCount; i += 64) {
+        const auto* p = reinterpret_cast<const __m128i*>(p_pBytes + i);
+        oOr = _mm_or_si128(oOr, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3))));
+    }
+    for (; i + 16 <= p_iCount; i += 16)
+        oOr = _mm_or_si128(oOr, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pBytes + i)));
+    if (_mm_movemask_epi8(oOr) != 0)
+        return false;
+#endif
     unsigned char cOr = 0;
-    for (size_t i = 0; i < p_iCount; ++i) cOr |= p_pBytes[i];
+    for (; i < p_iCount; ++i) cOr |= p_pBytes[i];
     return cOr < 0x80;
 }
 

@@ -177,6 +177,35 @@ TEST(TextFile, EncodingOfAFileWithoutAMark) {
     }
 }
 
+// A byte outside ASCII is found wherever it stands: the whole file is looked at in wide
+// steps with a short tail, and a byte in any of them makes the file 8-bit text.
+TEST(TextFile, NonAsciiByteFoundAtAnyOffset) {
+    test::TempDir dir;
+    const std::string path = dir.file("f.sql");
+    for (const size_t size : {1, 15, 16, 17, 63, 64, 65, 130, 200}) {
+        const std::string ascii(size, 'x');
+        test::WriteBytes(path, ascii);
+        {
+            TQVTextFile f;
+            f.AssignFile(Utf8ToWide(path));
+            f.Reset();
+            EXPECT_FALSE(f.HoldsNonAsciiBytes()) << size << " ASCII bytes";
+            f.Close();
+        }
+        for (size_t at = 0; at < size; ++at) {
+            std::string bytes = ascii;
+            bytes[at] = '\xE9';
+            test::WriteBytes(path, bytes);
+            TQVTextFile f;
+            f.AssignFile(Utf8ToWide(path));
+            f.Reset();
+            EXPECT_TRUE(f.HoldsNonAsciiBytes()) << "byte " << at << " of " << size;
+            EXPECT_EQ(f.FileEncoding(), TQVTextFile::Encoding::Ansi) << "byte " << at << " of " << size;
+            f.Close();
+        }
+    }
+}
+
 TEST(TextFile, WritingMarksAndLineBreaks) {
     test::TempDir dir;
     const std::string u16 = dir.file("u16.txt"), ansi = dir.file("ansi.txt");
