@@ -547,16 +547,65 @@ void TQVParser::ReadTokenText(WideString& p_wsToken) {
     ReadTokenChars(p_wsToken);
 }
 
+// At level 0 with no position saved, a comment that ends on the current line: consumed with
+// the whitespace after it, and accumulated a line's stretch at a time as the long way
+// accumulates the whole, with no copy of its own. False, with nothing read, otherwise.
+bool TQVParser::SkipCommentOnLine() {
+    if (m_iEmbeddedStringLevel != 0 || !m_oMarkedIndexes.empty() || m_iIdx >= m_iLineLen)
+        return false;
+    const int32_t iStart = m_iIdx;
+    const char16_t c1 = m_pLine[iStart - 1];
+    const char16_t c2 = m_pLine[iStart];
+    const int32_t iLast = m_iLineLen - 2;  // the line's own CR LF follows this index
+    int32_t iEnd = 0;
+    if (c1 == u'-' && c2 == u'-') {
+        iEnd = iLast + 1;  // a line comment runs to the line's CR LF
+    } else if (c1 == u'/' && c2 == u'*') {
+        int32_t iDepth = 1;
+        int32_t i = iStart + 2;
+        // Each pair is taken as the long way takes it, from the left; the unit after the
+        // last one is the CR of the line's end, so the second of a pair is never beyond it.
+        while (i <= iLast) {
+            const char16_t c = m_pLine[i - 1];
+            if (c == u'*' && m_pLine[i] == u'/') {
+                i += 2;
+                if (--iDepth == 0)
+                    break;
+            } else if (c == u'/' && m_pLine[i] == u'*') {
+                i += 2;
+                ++iDepth;
+            } else {
+                ++i;
+            }
+        }
+        if (iDepth != 0)
+            return false;
+        iEnd = i;
+    } else {
+        return false;
+    }
+    TrimBuffers();  // as the check of the comment's first two characters does
+    AccumulateLine(m_iIdx, iEnd);
+    m_iIdx = iEnd;
+    m_iLastCharSize = 1;
+    m_wsScratchComment.clear();
+    TakeWhiteSpace(m_wsScratchComment, true);
+    return true;
+}
+
 void TQVParser::SkipComments() {
     WideString& wsComment = m_wsScratchComment;
-    wsComment.clear();
-    while (ReadBlockComment(wsComment) || ReadLineComment(wsComment)) {
+    for (;;) {
+        if (SkipCommentOnLine())
+            continue;
+        wsComment.clear();
+        if (!ReadBlockComment(wsComment) && !ReadLineComment(wsComment))
+            return;
         ReadCommentTrailingWhitespace(wsComment);
         // While an outer position is saved the text will be read again; it is accumulated
         // only once, when no position is saved.
         if (m_oMarkedIndexes.empty())
             AccumulateWide(wsComment);
-        wsComment.clear();
     }
 }
 

@@ -466,6 +466,7 @@ private:
     void TakeWhiteSpace(WideString& p_wsWhite, bool p_bAccumulate = false);
     void ReadWhiteSpace(WideString& p_wsWhite, int32_t p_iTokensRead);
     void SkipComments();
+    bool SkipCommentOnLine();
     // Only "/" and "-" can start a comment; beyond the line the next line may.
     bool MayStartComment() const {
         return m_iIdx > m_iLineLen || m_pLine[m_iIdx - 1] == u'/' || m_pLine[m_iIdx - 1] == u'-';

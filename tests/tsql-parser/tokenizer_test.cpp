@@ -611,6 +611,84 @@ TEST_F(TokenizerTest, AccumulatedTextKeepsCommentsAndGivesCrLfForLfOnlyFiles) {
     EXPECT_EQ(p.LineCount(), 4) << "the reader's final empty line counts";
 }
 
+// Comments of every shape between tokens, read by gets, by peeks before the gets, and under a
+// saved position that is then given up: each read gives the same tokens at the same places,
+// with whitespace before them exactly where whitespace stood before the first comment, and
+// the accumulated text holds every consumed character once.
+TEST_F(TokenizerTest, CommentsBetweenTokensAreSkippedAndAccumulatedOnce) {
+    struct {
+        std::string sText;
+        std::string sTokens;  // each token with its line and column; "+" where whitespace stood before it
+    } aCases[] = {
+        {"a /* x */ b", "a@1:1 +b@1:11"},
+        {"a/* x */b", "a@1:1 b@1:9"},
+        {"a/* x */ b", "a@1:1 b@1:10"},
+        {"a -- x\r\nb", "a@1:1 +b@2:1"},
+        {"a --\r\n  b", "a@1:1 +b@2:3"},
+        {"a /* x /* y */ z */ b", "a@1:1 +b@1:21"},
+        {"a /* x /* y */ z\r\n*/ b", "a@1:1 +b@2:4"},
+        {"a /* it's */ b -- it's\r\nc", "a@1:1 +b@1:14 +c@2:1"},
+        {"a /*/ x */ b", "a@1:1 +b@1:12"},
+        {"a /**/*/ b", "a@1:1 +*@1:7 /@1:8 +b@1:10"},
+        {"a /* x */ /* y */ -- z\r\n\r\n  -- w\r\n /* v */b", "a@1:1 +b@4:9"},
+        {"a - b / c", "a@1:1 +-@1:3 +b@1:5 +/@1:7 +c@1:9"},
+        {"a /* x */\r\nGO\r\nb", "a@1:1 +GO@2:1 +b@3:1"},
+        {"a /* x\r\nGO\r\nb", "a@1:1 +GO@2:1 +b@3:1"},
+        {"a -- x", "a@1:1"},
+        {"a /* x */", "a@1:1"},
+        {"a\r\n/* table */\r\nCREATE", "a@1:1 +CREATE@3:1"},
+        {"a --x\nb\n/*y*/c", "a@1:1 +b@2:1 +c@3:6"},
+    };
+    enum TRoad { rdGet,
+                 rdPeekThenGet,
+                 rdUnderSavedPosition };
+    for (const auto& c : aCases) {
+        for (const TRoad kRoad : {rdGet, rdPeekThenGet, rdUnderSavedPosition}) {
+            TTestParser& p = Open(c.sText);
+            p.SetAccumulateText(true);
+            std::string sTokens;
+            for (;;) {
+                // A peek tells the whitespace before its token, and the get after it reads none.
+                bool bWhitespace = false;
+                if (kRoad == rdPeekThenGet) {
+                    p.PeekNextToken();
+                    bWhitespace = p.WhiteSpaceBeforeToken();
+                }
+                // A peek of several tokens reads all but the first's comments under a saved
+                // position; it takes the whitespace before the first, so the get finds none.
+                if (kRoad == rdUnderSavedPosition)
+                    p.PeekNTokensWide(3);
+                const TQVToken& oToken = p.GetNextToken();
+                if (oToken.IsEnd())
+                    break;
+                if (!sTokens.empty())
+                    sTokens += ' ';
+                if (kRoad == rdGet)
+                    bWhitespace = p.WhiteSpaceBeforeToken();
+                if (bWhitespace)
+                    sTokens += '+';
+                sTokens += WideToUtf8(WideString(oToken.Text())) + "@" + std::to_string(oToken.Place().m_iLine) + ":" +
+                           std::to_string(oToken.Place().m_iColumn);
+            }
+            const char* aRoads[] = {"gets", "peeks and gets", "peeks of several tokens and gets"};
+            std::string sExpectedTokens = c.sTokens;
+            if (kRoad == rdUnderSavedPosition)
+                std::erase(sExpectedTokens, '+');
+            EXPECT_EQ(sTokens, sExpectedTokens) << c.sText << " (" << aRoads[kRoad] << ")";
+            std::string sWhole = c.sText;
+            // Every line break is given as CR LF, and the reader's last line ends with one.
+            std::string sExpected;
+            for (size_t i = 0; i < sWhole.size(); ++i) {
+                if (sWhole[i] == '\n' && (i == 0 || sWhole[i - 1] != '\r'))
+                    sExpected += '\r';
+                sExpected += sWhole[i];
+            }
+            sExpected += "\r\n";
+            EXPECT_EQ(WideToUtf8(p.AccumulatedText()), sExpected) << c.sText << " (" << aRoads[kRoad] << ")";
+        }
+    }
+}
+
 TEST_F(TokenizerTest, ReadsConstants) {
     struct {
         std::string sText;
