@@ -309,7 +309,7 @@ inline bool TQVParser::TakeLineAhead(TQVBufferRow& p_oRow) {
     const size_t iLength = LineLengthAt(pLine, m_oAhead.m_iEnd - m_oAhead.m_iNext);
     m_oAhead.m_iNext += iLength;
     p_oRow.m_pView = pLine;
-    p_oRow.m_iLength = iLength;
+    p_oRow.m_iLength = static_cast<uint32_t>(iLength);
     p_oRow.m_oInfo.m_bContainsUnicodeChars = false;
     return true;
 }
@@ -327,10 +327,10 @@ void TQVParser::ReadLineInto(TReader& p_oReader, TQVBufferRow& p_oRow) {
     // Straight into the row: a text file writes the line over the row's store, any other
     // reader replaces the text it is given.
     if constexpr (std::is_same_v<TReader, TQVTextFile>) {
-        p_oRow.m_iLength = p_oReader.ReadLnWithBreakInto(p_oRow.m_wsStore);
+        p_oRow.m_iLength = static_cast<uint32_t>(p_oReader.ReadLnWithBreakInto(p_oRow.m_wsStore));
     } else {
         p_oReader.ReadLnWithBreak(p_oRow.m_wsStore);
-        p_oRow.m_iLength = p_oRow.m_wsStore.size();
+        p_oRow.m_iLength = static_cast<uint32_t>(p_oRow.m_wsStore.size());
     }
     p_oRow.m_pView = p_oRow.m_wsStore.data();
     p_oRow.m_oInfo.m_bContainsUnicodeChars = p_oReader.IsUnicodeInRegion();

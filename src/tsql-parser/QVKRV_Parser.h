@@ -367,8 +367,8 @@ private:
     // which are no copy.
     struct TQVBufferRow {
         WideString m_wsStore;
-        size_t m_iLength = 0;
         const char16_t* m_pView = nullptr;
+        uint32_t m_iLength = 0;  // the current line's length is an int32_t too
         TQVBufferRowInfo m_oInfo;
         WideStringView Line() const { return WideStringView(m_pView, m_iLength); }
     };
@@ -390,12 +390,11 @@ private:
         int32_t m_iRetryLine = 0;
         int32_t m_iRetryLines = c_iRetryLinesLeast;
         std::vector<std::unique_ptr<char16_t[]>> m_oKept;
-    } m_oAhead;
+    };
     // The next line read ahead into the row; false when there is none, nor any more to read
     // ahead now (the reader then reads the next line itself).
     bool TakeLineAhead(TQVBufferRow& p_oRow);
     bool FillLinesAhead();
-    bool m_bReadLinesAhead = false;  // set by BeginParse
 
     // Character codes of the character layer; every other value is one UTF-16 unit.
     static constexpr int kCharEmpty = -1;
@@ -627,6 +626,9 @@ private:
     // The token of the last raw read and its text.
     TQVToken m_oRawToken;
     WideString m_wsRawText;
+    // Apart from the members every token reads.
+    TQVLinesAhead m_oAhead;
+    bool m_bReadLinesAhead = false;  // set by BeginParse
 };
 
 }  // namespace qv
