@@ -421,9 +421,23 @@ private:
     unsigned char m_cLow = 0x80, m_cHigh = 0xBF;
 };
 
+// Sixteen bytes at a time: every byte of a script is looked at here before its first line.
 bool AllAscii(const unsigned char* p_pBytes, size_t p_iCount) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    __m128i oOr = _mm_setzero_si128();
+    for (; i + 64 <= p_iCount; i += 64) {
+        const auto* p = reinterpret_cast<const __m128i*>(p_pBytes + i);
+        oOr = _mm_or_si128(oOr, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3))));
+    }
+    for (; i + 16 <= p_iCount; i += 16)
+        oOr = _mm_or_si128(oOr, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pBytes + i)));
+    if (_mm_movemask_epi8(oOr) != 0)
+        return false;
+#endif
     unsigned char cOr = 0;
-    for (size_t i = 0; i < p_iCount; ++i) cOr |= p_pBytes[i];
+    for (; i < p_iCount; ++i) cOr |= p_pBytes[i];
     return cOr < 0x80;
 }
 
@@ -948,6 +962,82 @@ size_t TQVTextFile::ReadAsciiLineWithBreak(WideString& p_wsValue, bool p_bKeepLo
         }
     }
     return 0;
+}
+
+namespace {
+
+// The length of the longest start of the bytes that is whole lines of ASCII, each ending with
+// CR LF and holding no other CR or LF; its lines are counted into p_iLines. Sixteen bytes at a
+// time: a byte is an LF exactly where the byte before it is a CR.
+size_t AsciiCrLfLines(const unsigned char* p_pBytes, size_t p_iCount, size_t& p_iLines) {
+    size_t i = 0;
+    size_t iLines = 0;
+#if defined(__SSE2__)
+    const __m128i oLf = _mm_set1_epi8('\n');
+    const __m128i oCr = _mm_set1_epi8('\r');
+    __m128i oBefore = _mm_setzero_si128();   // the sixteen bytes before, none at the start
+    __m128i oLfCount = _mm_setzero_si128();  // LFs by byte lane, below 256 in each
+    int iSteps = 0;
+    auto AddLfCount = [&] {
+        const __m128i oSums = _mm_sad_epu8(oLfCount, _mm_setzero_si128());
+        iLines += static_cast<size_t>(_mm_cvtsi128_si64(oSums)) +
+                  static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(oSums, oSums)));
+        oLfCount = _mm_setzero_si128();
+        iSteps = 0;
+    };
+    for (; i + 16 <= p_iCount; i += 16) {
+        const __m128i oBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pBytes + i));
+        const __m128i oPrevious = _mm_or_si128(_mm_slli_si128(oBytes, 1), _mm_srli_si128(oBefore, 15));
+        const __m128i oIsLf = _mm_cmpeq_epi8(oBytes, oLf);
+        const __m128i oBad = _mm_or_si128(oBytes, _mm_xor_si128(oIsLf, _mm_cmpeq_epi8(oPrevious, oCr)));
+        if (_mm_movemask_epi8(oBad) != 0)
+            break;
+        oLfCount = _mm_sub_epi8(oLfCount, oIsLf);
+        oBefore = oBytes;
+        if (++iSteps == 255)
+            AddLfCount();
+    }
+    AddLfCount();
+    // A CR that ends the stretch has its LF looked at below.
+    if (i != 0 && p_pBytes[i - 1] == '\r')
+        --i;
+#endif
+    for (; i < p_iCount; ++i) {
+        const unsigned char c = p_pBytes[i];
+        if (c >= 0x80 || c == '\n')
+            break;
+        if (c == '\r') {
+            if (i + 1 >= p_iCount || p_pBytes[i + 1] != '\n')
+                break;
+            ++i;
+            ++iLines;
+        }
+    }
+    // The good stretch ends with its last LF.
+    while (i != 0 && p_pBytes[i - 1] != '\n')
+        --i;
+    p_iLines = iLines;
+    return i;
+}
+
+}  // namespace
+
+size_t TQVTextFile::ReadAsciiLinesWithBreakInto(char16_t* p_pOut, size_t p_iCapacity, size_t& p_iLines) {
+    p_iLines = 0;
+    CheckReadable();
+    m_oText->GiveBackReadBytes();
+    m_bDataReadOrWritten = true;
+    if (!ReadsAsciiLinesAtOnce() || m_cPendingLowSurrogate != 0 || m_iPushedUnit >= 0 || !m_oText->Refill())
+        return 0;
+    const auto* pBytes = reinterpret_cast<const unsigned char*>(m_oText->ReadAhead());
+    const auto iAvailable = static_cast<size_t>(m_oText->ReadAheadEnd() - m_oText->ReadAhead());
+    const size_t iUnits = AsciiCrLfLines(pBytes, std::min(iAvailable, p_iCapacity), p_iLines);
+    if (iUnits == 0)
+        return 0;
+    WidenLatin1(pBytes, iUnits, p_pOut);
+    m_oText->Consume(static_cast<std::ptrdiff_t>(iUnits));
+    m_iLineNumber += static_cast<int>(p_iLines);
+    return iUnits;
 }
 
 // The units of p_iCount 8-bit bytes appended to the line, characters above 255 reported.

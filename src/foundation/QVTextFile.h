@@ -187,6 +187,18 @@ public:
     // length. p_wsStore grows when the line is longer than it and otherwise keeps its size,
     // its units beyond the line left as they were.
     size_t ReadLnWithBreakInto(WideString& p_wsStore);
+    // As many of the next lines as fit into p_iCapacity units, written to p_pOut one after
+    // the other exactly as ReadLnWithBreak would give each, as long as each is ASCII ending
+    // with CR LF in a file read 8-bit, where that is the line and its line break as they
+    // stand (in UTF-8 as in an 8-bit code page); gives the units written (0 when the next
+    // line is no such line, which is then left unread) and their lines in p_iLines.
+    size_t ReadAsciiLinesWithBreakInto(char16_t* p_pOut, size_t p_iCapacity, size_t& p_iLines);
+    // After Reset: ReadAsciiLinesWithBreakInto may read lines in this file (it is read as
+    // UTF-8, or 8-bit with ASCII as itself, and a lone LF or CR ends a line); otherwise it
+    // never does.
+    bool ReadsAsciiLinesAtOnce() const {
+        return !m_bFileIsUnicode && (m_bFileIsUtf8 || m_bAsciiUnitsSame) && m_bCountLfWithoutCrAsNewLine;
+    }
     // After Rewrite, the file takes its name here; write errors raise EInOutError.
     void Close() override;
 

@@ -198,6 +198,12 @@ void TQVParser::BeginParse(const WideString& p_sFileName, const TSetIntProc& p_p
     if (!m_bCallerProvidedFile && oTextFile != nullptr)
         oTextFile->AssignFile(p_sFileName);
     m_oFile->Reset();
+    m_oAhead.m_iNext = m_oAhead.m_iEnd = 0;
+    m_oAhead.m_iRetryLine = 0;
+    m_oAhead.m_iRetryLines = TQVLinesAhead::c_iRetryLinesLeast;
+    m_oAhead.m_oKept.clear();
+    // Only from a text file of its own: a reader the caller keeps may be read by the caller too.
+    m_bReadLinesAhead = !m_bCallerProvidedFile && m_pTextFile != nullptr && m_pTextFile->ReadsAsciiLinesAtOnce();
     if (oTextFile != nullptr) {
         oTextFile->SetOnUnicodeCharFound(
             [this](const WideString& p_wsLine, int32_t p_iLineNumber, int32_t p_iCharIndex) {
@@ -235,7 +241,78 @@ void TQVParser::InitBuffers() {
 
 void TQVParser::FlushBuffer() { InitBuffers(); }
 
-bool TQVParser::ReaderAtEnd() const { return m_pTextFile != nullptr ? m_pTextFile->Eof() : m_oFile->Eof(); }
+// Lines read ahead are still to come. (The reader finds its end only once they are all read.)
+bool TQVParser::ReaderAtEnd() const {
+    return (m_pTextFile != nullptr ? m_pTextFile->Eof() : m_oFile->Eof()) && m_oAhead.m_iNext == m_oAhead.m_iEnd;
+}
+
+namespace {
+
+// The length of the line that starts the units, its LF included (the units end with one).
+size_t LineLengthAt(const char16_t* p_pUnits, size_t p_iCount) {
+    size_t i = 0;
+    const __m128i oLf = _mm_set1_epi16(static_cast<short>(u'\n'));
+    for (; i + 8 <= p_iCount; i += 8) {
+        const __m128i oUnits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pUnits + i));
+        const int iMask = _mm_movemask_epi8(_mm_cmpeq_epi16(oUnits, oLf));
+        if (iMask != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(iMask))) / 2 + 1;
+    }
+    for (; i < p_iCount; ++i)
+        if (p_pUnits[i] == u'\n')
+            return i + 1;
+    return p_iCount;
+}
+
+}  // namespace
+
+bool TQVParser::FillLinesAhead() {
+    if (!m_bReadLinesAhead)
+        return false;
+    // With no position saved only the current line, which the next replaces, shows the
+    // block: it is read into again from its start. Otherwise the lines ahead go after those
+    // the buffered lines may show, and into a new block when little room is left there.
+    size_t iFrom = 0;
+    if (m_oMarkedIndexes.empty()) {
+        m_oAhead.m_oKept.clear();
+    } else if (m_oAhead.m_pUnits) {
+        iFrom = m_oAhead.m_iEnd;
+        if (TQVLinesAhead::c_iUnits - iFrom < TQVLinesAhead::c_iUnits / 8) {
+            m_oAhead.m_oKept.push_back(std::move(m_oAhead.m_pUnits));
+            iFrom = 0;
+        }
+    }
+    if (!m_oAhead.m_pUnits)
+        m_oAhead.m_pUnits = std::make_unique_for_overwrite<char16_t[]>(TQVLinesAhead::c_iUnits);
+    size_t iLines = 0;
+    const size_t iUnits = m_pTextFile->ReadAsciiLinesWithBreakInto(m_oAhead.m_pUnits.get() + iFrom,
+                                                                   TQVLinesAhead::c_iUnits - iFrom, iLines);
+    m_oAhead.m_iNext = iFrom;
+    m_oAhead.m_iEnd = iFrom + iUnits;
+    // Where one line is no such line others near it seldom are (a file of LF line breaks, a
+    // stretch of text beyond ASCII): the reader reads some lines alone before the next try,
+    // twice as many after each try in a row that found none.
+    if (iUnits == 0) {
+        m_oAhead.m_iRetryLine = m_iLineCount + m_oAhead.m_iRetryLines;
+        m_oAhead.m_iRetryLines = std::min(2 * m_oAhead.m_iRetryLines, TQVLinesAhead::c_iRetryLinesMost);
+    } else {
+        m_oAhead.m_iRetryLines = TQVLinesAhead::c_iRetryLinesLeast;
+    }
+    return iUnits != 0;
+}
+
+inline bool TQVParser::TakeLineAhead(TQVBufferRow& p_oRow) {
+    if (m_oAhead.m_iNext == m_oAhead.m_iEnd &&
+        (!m_bReadLinesAhead || m_iLineCount < m_oAhead.m_iRetryLine || !FillLinesAhead()))
+        return false;
+    const char16_t* pLine = m_oAhead.m_pUnits.get() + m_oAhead.m_iNext;
+    const size_t iLength = LineLengthAt(pLine, m_oAhead.m_iEnd - m_oAhead.m_iNext);
+    m_oAhead.m_iNext += iLength;
+    p_oRow.m_pView = pLine;
+    p_oRow.m_iLength = static_cast<uint32_t>(iLength);
+    p_oRow.m_oInfo.m_bContainsUnicodeChars = false;
+    return true;
+}
 
 // The reader's next line into the row, with its CR LF, and whether it held a character above
 // the ANSI range. Through the text file itself where the reader is one: its calls are then
@@ -243,14 +320,19 @@ bool TQVParser::ReaderAtEnd() const { return m_pTextFile != nullptr ? m_pTextFil
 template <class TReader>
 void TQVParser::ReadLineInto(TReader& p_oReader, TQVBufferRow& p_oRow) {
     p_oReader.MarkRegionStart();
+    // Held apart from the row's own units (never the few within the string itself), which
+    // therefore stay where they are when the row is moved.
+    if (p_oRow.m_wsStore.capacity() < c_iRowStoreLeast)
+        p_oRow.m_wsStore.reserve(c_iRowStoreLeast);
     // Straight into the row: a text file writes the line over the row's store, any other
     // reader replaces the text it is given.
     if constexpr (std::is_same_v<TReader, TQVTextFile>) {
-        p_oRow.m_iLength = p_oReader.ReadLnWithBreakInto(p_oRow.m_wsStore);
+        p_oRow.m_iLength = static_cast<uint32_t>(p_oReader.ReadLnWithBreakInto(p_oRow.m_wsStore));
     } else {
         p_oReader.ReadLnWithBreak(p_oRow.m_wsStore);
-        p_oRow.m_iLength = p_oRow.m_wsStore.size();
+        p_oRow.m_iLength = static_cast<uint32_t>(p_oRow.m_wsStore.size());
     }
+    p_oRow.m_pView = p_oRow.m_wsStore.data();
     p_oRow.m_oInfo.m_bContainsUnicodeChars = p_oReader.IsUnicodeInRegion();
 }
 
@@ -289,10 +371,12 @@ void TQVParser::ReadNextLine() {
             TrimBuffers();
             oRow = &m_oBuffers[0];  // its text keeps its capacity from line to line
         }
-        if (m_pTextFile != nullptr)
+        if (TakeLineAhead(*oRow)) {
+        } else if (m_pTextFile != nullptr) {
             ReadLineInto(*m_pTextFile, *oRow);
-        else
+        } else {
             ReadLineInto(*m_oFile, *oRow);
+        }
     }
     SyncCurrentLine();
     if (CurrentRow().m_oInfo.m_bContainsUnicodeChars)
@@ -547,16 +631,65 @@ void TQVParser::ReadTokenText(WideString& p_wsToken) {
     ReadTokenChars(p_wsToken);
 }
 
+// At level 0 with no position saved, a comment that ends on the current line: consumed with
+// the whitespace after it, and accumulated a line's stretch at a time as the long way
+// accumulates the whole, with no copy of its own. False, with nothing read, otherwise.
+bool TQVParser::SkipCommentOnLine() {
+    if (m_iEmbeddedStringLevel != 0 || !m_oMarkedIndexes.empty() || m_iIdx >= m_iLineLen)
+        return false;
+    const int32_t iStart = m_iIdx;
+    const char16_t c1 = m_pLine[iStart - 1];
+    const char16_t c2 = m_pLine[iStart];
+    const int32_t iLast = m_iLineLen - 2;  // the line's own CR LF follows this index
+    int32_t iEnd = 0;
+    if (c1 == u'-' && c2 == u'-') {
+        iEnd = iLast + 1;  // a line comment runs to the line's CR LF
+    } else if (c1 == u'/' && c2 == u'*') {
+        int32_t iDepth = 1;
+        int32_t i = iStart + 2;
+        // Each pair is taken as the long way takes it, from the left; the unit after the
+        // last one is the CR of the line's end, so the second of a pair is never beyond it.
+        while (i <= iLast) {
+            const char16_t c = m_pLine[i - 1];
+            if (c == u'*' && m_pLine[i] == u'/') {
+                i += 2;
+                if (--iDepth == 0)
+                    break;
+            } else if (c == u'/' && m_pLine[i] == u'*') {
+                i += 2;
+                ++iDepth;
+            } else {
+                ++i;
+            }
+        }
+        if (iDepth != 0)
+            return false;
+        iEnd = i;
+    } else {
+        return false;
+    }
+    TrimBuffers();  // as the check of the comment's first two characters does
+    AccumulateLine(m_iIdx, iEnd);
+    m_iIdx = iEnd;
+    m_iLastCharSize = 1;
+    m_wsScratchComment.clear();
+    TakeWhiteSpace(m_wsScratchComment, true);
+    return true;
+}
+
 void TQVParser::SkipComments() {
     WideString& wsComment = m_wsScratchComment;
-    wsComment.clear();
-    while (ReadBlockComment(wsComment) || ReadLineComment(wsComment)) {
+    for (;;) {
+        if (SkipCommentOnLine())
+            continue;
+        wsComment.clear();
+        if (!ReadBlockComment(wsComment) && !ReadLineComment(wsComment))
+            return;
         ReadCommentTrailingWhitespace(wsComment);
         // While an outer position is saved the text will be read again; it is accumulated
         // only once, when no position is saved.
         if (m_oMarkedIndexes.empty())
             AccumulateWide(wsComment);
-        wsComment.clear();
     }
 }
 

@@ -363,12 +363,38 @@ private:
     // One buffered line: the first m_iLength units of m_wsStore, which keeps its size (and
     // what lies beyond the line) from line to line, so that a longer line than the one before
     // is read into it without first filling the new units.
+    // m_pView shows the line: in m_wsStore, or where it lies among the lines read ahead,
+    // which are no copy.
     struct TQVBufferRow {
         WideString m_wsStore;
-        size_t m_iLength = 0;
+        const char16_t* m_pView = nullptr;
+        uint32_t m_iLength = 0;  // the current line's length is an int32_t too
         TQVBufferRowInfo m_oInfo;
-        WideStringView Line() const { return WideStringView(m_wsStore.data(), m_iLength); }
+        WideStringView Line() const { return WideStringView(m_pView, m_iLength); }
     };
+    static constexpr size_t c_iRowStoreLeast = 16;
+    // The lines the parser's own text file gave at once, as long as they are ASCII ending with
+    // CR LF (most lines of a script): widened once, one after the other, into a block that
+    // the buffered lines show. While a position is saved the block is only added to, and a
+    // full one is kept beside a new one; with none saved, when only the current line (about
+    // to be replaced) is buffered, the block is read into again from its start.
+    struct TQVLinesAhead {
+        static constexpr size_t c_iUnits = size_t(1) << 15;
+        std::unique_ptr<char16_t[]> m_pUnits;
+        size_t m_iNext = 0;  // the first unit not handed out
+        size_t m_iEnd = 0;   // the units read into the block
+        // After a try that found no such line, the next is made at this line count, the
+        // number of lines between them growing while the tries find none.
+        static constexpr int32_t c_iRetryLinesLeast = 64;
+        static constexpr int32_t c_iRetryLinesMost = 4096;
+        int32_t m_iRetryLine = 0;
+        int32_t m_iRetryLines = c_iRetryLinesLeast;
+        std::vector<std::unique_ptr<char16_t[]>> m_oKept;
+    };
+    // The next line read ahead into the row; false when there is none, nor any more to read
+    // ahead now (the reader then reads the next line itself).
+    bool TakeLineAhead(TQVBufferRow& p_oRow);
+    bool FillLinesAhead();
 
     // Character codes of the character layer; every other value is one UTF-16 unit.
     static constexpr int kCharEmpty = -1;
@@ -466,6 +492,7 @@ private:
     void TakeWhiteSpace(WideString& p_wsWhite, bool p_bAccumulate = false);
     void ReadWhiteSpace(WideString& p_wsWhite, int32_t p_iTokensRead);
     void SkipComments();
+    bool SkipCommentOnLine();
     // Only "/" and "-" can start a comment; beyond the line the next line may.
     bool MayStartComment() const {
         return m_iIdx > m_iLineLen || m_pLine[m_iIdx - 1] == u'/' || m_pLine[m_iIdx - 1] == u'-';
@@ -599,6 +626,9 @@ private:
     // The token of the last raw read and its text.
     TQVToken m_oRawToken;
     WideString m_wsRawText;
+    // Apart from the members every token reads.
+    TQVLinesAhead m_oAhead;
+    bool m_bReadLinesAhead = false;  // set by BeginParse
 };
 
 }  // namespace qv

@@ -177,6 +177,111 @@ TEST(TextFile, EncodingOfAFileWithoutAMark) {
     }
 }
 
+// Lines read many at a time are the lines ReadLnWithBreak gives one at a time: the block
+// holds whole ASCII lines that end with CR LF, stops before any other line (which is then read
+// alone) and before a line that does not fit, and the line numbers go on counting, as a
+// character above 255 found later tells.
+TEST(TextFile, LinesReadAtOnceAreTheLinesReadOneAtATime) {
+    std::string sLong;
+    for (int i = 0; i < 40; ++i)
+        sLong += "line " + std::to_string(i) + (i % 5 == 0 ? "\r\n" : "  \r\n");
+    const struct {
+        std::string sBytes;
+        const char* why;
+        std::vector<int> unicodeLines{};  // where a character above 255 is found
+    } cases[] = {
+        {"a\r\nb\r\n", "CR LF lines"},
+        {"a\r\nb\nc\r\nd\re\r\n", "an LF alone and a CR alone end lines read alone"},
+        {"a\r\nb\r\nlast", "the last line without a break"},
+        {"a\r\n\r\n\r\nb\r\n", "empty lines"},
+        {"a\r\nb\r", "a CR at the end"},
+        {"\r\n", "one empty line"},
+        {"\n\r\nx\r\n", "an LF alone first"},
+        {"ab\r\ncaf\xE9\r\nd\r\n\x80\r\n", "bytes beyond ASCII, one above 255 as a unit", {4}},
+        {sLong, "lines over many sixteen-byte steps"},
+        {sLong + "\n" + sLong, "an LF alone in the middle of many steps"},
+        {std::string(33, 'x') + "\r" + std::string(30, 'y') + "\r\n", "a CR alone after some steps"},
+        {"\xEF\xBB\xBF" + sLong + "\xD0\x9F\xF0\x9F\x98\x80\r\n" + sLong, "UTF-8: a line beyond ASCII among ASCII ones", {41, 41, 41}},
+        {"\xEF\xBB\xBF" + sLong + "\n", "UTF-8: an LF alone"},
+        {"\xFF\xFE" + Utf16(AnsiToWide(sLong)), "UTF-16: never read at once"},
+    };
+    test::TempDir dir;
+    const std::string path = dir.file("f.sql");
+    for (const auto& c : cases) {
+        test::WriteBytes(path, c.sBytes);
+        std::vector<WideString> oOneAtATime;
+        {
+            TQVTextFile f;
+            f.AssignFile(Utf8ToWide(path));
+            f.Reset();
+            for (WideString ws; !f.Eof();) {
+                f.ReadLnWithBreak(ws);
+                oOneAtATime.push_back(ws);
+            }
+        }
+        for (const size_t iCapacity : {size_t(1), size_t(3), size_t(17), size_t(64), size_t(100000)}) {
+            TQVTextFile f;
+            f.AssignFile(Utf8ToWide(path));
+            std::vector<int> oUnicodeLines;
+            f.SetOnUnicodeCharFound([&](const WideString&, int p_iLine, int) { oUnicodeLines.push_back(p_iLine); });
+            f.Reset();
+            std::vector<WideString> oLines;
+            std::vector<char16_t> oBlock(iCapacity);
+            while (!f.Eof()) {
+                size_t iLines = 0;
+                const size_t iUnits = f.ReadAsciiLinesWithBreakInto(oBlock.data(), iCapacity, iLines);
+                size_t iFound = 0;
+                for (size_t iFrom = 0, i = 0; i < iUnits; ++i) {
+                    if (oBlock[i] == u'\n') {
+                        oLines.emplace_back(oBlock.data() + iFrom, i + 1 - iFrom);
+                        iFrom = i + 1;
+                        ++iFound;
+                    }
+                }
+                EXPECT_EQ(iFound, iLines) << c.why;
+                if (iUnits != 0) {
+                    EXPECT_EQ(oBlock[iUnits - 1], u'\n') << c.why << ": whole lines only";
+                    continue;
+                }
+                WideString ws;
+                f.ReadLnWithBreak(ws);
+                oLines.push_back(ws);
+            }
+            EXPECT_EQ(oLines, oOneAtATime) << c.why << ", " << iCapacity << " units at a time";
+            EXPECT_EQ(oUnicodeLines, c.unicodeLines) << c.why << ": the lines of characters above 255";
+        }
+    }
+}
+
+// A byte outside ASCII is found wherever it stands: the whole file is looked at in wide
+// steps with a short tail, and a byte in any of them makes the file 8-bit text.
+TEST(TextFile, NonAsciiByteFoundAtAnyOffset) {
+    test::TempDir dir;
+    const std::string path = dir.file("f.sql");
+    for (const size_t size : {1, 15, 16, 17, 63, 64, 65, 130, 200}) {
+        const std::string ascii(size, 'x');
+        test::WriteBytes(path, ascii);
+        {
+            TQVTextFile f;
+            f.AssignFile(Utf8ToWide(path));
+            f.Reset();
+            EXPECT_FALSE(f.HoldsNonAsciiBytes()) << size << " ASCII bytes";
+            f.Close();
+        }
+        for (size_t at = 0; at < size; ++at) {
+            std::string bytes = ascii;
+            bytes[at] = '\xE9';
+            test::WriteBytes(path, bytes);
+            TQVTextFile f;
+            f.AssignFile(Utf8ToWide(path));
+            f.Reset();
+            EXPECT_TRUE(f.HoldsNonAsciiBytes()) << "byte " << at << " of " << size;
+            EXPECT_EQ(f.FileEncoding(), TQVTextFile::Encoding::Ansi) << "byte " << at << " of " << size;
+            f.Close();
+        }
+    }
+}
+
 TEST(TextFile, WritingMarksAndLineBreaks) {
     test::TempDir dir;
     const std::string u16 = dir.file("u16.txt"), ansi = dir.file("ansi.txt");

@@ -2,6 +2,7 @@
 // embedded strings, saved positions, capture and the accumulated text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -611,6 +612,84 @@ TEST_F(TokenizerTest, AccumulatedTextKeepsCommentsAndGivesCrLfForLfOnlyFiles) {
     EXPECT_EQ(p.LineCount(), 4) << "the reader's final empty line counts";
 }
 
+// Comments of every shape between tokens, read by gets, by peeks before the gets, and under a
+// saved position that is then given up: each read gives the same tokens at the same places,
+// with whitespace before them exactly where whitespace stood before the first comment, and
+// the accumulated text holds every consumed character once.
+TEST_F(TokenizerTest, CommentsBetweenTokensAreSkippedAndAccumulatedOnce) {
+    struct {
+        std::string sText;
+        std::string sTokens;  // each token with its line and column; "+" where whitespace stood before it
+    } aCases[] = {
+        {"a /* x */ b", "a@1:1 +b@1:11"},
+        {"a/* x */b", "a@1:1 b@1:9"},
+        {"a/* x */ b", "a@1:1 b@1:10"},
+        {"a -- x\r\nb", "a@1:1 +b@2:1"},
+        {"a --\r\n  b", "a@1:1 +b@2:3"},
+        {"a /* x /* y */ z */ b", "a@1:1 +b@1:21"},
+        {"a /* x /* y */ z\r\n*/ b", "a@1:1 +b@2:4"},
+        {"a /* it's */ b -- it's\r\nc", "a@1:1 +b@1:14 +c@2:1"},
+        {"a /*/ x */ b", "a@1:1 +b@1:12"},
+        {"a /**/*/ b", "a@1:1 +*@1:7 /@1:8 +b@1:10"},
+        {"a /* x */ /* y */ -- z\r\n\r\n  -- w\r\n /* v */b", "a@1:1 +b@4:9"},
+        {"a - b / c", "a@1:1 +-@1:3 +b@1:5 +/@1:7 +c@1:9"},
+        {"a /* x */\r\nGO\r\nb", "a@1:1 +GO@2:1 +b@3:1"},
+        {"a /* x\r\nGO\r\nb", "a@1:1 +GO@2:1 +b@3:1"},
+        {"a -- x", "a@1:1"},
+        {"a /* x */", "a@1:1"},
+        {"a\r\n/* table */\r\nCREATE", "a@1:1 +CREATE@3:1"},
+        {"a --x\nb\n/*y*/c", "a@1:1 +b@2:1 +c@3:6"},
+    };
+    enum TRoad { rdGet,
+                 rdPeekThenGet,
+                 rdUnderSavedPosition };
+    for (const auto& c : aCases) {
+        for (const TRoad kRoad : {rdGet, rdPeekThenGet, rdUnderSavedPosition}) {
+            TTestParser& p = Open(c.sText);
+            p.SetAccumulateText(true);
+            std::string sTokens;
+            for (;;) {
+                // A peek tells the whitespace before its token, and the get after it reads none.
+                bool bWhitespace = false;
+                if (kRoad == rdPeekThenGet) {
+                    p.PeekNextToken();
+                    bWhitespace = p.WhiteSpaceBeforeToken();
+                }
+                // A peek of several tokens reads all but the first's comments under a saved
+                // position; it takes the whitespace before the first, so the get finds none.
+                if (kRoad == rdUnderSavedPosition)
+                    p.PeekNTokensWide(3);
+                const TQVToken& oToken = p.GetNextToken();
+                if (oToken.IsEnd())
+                    break;
+                if (!sTokens.empty())
+                    sTokens += ' ';
+                if (kRoad == rdGet)
+                    bWhitespace = p.WhiteSpaceBeforeToken();
+                if (bWhitespace)
+                    sTokens += '+';
+                sTokens += WideToUtf8(WideString(oToken.Text())) + "@" + std::to_string(oToken.Place().m_iLine) + ":" +
+                           std::to_string(oToken.Place().m_iColumn);
+            }
+            const char* aRoads[] = {"gets", "peeks and gets", "peeks of several tokens and gets"};
+            std::string sExpectedTokens = c.sTokens;
+            if (kRoad == rdUnderSavedPosition)
+                std::erase(sExpectedTokens, '+');
+            EXPECT_EQ(sTokens, sExpectedTokens) << c.sText << " (" << aRoads[kRoad] << ")";
+            std::string sWhole = c.sText;
+            // Every line break is given as CR LF, and the reader's last line ends with one.
+            std::string sExpected;
+            for (size_t i = 0; i < sWhole.size(); ++i) {
+                if (sWhole[i] == '\n' && (i == 0 || sWhole[i - 1] != '\r'))
+                    sExpected += '\r';
+                sExpected += sWhole[i];
+            }
+            sExpected += "\r\n";
+            EXPECT_EQ(WideToUtf8(p.AccumulatedText()), sExpected) << c.sText << " (" << aRoads[kRoad] << ")";
+        }
+    }
+}
+
 TEST_F(TokenizerTest, ReadsConstants) {
     struct {
         std::string sText;
@@ -781,6 +860,114 @@ TEST_F(TokenizerTest, ATokenOfManyLinesReadAgainComesBackWhole) {
     EXPECT_EQ(p.GetWideToken(), u"");
     EXPECT_TRUE(p.EndOfFile());
     EXPECT_EQ(p.LineCount(), 3001);
+}
+
+// Most lines of a script are read ahead many at a time; any other line (another line break,
+// a byte beyond ASCII, a line longer than many others together, the last one without a break)
+// is read by the reader alone. Whatever reads meet them, gets, peeks or peeks of many tokens
+// that hold a saved position over many lines, every line comes once and in order, each token
+// with its line and column, and the accumulated text is the file with CR LF for each break.
+TEST_F(TokenizerTest, EveryLineComesOnceInOrderWhateverItsBreakAndLength) {
+    auto Lines = [](int p_iCount, const std::function<std::string(int)>& p_pBreak,
+                    const std::function<std::string(int)>& p_pLine) {
+        std::string s;
+        for (int i = 1; i <= p_iCount; ++i)
+            s += p_pLine(i) + p_pBreak(i);
+        return s;
+    };
+    auto Plain = [](int i) { return "w" + std::to_string(i) + "  x"; };
+    auto CrLf = [](int) { return std::string("\r\n"); };
+    const struct {
+        std::string sWhy;
+        std::string sBytes;
+    } aCases[] = {
+        {"short lines with CR LF", Lines(12000, CrLf, Plain)},
+        {"LF alone", Lines(
+                         3000, [](int) { return std::string("\n"); }, Plain)},
+        {"CR alone", Lines(
+                         3000, [](int) { return std::string("\r"); }, Plain)},
+        {"every kind, a byte beyond ASCII, lines longer than many others together",
+         Lines(
+             9000, [](int i) { return std::string(i % 7 == 0 ? "\n" : i % 11 == 0 ? "\r"
+                                                                                  : "\r\n"); },
+             [](int i) {
+                 if (i % 500 == 0)
+                     return "caf\xE9 " + std::to_string(i);
+                 if (i % 3001 == 0)
+                     return std::string(40000, 'a') + " " + std::to_string(i);
+                 return "\t w" + std::to_string(i) + " x";
+             })},
+        {"UTF-8 with its mark, some lines beyond ASCII",
+         "\xEF\xBB\xBF" + Lines(4000, CrLf, [](int i) { return i % 700 == 0 ? "\xD0\xA2\xD0\xB0 " + std::to_string(i) : "w" + std::to_string(i) + "  x"; })},
+        {"blank lines and the last line without a break",
+         Lines(5000, CrLf, [](int i) { return i % 3 == 0 ? std::string() : i % 3 == 1 ? std::string("   ")
+                                                                                      : "v" + std::to_string(i); }) + "last"},
+    };
+    enum TRoad { rdGet,
+                 rdPeekThenGet,
+                 rdManyPeeked };
+    for (const auto& c : aCases) {
+        // What the file holds, line by line: a line ends with CR LF, LF or CR, and the text
+        // after the last break is a line too (empty when the file ends with a break).
+        const bool bUtf8 = c.sBytes.starts_with("\xEF\xBB\xBF");
+        std::vector<std::string> oLineBytes(1);
+        for (size_t i = bUtf8 ? 3 : 0; i < c.sBytes.size(); ++i) {
+            const char b = c.sBytes[i];
+            if (b == '\r' || b == '\n') {
+                if (b == '\r' && i + 1 < c.sBytes.size() && c.sBytes[i + 1] == '\n')
+                    ++i;
+                oLineBytes.emplace_back();
+            } else {
+                oLineBytes.back() += b;
+            }
+        }
+        std::vector<WideString> oLines;
+        for (const std::string& sLine : oLineBytes)
+            oLines.push_back(bUtf8 ? Utf8ToWide(sLine) : AnsiToWide(sLine));
+        std::vector<std::string> oExpected;
+        WideString wsExpectedText;
+        for (size_t iLine = 0; iLine < oLines.size(); ++iLine) {
+            const WideString& ws = oLines[iLine];
+            for (size_t i = 0; i < ws.size();) {
+                if (ws[i] == u' ' || ws[i] == u'\t') {
+                    ++i;
+                    continue;
+                }
+                const size_t iEnd = std::min(ws.find_first_of(u" \t", i), ws.size());
+                oExpected.push_back(WideToUtf8(ws.substr(i, iEnd - i)) + "@" + std::to_string(iLine + 1) + ":" +
+                                    std::to_string(i + 1));
+                i = iEnd;
+            }
+            wsExpectedText += ws + u"\r\n";
+        }
+        for (const TRoad kRoad : {rdGet, rdPeekThenGet, rdManyPeeked}) {
+            TTestParser& p = Open(c.sBytes);
+            p.SetAccumulateText(true);
+            std::vector<std::string> oTokens;
+            for (;;) {
+                if (kRoad == rdPeekThenGet)
+                    p.PeekNextToken();
+                if (kRoad == rdManyPeeked && oTokens.size() % 2000 == 1)
+                    p.PeekNTokensWide(3000);
+                const TQVToken& oToken = p.GetNextToken();
+                if (oToken.IsEnd())
+                    break;
+                oTokens.push_back(WideToUtf8(WideString(oToken.Text())) + "@" + std::to_string(oToken.Place().m_iLine) +
+                                  ":" + std::to_string(oToken.Place().m_iColumn));
+            }
+            const char* aRoads[] = {"gets", "peeks and gets", "peeks of many tokens"};
+            const std::string sWhat = c.sWhy + " (" + aRoads[kRoad] + ")";
+            // Compared whole, but only the first difference printed.
+            const auto oDiffer = std::mismatch(oTokens.begin(), oTokens.end(), oExpected.begin(), oExpected.end());
+            EXPECT_TRUE(oDiffer.first == oTokens.end() && oDiffer.second == oExpected.end())
+                << sWhat << ": token " << (oDiffer.first - oTokens.begin()) << " is "
+                << (oDiffer.first == oTokens.end() ? "none" : *oDiffer.first) << ", expected "
+                << (oDiffer.second == oExpected.end() ? "none" : *oDiffer.second);
+            EXPECT_TRUE(p.AccumulatedText() == wsExpectedText) << sWhat << ": the accumulated text";
+            EXPECT_EQ(p.LineCount(), static_cast<int32_t>(oLines.size())) << sWhat;
+            EXPECT_TRUE(p.EndOfFile()) << sWhat;
+        }
+    }
 }
 
 TEST_F(TokenizerTest, EndOfFileIsFalseWhileBufferedLinesRemain) {
