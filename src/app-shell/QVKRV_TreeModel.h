@@ -165,8 +165,11 @@ private:
     // Counts the caption of a node below a root in (p_iBy 1) or out (-1).
     void CountCaption(const WideString& p_wsText, int p_iBy);
 
-    // Nodes are kept in blocks that never move, in creation order, of this many each.
-    static constexpr std::size_t c_iNodesPerBlock = (std::size_t{64} << 10) / sizeof(TQVTreeNode);
+    // Nodes are kept in blocks that never move, in creation order, of this many each: a
+    // block of 14 KB, the largest size the heap packs with others of its size, so that the
+    // tree's blocks take memory as its other small blocks do (larger ones left the process
+    // holding more memory at its peak).
+    static constexpr std::size_t c_iNodesPerBlock = (std::size_t{14} << 10) / sizeof(TQVTreeNode);
     struct TNodeBlockFree {
         void operator()(TQVTreeNode* p_pNodes) const;
     };
