@@ -1843,6 +1843,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         }
     }
     std::vector<TGroup>().swap(aGroups);
+    std::vector<std::size_t>().swap(aOrder);
     // Each group's statements moved where they go within the script itself, the groups added
     // here and the comments moved in: no second list of the script's statements is made.
     p_oSQL.Rearrange(aPieces);
