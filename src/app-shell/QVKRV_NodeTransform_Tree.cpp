@@ -114,35 +114,22 @@ TQVTreeNode* FindObjectNode(const TQVTreeView& p_oTree, TQVKVNodeType p_kType, c
 
 namespace {
 
-// The node as the change-script planning reads it: its pair, caption and entries, borrowed
-// from the tree. An object's entry carries none: nothing below an object takes part on its own.
-TQVComparedEntry EntryOf(const TQVTreeNode* p_pNode) {
-    TQVComparedEntry oEntry;
-    if (!p_pNode) return oEntry;
-    oEntry.m_pData = p_pNode->Data();
-    oEntry.m_pCaption = &p_pNode->Text();
-    oEntry.m_bSameOnBothSides = p_pNode->SameOnBothSides();
-    if (oEntry.m_pData && oEntry.m_pData->NodeLevel() == nlObject) return oEntry;
-    oEntry.m_aEntries.reserve(static_cast<std::size_t>(p_pNode->Count()));
-    for (int i = 0; i < p_pNode->Count(); ++i) oEntry.m_aEntries.push_back(EntryOf(p_pNode->Item(i)));
-    return oEntry;
-}
-
 // The tree's first root as the comparison, and the node's entry (the comparison itself for
-// the root).
+// the root), as the change-script planning reads them: their pairs, captions and entries,
+// borrowed from the tree.
 class TNodeEntries {
 public:
     TNodeEntries(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode)
         : m_bRoot(p_pNode && p_pNode == p_oTree.GetFirstNode()),
-          m_oComparison(EntryOf(p_oTree.GetFirstNode())),
-          m_oNode(m_bRoot ? TQVComparedEntry() : EntryOf(p_pNode)) {}
-    const TQVComparedEntry& Comparison() const { return m_oComparison; }
-    const TQVComparedEntry* Node() const { return m_bRoot ? &m_oComparison : &m_oNode; }
+          m_oComparison(p_oTree.GetFirstNode()),
+          m_oNode(m_bRoot ? nullptr : p_pNode) {}
+    const TQVComparedEntry& Comparison() const { return m_oComparison.Top(); }
+    const TQVComparedEntry* Node() const { return m_bRoot ? &m_oComparison.Top() : &m_oNode.Top(); }
 
 private:
     bool m_bRoot;
-    TQVComparedEntry m_oComparison;
-    TQVComparedEntry m_oNode;
+    TQVComparedEntries m_oComparison;
+    TQVComparedEntries m_oNode;
 };
 
 }  // namespace

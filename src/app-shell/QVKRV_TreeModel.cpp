@@ -4,12 +4,13 @@
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace qv {
 
 TQVTreeChildList::~TQVTreeChildList() {
-    ::operator delete(m_pBlock);
+    if (!IsRun()) ::operator delete(Block());
 }
 
 TQVTreeChildList::TBlock* TQVTreeChildList::NewBlock(std::size_t p_iRoom) {
@@ -20,21 +21,41 @@ TQVTreeChildList::TBlock* TQVTreeChildList::NewBlock(std::size_t p_iRoom) {
     return pBlock;
 }
 
-void TQVTreeChildList::Reserve(std::size_t p_iCount) {
-    if (p_iCount <= (m_pBlock != nullptr ? m_pBlock->m_iRoom : 0)) return;
-    TBlock* pBlock = NewBlock(p_iCount);
+void TQVTreeChildList::ToBlock(const TQVTreeNode* p_pOwner, std::size_t p_iRoom) {
     const std::size_t iSize = Size();
-    if (iSize != 0) std::memcpy(Nodes(pBlock), Nodes(m_pBlock), iSize * sizeof(TQVTreeNode*));
+    TBlock* pBlock = NewBlock(std::max(p_iRoom, iSize));
+    for (std::size_t i = 0; i < iSize; ++i) Nodes(pBlock)[i] = At(p_pOwner, i);
     pBlock->m_iSize = static_cast<std::uint32_t>(iSize);
-    ::operator delete(m_pBlock);
-    m_pBlock = pBlock;
+    if (!IsRun()) ::operator delete(Block());
+    m_iBits = reinterpret_cast<std::uintptr_t>(pBlock);
 }
 
-void TQVTreeChildList::PushBack(TQVTreeNode* p_pNode) {
+void TQVTreeChildList::Reserve(std::size_t p_iCount) {
+    // A list of no children yet, or of those that follow their node, needs no room.
+    if (m_iBits == 0 || IsRun() || p_iCount <= Block()->m_iRoom) return;
+    TBlock* pBlock = NewBlock(p_iCount);
     const std::size_t iSize = Size();
-    if (m_pBlock == nullptr || iSize == m_pBlock->m_iRoom) Reserve(iSize < 2 ? 2 : iSize * 2);
-    Nodes(m_pBlock)[iSize] = p_pNode;
-    ++m_pBlock->m_iSize;
+    if (iSize != 0) std::memcpy(Nodes(pBlock), Nodes(Block()), iSize * sizeof(TQVTreeNode*));
+    pBlock->m_iSize = static_cast<std::uint32_t>(iSize);
+    ::operator delete(Block());
+    m_iBits = reinterpret_cast<std::uintptr_t>(pBlock);
+}
+
+void TQVTreeChildList::PushBack(const TQVTreeNode* p_pOwner, TQVTreeNode* p_pNode, bool p_bFollows) {
+    const std::size_t iSize = Size();
+    if ((m_iBits == 0 || IsRun()) && p_bFollows && iSize < (std::numeric_limits<std::uint32_t>::max() >> 1)) {
+        m_iBits = ((iSize + 1) << 1) | 1u;
+        return;
+    }
+    if (m_iBits == 0 || IsRun() || iSize == Block()->m_iRoom) ToBlock(p_pOwner, iSize < 2 ? 2 : iSize * 2);
+    Nodes(Block())[iSize] = p_pNode;
+    ++Block()->m_iSize;
+}
+
+TQVTreeNode** TQVTreeChildList::MakeBlock(const TQVTreeNode* p_pOwner) {
+    if (m_iBits == 0) return nullptr;
+    if (IsRun()) ToBlock(p_pOwner, Size());
+    return Nodes(Block());
 }
 
 TQVTreeNode::TQVTreeNode(TQVTreeView* p_pOwner, TQVTreeNode* p_pParent, TQVTextHandle p_oText)
@@ -75,7 +96,7 @@ TQVTreeNode* TQVTreeNode::Item(int p_iIndex) const {
     if (p_iIndex < 0 || static_cast<std::size_t>(p_iIndex) >= m_oChildren.Size())
         throw std::out_of_range(HasChildren() ? "TQVTreeNode::Item: index out of range"
                                               : "TQVTreeNode::Item: the node has no children");
-    return m_oChildren.begin()[p_iIndex];
+    return m_oChildren.At(this, static_cast<std::size_t>(p_iIndex));
 }
 
 TQVTreeNode* TQVTreeNode::GetNextSibling() const {
@@ -92,8 +113,12 @@ TQVTreeNode* TQVTreeNode::GetNextSibling() const {
 }
 
 TQVTreeNode* TQVTreeNode::AddChild(TQVTextHandle p_oText) {
-    TQVTreeNode* pChild = Owner()->NewNode(this, std::move(p_oText));
-    m_oChildren.PushBack(pChild);
+    bool bFollows = false;
+    TQVTreeNode* pChild = Owner()->NewNode(this, std::move(p_oText), bFollows);
+    // Right after this node's last child (or this node, for its first): the list stays a run.
+    const std::size_t iBefore = m_oChildren.Size();
+    bFollows = bFollows && (iBefore == 0 ? pChild - 1 == this : m_oChildren.At(this, iBefore - 1) == pChild - 1);
+    m_oChildren.PushBack(this, pChild, bFollows);
     return pChild;
 }
 
@@ -103,14 +128,21 @@ void TQVTreeNode::ReserveChildren(int p_iCount) {
 }
 
 void TQVTreeNode::AlphaSort() {
-    std::stable_sort(m_oChildren.begin(), m_oChildren.end(), [](const TQVTreeNode* a, const TQVTreeNode* b) {
+    TQVTreeNode** pBegin = m_oChildren.MakeBlock(this);
+    std::stable_sort(pBegin, pBegin + m_oChildren.Size(), [](const TQVTreeNode* a, const TQVTreeNode* b) {
         return CompareText(a->Text(), b->Text()) < 0;
     });
 }
 
+void TQVTreeView::TNodeBlockFree::operator()(TQVTreeNode* p_pNodes) const {
+    ::operator delete(static_cast<void*>(p_pNodes), c_iNodesPerBlock * sizeof(TQVTreeNode));
+}
+
 void TQVTreeView::Clear() {
     m_oRoots.clear();
-    m_oNodes.clear();
+    for (std::size_t i = m_iNodes; i-- > 0;) m_aBlocks[i / c_iNodesPerBlock].get()[i % c_iNodesPerBlock].~TQVTreeNode();
+    m_iNodes = 0;
+    m_aBlocks.clear();
     m_iCaptionsOutsideAscii = 0;
     m_iCaptionsAbove255OrNul = 0;
 }
@@ -126,14 +158,24 @@ void TQVTreeView::CountCaption(const WideString& p_wsText, int p_iBy) {
     if (bAbove255OrNul) m_iCaptionsAbove255OrNul += p_iBy;
 }
 
-TQVTreeNode* TQVTreeView::NewNode(TQVTreeNode* p_pParent, TQVTextHandle p_oText) {
-    TQVTreeNode& oNode = m_oNodes.emplace_back(this, p_pParent, std::move(p_oText));
-    if (p_pParent != nullptr) CountCaption(oNode.Text(), 1);
-    return &oNode;
+TQVTreeNode* TQVTreeView::NewNode(TQVTreeNode* p_pParent, TQVTextHandle p_oText, bool& p_bFollows) {
+    const std::size_t iSlot = m_iNodes % c_iNodesPerBlock;
+    if (iSlot == 0 && m_iNodes / c_iNodesPerBlock == m_aBlocks.size()) {
+        // The room first, so that a block once allocated is always kept.
+        if (m_aBlocks.size() == m_aBlocks.capacity()) m_aBlocks.reserve(std::max<std::size_t>(8, 2 * m_aBlocks.size()));
+        m_aBlocks.emplace_back(static_cast<TQVTreeNode*>(::operator new(c_iNodesPerBlock * sizeof(TQVTreeNode))));
+    }
+    TQVTreeNode* pNode = new (m_aBlocks[m_iNodes / c_iNodesPerBlock].get() + iSlot)
+        TQVTreeNode(this, p_pParent, std::move(p_oText));
+    ++m_iNodes;
+    p_bFollows = iSlot != 0;
+    if (p_pParent != nullptr) CountCaption(pNode->Text(), 1);
+    return pNode;
 }
 
 TQVTreeNode* TQVTreeView::AddRoot(const WideString& p_wsText) {
-    TQVTreeNode* pRoot = NewNode(nullptr, TQVTextHandle(p_wsText));
+    bool bFollows = false;
+    TQVTreeNode* pRoot = NewNode(nullptr, TQVTextHandle(p_wsText), bFollows);
     m_oRoots.push_back(pRoot);
     return pRoot;
 }

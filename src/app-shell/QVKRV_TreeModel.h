@@ -5,7 +5,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -18,8 +17,10 @@ namespace qv {
 class TQVTreeView;
 class TQVTreeNode;
 
-// The children of one node: a single block that holds its size, its room and the pointers
-// (a node of a large tree has a few children, or none), allocated once a child is added.
+// The children of one node. Most nodes with children (an object and its columns, keys and
+// indexes) have them made right after themselves, one after the other in the tree's storage:
+// such a list is only their number. Any other list is a single block that holds its size, its
+// room and the pointers, allocated once a child is added that does not follow so.
 class TQVTreeChildList {
 public:
     TQVTreeChildList() = default;
@@ -27,14 +28,19 @@ public:
     TQVTreeChildList& operator=(const TQVTreeChildList&) = delete;
     ~TQVTreeChildList();
 
-    std::size_t Size() const { return m_pBlock != nullptr ? m_pBlock->m_iSize : 0; }
-    TQVTreeNode* const* begin() const { return Nodes(m_pBlock); }
-    TQVTreeNode* const* end() const { return begin() + Size(); }
-    TQVTreeNode** begin() { return Nodes(m_pBlock); }
-    TQVTreeNode** end() { return begin() + Size(); }
-    void PushBack(TQVTreeNode* p_pNode);
-    // Room for this many in all; a list never gives room back.
+    std::size_t Size() const {
+        if (IsRun()) return m_iBits >> 1;
+        return m_iBits != 0 ? Block()->m_iSize : 0;
+    }
+    // The child at that index (within 0 .. Size() - 1) of the list's node p_pOwner.
+    TQVTreeNode* At(const TQVTreeNode* p_pOwner, std::size_t p_iIndex) const;
+    // p_pNode is the list's next child; p_bFollows: it lies right after p_pOwner's last child
+    // (or after p_pOwner itself, for its first) in the same block of the tree's storage.
+    void PushBack(const TQVTreeNode* p_pOwner, TQVTreeNode* p_pNode, bool p_bFollows);
+    // Room for this many in all, for a list held in a block (a list never gives room back).
     void Reserve(std::size_t p_iCount);
+    // The list as a block of its own, for changing its order: its first and last pointer.
+    TQVTreeNode** MakeBlock(const TQVTreeNode* p_pOwner);
 
 private:
     // The head of a block; m_iRoom node pointers follow it.
@@ -43,11 +49,15 @@ private:
         std::uint32_t m_iRoom;
     };
     static TBlock* NewBlock(std::size_t p_iRoom);
-    static TQVTreeNode** Nodes(TBlock* p_pBlock) {
-        return p_pBlock != nullptr ? reinterpret_cast<TQVTreeNode**>(p_pBlock + 1) : nullptr;
-    }
+    static TQVTreeNode** Nodes(TBlock* p_pBlock) { return reinterpret_cast<TQVTreeNode**>(p_pBlock + 1); }
+    // The lowest bit set: the children are the (m_iBits >> 1) nodes right after the owner.
+    bool IsRun() const { return (m_iBits & 1u) != 0; }
+    TBlock* Block() const { return reinterpret_cast<TBlock*>(m_iBits); }
+    // The list moved into a block of room for at least p_iRoom.
+    void ToBlock(const TQVTreeNode* p_pOwner, std::size_t p_iRoom);
 
-    TBlock* m_pBlock = nullptr;
+    // 0: no children; a TBlock*; or a run, its count shifted left once with the lowest bit set.
+    std::uintptr_t m_iBits = 0;
 };
 
 // A node lives in its tree's storage from AddRoot or AddChild until the tree is cleared.
@@ -91,7 +101,7 @@ public:
     bool HasChildren() const { return m_oChildren.Size() != 0; }
     // std::out_of_range for an index outside 0 .. Count() - 1.
     TQVTreeNode* Item(int p_iIndex) const;
-    TQVTreeNode* GetFirstChild() const { return HasChildren() ? *m_oChildren.begin() : nullptr; }
+    TQVTreeNode* GetFirstChild() const { return HasChildren() ? m_oChildren.At(this, 0) : nullptr; }
     // The next node of the same parent, or null.
     TQVTreeNode* GetNextSibling() const;
     TQVTreeNode* AddChild(const WideString& p_wsText) { return AddChild(TQVTextHandle(p_wsText)); }
@@ -122,9 +132,15 @@ private:
 // One node of a tree of hundreds of thousands, its record within it: nine words.
 static_assert(sizeof(TQVTreeNode) <= 9 * sizeof(void*));
 
+inline TQVTreeNode* TQVTreeChildList::At(const TQVTreeNode* p_pOwner, std::size_t p_iIndex) const {
+    if (IsRun()) return const_cast<TQVTreeNode*>(p_pOwner) + 1 + p_iIndex;
+    return Nodes(Block())[p_iIndex];
+}
+
 class TQVTreeView {
 public:
     TQVTreeView() = default;
+    ~TQVTreeView() { Clear(); }
     TQVTreeView(const TQVTreeView&) = delete;
     TQVTreeView& operator=(const TQVTreeView&) = delete;
 
@@ -135,7 +151,7 @@ public:
     TQVTreeNode* Root(int p_iIndex) const { return m_oRoots.at(static_cast<std::size_t>(p_iIndex)); }
     TQVTreeNode* GetFirstNode() const { return m_oRoots.empty() ? nullptr : m_oRoots.front(); }
     // Number of all nodes.
-    int Count() const { return static_cast<int>(m_oNodes.size()); }
+    int Count() const { return static_cast<int>(m_iNodes); }
     // How many nodes below a root have a caption with a character outside ASCII, and how many
     // one with a character above 255 or a NUL: what the encoding of a report depends on,
     // known without reading every caption again.
@@ -144,12 +160,21 @@ public:
 
 private:
     friend class TQVTreeNode;
-    TQVTreeNode* NewNode(TQVTreeNode* p_pParent, TQVTextHandle p_oText);
+    // p_bFollows: the node lies right after the one made before it in the same block.
+    TQVTreeNode* NewNode(TQVTreeNode* p_pParent, TQVTextHandle p_oText, bool& p_bFollows);
     // Counts the caption of a node below a root in (p_iBy 1) or out (-1).
     void CountCaption(const WideString& p_wsText, int p_iBy);
 
-    // Every node of the tree, roots and children, in creation order; a deque never moves them.
-    std::deque<TQVTreeNode> m_oNodes;
+    // Nodes are kept in blocks that never move, in creation order, of this many each: a
+    // block of 14 KB, the largest size the heap packs with others of its size, so that the
+    // tree's blocks take memory as its other small blocks do (larger ones left the process
+    // holding more memory at its peak).
+    static constexpr std::size_t c_iNodesPerBlock = (std::size_t{14} << 10) / sizeof(TQVTreeNode);
+    struct TNodeBlockFree {
+        void operator()(TQVTreeNode* p_pNodes) const;
+    };
+    std::vector<std::unique_ptr<TQVTreeNode, TNodeBlockFree>> m_aBlocks;
+    std::size_t m_iNodes = 0;
     std::vector<TQVTreeNode*> m_oRoots;
     int m_iCaptionsOutsideAscii = 0;
     int m_iCaptionsAbove255OrNul = 0;

@@ -2,6 +2,7 @@
 #include "QVKRV_Classes2.h"
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 
 #include "QVCommonExceptions.h"
@@ -106,6 +107,43 @@ void TQVSQLSimpleStatements::TakeLines(TQVSQLSimpleStatements& p_oFrom) {
     }
     p_oFrom.m_oTexts.clear();
     p_oFrom.m_oInfos.clear();
+}
+
+void TQVSQLSimpleStatements::MoveLinesIn(TQVSQLSimpleStatements& p_oFrom) noexcept {
+    for (TQVSharedText& oText : p_oFrom.m_oTexts) m_oTexts.push_back(std::move(oText));
+    m_oInfos.insert(m_oInfos.end(), p_oFrom.m_oInfos.begin(), p_oFrom.m_oInfos.end());
+    p_oFrom.m_oTexts.clear();
+    p_oFrom.m_oInfos.clear();
+}
+
+// Each line is moved once: the lines of a cycle (where one goes, another comes from) follow
+// each other round it, the first held aside until the last has moved.
+void TQVSQLSimpleStatements::MoveLines(const std::vector<TLineRun>& p_aRuns, std::vector<bool>& p_aMoved) noexcept {
+    auto From = [&](std::size_t p_iTo) {
+        const auto it = std::upper_bound(p_aRuns.begin(), p_aRuns.end(), p_iTo, [](std::size_t p_i, const TLineRun& p_oRun) {
+                            return p_i < static_cast<std::size_t>(p_oRun.m_iTo);
+                        }) -
+                        1;
+        return static_cast<std::size_t>(it->m_iFrom) + (p_iTo - static_cast<std::size_t>(it->m_iTo));
+    };
+    for (std::size_t iStart = 0; iStart < m_oTexts.size(); ++iStart) {
+        if (p_aMoved[iStart]) continue;
+        p_aMoved[iStart] = true;
+        std::size_t iFrom = From(iStart);
+        if (iFrom == iStart) continue;
+        TQVSharedText oText = std::move(m_oTexts[iStart]);
+        const TQVSQLSimpleStatementInfo oInfo = m_oInfos[iStart];
+        std::size_t iTo = iStart;
+        while (iFrom != iStart) {
+            m_oTexts[iTo] = std::move(m_oTexts[iFrom]);
+            m_oInfos[iTo] = m_oInfos[iFrom];
+            iTo = iFrom;
+            p_aMoved[iTo] = true;
+            iFrom = From(iTo);
+        }
+        m_oTexts[iTo] = std::move(oText);
+        m_oInfos[iTo] = oInfo;
+    }
 }
 
 // In place: a list that takes many lists in front of it (a whole script put together) grows
@@ -522,6 +560,99 @@ void TQVSQLStatements::Clear() {
     m_bBatchOpen = false;
     m_bGroupOpen = false;
     TQVSQLSimpleStatements::Clear();
+}
+
+void TQVSQLStatements::Rearrange(const std::vector<TPiece>& p_aPieces) {
+    UpdateCurrentBatchAndGroup();
+    const std::int32_t iBatches = BatchCount();
+    // Everything is checked and counted, and the room taken, before a statement moves.
+    std::vector<bool> aNamed(static_cast<std::size_t>(iBatches), false);
+    std::size_t iTaken = 0, iNewBatches = 1, iNewGroups = 1, iRuns = 0;
+    for (const TPiece& oPiece : p_aPieces) {
+        if (oPiece.m_pList == this) throw EQVInvalidParameterValue(u"Rearrange: a piece is the list itself");
+        if (oPiece.m_pList) {
+            if (oPiece.m_pList->IsEmpty()) continue;
+            iTaken += static_cast<std::size_t>(oPiece.m_pList->Count());
+            iNewBatches += static_cast<std::size_t>(oPiece.m_pList->BatchCount());
+            iNewGroups += static_cast<std::size_t>(oPiece.m_pList->BatchGroupCount());
+            ++iRuns;
+            continue;
+        }
+        if (oPiece.m_iFirstBatch < 0 || oPiece.m_iBatches < 0 || oPiece.m_iBatches > iBatches - oPiece.m_iFirstBatch)
+            throw EQVInvalidParameterValue(u"Rearrange: a piece's batches lie outside the list");
+        for (std::int32_t b = oPiece.m_iFirstBatch; b < oPiece.m_iFirstBatch + oPiece.m_iBatches; ++b) {
+            if (aNamed[static_cast<std::size_t>(b)]) throw EQVInvalidParameterValue(u"Rearrange: a batch is in two pieces");
+            aNamed[static_cast<std::size_t>(b)] = true;
+        }
+        if (oPiece.m_iBatches > 0) {
+            iNewBatches += static_cast<std::size_t>(oPiece.m_iBatches);
+            ++iNewGroups;
+            ++iRuns;
+        }
+    }
+    const std::size_t iAll = static_cast<std::size_t>(Count()) + iTaken;
+    if (iAll > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        throw EQVInvalidParameterValue(u"Rearrange: too many statements");
+    // The statements no piece names go last, to be dropped: a run for each of their batches.
+    iRuns += static_cast<std::size_t>(std::count(aNamed.begin(), aNamed.end(), false));
+    std::vector<TLineRun> aRuns;
+    aRuns.reserve(iRuns);
+    std::vector<TQVSQLBatch> aBatches;
+    aBatches.reserve(iNewBatches);
+    std::vector<TQVSQLBatchGroup> aGroups;
+    aGroups.reserve(iNewGroups);
+    std::vector<bool> aMoved(iAll, false);
+    Reserve(static_cast<std::int32_t>(iAll));
+
+    // The other lists' statements after this list's own, then every one where it goes.
+    std::int32_t iTo = 0;
+    auto iFrom = static_cast<std::int32_t>(Count());
+    for (const TPiece& oPiece : p_aPieces) {
+        if (TQVSQLStatements* pList = oPiece.m_pList) {
+            if (!pList->IsEmpty()) {
+                const std::int32_t n = pList->Count();
+                for (std::int32_t g = 0; g < pList->BatchGroupCount(); ++g)
+                    aGroups.emplace_back(pList->m_oBatchGroups[static_cast<std::size_t>(g)].FirstStatementIndex() + iTo,
+                                         pList->m_oBatchGroups[static_cast<std::size_t>(g)].LastStatementIndex() + iTo);
+                for (std::int32_t b = 0; b < pList->BatchCount(); ++b)
+                    aBatches.emplace_back(pList->m_oBatches[static_cast<std::size_t>(b)].FirstStatementIndex() + iTo,
+                                          pList->m_oBatches[static_cast<std::size_t>(b)].LastStatementIndex() + iTo);
+                aRuns.push_back({iTo, iFrom, n});
+                MoveLinesIn(*pList);
+                iTo += n;
+                iFrom += n;
+            }
+            pList->Clear();
+            continue;
+        }
+        if (oPiece.m_iBatches == 0) continue;
+        const std::int32_t iFirst = m_oBatches[static_cast<std::size_t>(oPiece.m_iFirstBatch)].FirstStatementIndex();
+        const std::int32_t iLast =
+            m_oBatches[static_cast<std::size_t>(oPiece.m_iFirstBatch + oPiece.m_iBatches - 1)].LastStatementIndex();
+        aGroups.emplace_back(iTo, iTo + iLast - iFirst);
+        for (std::int32_t b = oPiece.m_iFirstBatch; b < oPiece.m_iFirstBatch + oPiece.m_iBatches; ++b)
+            aBatches.emplace_back(m_oBatches[static_cast<std::size_t>(b)].FirstStatementIndex() - iFirst + iTo,
+                                  m_oBatches[static_cast<std::size_t>(b)].LastStatementIndex() - iFirst + iTo);
+        aRuns.push_back({iTo, iFirst, iLast - iFirst + 1});
+        iTo += iLast - iFirst + 1;
+    }
+    const std::int32_t iKept = iTo;
+    for (std::int32_t b = 0; b < iBatches; ++b) {
+        if (aNamed[static_cast<std::size_t>(b)]) continue;
+        const TQVSQLBatch& oBatch = m_oBatches[static_cast<std::size_t>(b)];
+        const std::int32_t n = oBatch.LastStatementIndex() - oBatch.FirstStatementIndex() + 1;
+        aRuns.push_back({iTo, oBatch.FirstStatementIndex(), n});
+        iTo += n;
+    }
+    MoveLines(aRuns, aMoved);
+    DropLinesFrom(iKept);
+    // An open, empty group and batch after the last statement, as after a copy.
+    aGroups.emplace_back(iKept);
+    aBatches.emplace_back(iKept);
+    m_oBatchGroups.swap(aGroups);
+    m_oBatches.swap(aBatches);
+    m_bGroupOpen = true;
+    m_bBatchOpen = true;
 }
 
 void TQVSQLStatements::FilterStatements(const TQVSQLSimpleStatements& p_oStatements,

@@ -162,6 +162,22 @@ protected:
     }
     // Puts copies of the other list's lines (texts shared) ahead of all existing ones.
     void InsertLinesFirst(const TQVSQLSimpleStatements& p_oFrom);
+    // A run of lines that moves: the p_iCount lines from m_iFrom on go to m_iTo on.
+    struct TLineRun {
+        std::int32_t m_iTo, m_iFrom, m_iCount;
+    };
+    // Every line moved where its run puts it, in place, each line once: the runs, in the
+    // order of m_iTo, cover every line once as where it goes and once as where it comes from.
+    // p_aMoved holds a flag for every line, all false.
+    void MoveLines(const std::vector<TLineRun>& p_aRuns, std::vector<bool>& p_aMoved) noexcept;
+    // Appends every line of another list, moved, within the room this list has (Reserve):
+    // that list is left without any.
+    void MoveLinesIn(TQVSQLSimpleStatements& p_oFrom) noexcept;
+    // The lines from p_iCount on removed.
+    void DropLinesFrom(std::int32_t p_iCount) {
+        m_oTexts.erase(m_oTexts.begin() + p_iCount, m_oTexts.end());
+        m_oInfos.erase(m_oInfos.begin() + p_iCount, m_oInfos.end());
+    }
     const TQVSharedText& Text(std::int32_t p_iIdx) const { return m_oTexts[static_cast<std::size_t>(p_iIdx)]; }
     TQVSQLSimpleStatementInfo Info(std::int32_t p_iIdx) const { return m_oInfos[static_cast<std::size_t>(p_iIdx)]; }
     static const TQVSharedText& TextOf(const TQVSQLSimpleStatements& p_oList, std::int32_t p_iIdx) {
@@ -284,6 +300,22 @@ public:
     void BuildDropSQL(const TQVSQLSimpleStatements& p_oStatements);
 
     using TQVSQLSimpleStatements::AsWideString;
+    // What Rearrange makes a list of: a run of the list's own batches, which becomes a group
+    // of its own (nothing for no batch), or the statements of another list, moved in with
+    // their batches and groups (nothing when it IsEmpty); that list is left empty, as after
+    // Clear.
+    struct TPiece {
+        std::int32_t m_iFirstBatch = 0, m_iBatches = 0;
+        TQVSQLStatements* m_pList = nullptr;
+    };
+    // The list made again of the pieces, in their order, in place: each statement is moved
+    // where it goes, with no second list of them, so that a whole script put in another order
+    // takes little more memory than it holds. The statements of batches no piece names are
+    // dropped. A batch outside the list or in two pieces, or a piece that is this list,
+    // raises EQVInvalidParameterValue, and memory running out raises before anything is
+    // changed: the list and the pieces' lists stay as they were.
+    void Rearrange(const std::vector<TPiece>& p_aPieces);
+
     // Per batch: its statements joined by the statement delimiter, then the batch
     // delimiter. Groups leave no trace in the text.
     WideString AsWideString(WideStringView p_wsBatchDelimiter,

@@ -550,5 +550,131 @@ TEST(SQLStatements, ShrinkingKeepsTheListAndWhatFollows) {
     }
 }
 
+// A list of groups of batches of statements: each statement's text is its letter and number,
+// "é" or "Ω" after some, so that texts of one and of two bytes a character move alike; the
+// types go round all of them.
+using TGroupsOfBatches = std::vector<std::vector<int>>;  // per group, the size of each batch
+TQVSQLStatements ListOf(const TGroupsOfBatches& p_aGroups, char16_t p_cLetter) {
+    TQVSQLStatements o;
+    int n = 0;
+    for (const auto& aBatches : p_aGroups) {
+        o.NewBatchGroup();
+        for (const int iSize : aBatches) {
+            o.NewBatch();
+            for (int i = 0; i < iSize; ++i, ++n)
+                o.AddStatement(WideString(1, p_cLetter) + IntToWide(n) + (n % 5 == 3 ? u"\u00e9" : n % 7 == 4 ? u"\u03a9"
+                                                                                                              : u""),
+                               static_cast<TQVSQLStatementType>(n % (sstComments + 1)));
+            o.NewBatch();
+        }
+        o.NewBatchGroup();
+    }
+    return o;
+}
+
+// A piece of a case: a run of the script's batches, or one of the other lists (by index; -1:
+// a list of one empty text).
+struct TPieceCase {
+    int m_iFirstBatch = 0, m_iBatches = 0, m_iList = -2;
+};
+
+// The script put together from its pieces as a second list, statement by statement: what
+// Rearrange gives in place.
+TQVSQLStatements PutTogether(const TQVSQLStatements& p_oSQL, const std::vector<TQVSQLStatements::TPiece>& p_aPieces) {
+    TQVSQLStatements oResult;
+    for (const auto& oPiece : p_aPieces) {
+        oResult.NewBatchGroup();
+        if (oPiece.m_pList) {
+            oResult.AddStatements(std::move(*oPiece.m_pList));
+        } else if (oPiece.m_iBatches > 0) {
+            std::int32_t i = p_oSQL.GetBatch(oPiece.m_iFirstBatch).FirstStatementIndex();
+            for (std::int32_t b = oPiece.m_iFirstBatch; b < oPiece.m_iFirstBatch + oPiece.m_iBatches; ++b) {
+                oResult.NewBatch();
+                for (; i <= p_oSQL.GetBatch(b).LastStatementIndex(); ++i) oResult.AddStatementOf(p_oSQL, i);
+                oResult.NewBatch();
+            }
+        }
+        oResult.NewBatchGroup();
+    }
+    return oResult;
+}
+
+TEST(SQLStatements, RearrangedInPlaceAsPutTogetherAgain) {
+    const std::vector<TGroupsOfBatches> aLists = {{{1}}, {{2, 1}, {1}}};
+    struct TCase {
+        const char* m_sName;
+        TGroupsOfBatches m_aScript;
+        std::vector<TPieceCase> m_aPieces;
+    };
+    const TCase aCases[] = {
+        {"an empty script", {}, {}},
+        {"one statement", {{1}}, {{0, 1}}},
+        {"groups of one, reversed", {{1}, {1}, {1}, {1}}, {{3, 1}, {2, 1}, {1, 1}, {0, 1}}},
+        {"groups kept where they are", {{2, 1}, {3}, {1, 1, 1}}, {{0, 2}, {2, 1}, {3, 3}}},
+        {"cycles of several lengths", {{1}, {2}, {1}, {3}, {1}, {1}, {2}}, {{1, 1}, {2, 1}, {0, 1}, {4, 1}, {3, 1}, {5, 1}, {6, 1}}},
+        {"a group split in two and moved apart", {{1, 2, 1}, {1}}, {{2, 1}, {3, 1}, {0, 2}}},
+        {"other lists and a comment between", {{1}, {2}, {1}}, {{0, 0, 0}, {2, 1}, {0, 0, 1}, {0, 1}, {0, 0, -1}, {1, 1}, {0, 0, 0}}},
+        {"only other lists", {}, {{0, 0, 1}, {0, 0, 0}}},
+        {"batches no piece names are dropped", {{1}, {2}, {1}, {1}}, {{3, 1}, {1, 1}, {0, 0}}},
+    };
+    for (const TCase& c : aCases) {
+        SCOPED_TRACE(c.m_sName);
+        std::vector<TQVSQLStatements> aOwnLists, aOtherLists;
+        auto Pieces = [&](std::vector<TQVSQLStatements>& p_aLists) {
+            p_aLists.clear();
+            p_aLists.reserve(c.m_aPieces.size());
+            std::vector<TQVSQLStatements::TPiece> aPieces;
+            for (const TPieceCase& p : c.m_aPieces) {
+                if (p.m_iList == -2) {
+                    aPieces.push_back({p.m_iFirstBatch, p.m_iBatches, nullptr});
+                    continue;
+                }
+                TQVSQLStatements& o = p_aLists.emplace_back(
+                    p.m_iList >= 0 ? ListOf(aLists[static_cast<std::size_t>(p.m_iList)], u'L') : TQVSQLStatements());
+                if (p.m_iList < 0) o.AddStatement(u"", sstComments);
+                aPieces.push_back({0, 0, &o});
+            }
+            return aPieces;
+        };
+        const TQVSQLStatements oScript = ListOf(c.m_aScript, u'S');
+        const TQVSQLStatements oExpected = PutTogether(oScript, Pieces(aOtherLists));
+        TQVSQLStatements oRearranged = ListOf(c.m_aScript, u'S');
+        oRearranged.Rearrange(Pieces(aOwnLists));
+        EXPECT_EQ(Render(oRearranged), Render(oExpected));
+        EXPECT_EQ(Shape(oRearranged), Shape(oExpected));
+        ASSERT_EQ(oRearranged.Count(), oExpected.Count());
+        for (int i = 0; i < oExpected.Count(); ++i) {
+            EXPECT_EQ(oRearranged.GetItemInfo(i)->StatementType(), oExpected.GetItemInfo(i)->StatementType()) << i;
+            EXPECT_EQ(oRearranged.ItemText(i).Wide(), oExpected.ItemText(i).Wide()) << i;
+        }
+        for (const TQVSQLStatements& o : aOwnLists) EXPECT_EQ(o.Count(), 0) << "a list moved in is left empty";
+        // What follows starts a batch and a group of its own, as after a list put together.
+        TQVSQLStatements oNext = PutTogether(oScript, Pieces(aOtherLists));
+        oNext.AddStatement(u"N", sstCreate);
+        oRearranged.AddStatement(u"N", sstCreate);
+        EXPECT_EQ(Shape(oRearranged), Shape(oNext));
+    }
+}
+
+TEST(SQLStatements, ARearrangementRefusedLeavesTheListsAsTheyWere) {
+    const TGroupsOfBatches aScript = {{1}, {2, 1}, {1}};
+    TQVSQLStatements oOther = ListOf({{1}}, u'L');
+    TQVSQLStatements oSQL = ListOf(aScript, u'S');
+    const std::string sRender = Render(oSQL), sShape = Shape(oSQL);
+    const std::vector<std::vector<TQVSQLStatements::TPiece>> aRefused = {
+        {{0, 0, &oOther}, {0, 2, nullptr}, {1, 1, nullptr}},  // batch 1 twice
+        {{3, 2, nullptr}},                                    // past the last batch
+        {{-1, 1, nullptr}},
+        {{0, -1, nullptr}},
+        {{0, 0, &oOther}, {0, 0, &oSQL}},  // the list itself
+    };
+    for (const auto& aPieces : aRefused) {
+        EXPECT_THROW(oSQL.Rearrange(aPieces), EQVInvalidParameterValue);
+        EXPECT_EQ(Render(oSQL), sRender);
+        EXPECT_EQ(Shape(oSQL), sShape);
+        EXPECT_EQ(Render(oOther), "L0X");
+    }
+}
+
 }  // namespace
 }  // namespace qv

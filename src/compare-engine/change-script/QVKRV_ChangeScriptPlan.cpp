@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <queue>
+#include <stdexcept>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,6 +28,8 @@
 #include "QVWideDependency.h"
 
 namespace qv {
+
+void TQVComparedEntry::ItemOutOfRange() { throw std::out_of_range("TQVComparedEntry::Item: index out of range"); }
 
 namespace {
 

@@ -7,6 +7,8 @@
 // and triggers around rebuilt tables are dropped and re-created, and the full script places
 // the phases of each kind (drops, creates, alters, unbinding, binding) around the tables.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,23 +25,91 @@ class TQVDependentsIndex;
 // One entry of a comparison as it is listed: a compared pair (the source's and the target's
 // operation with their status: created, dropped, altered or equal) or, without one, a heading
 // or a statement kept as written; below a category or a heading, its entries in order. The
-// comparison itself is the top entry, its categories below it.
+// comparison itself is the top entry, its categories below it. Entries live in the block of
+// their TQVComparedEntries, each one's entries side by side: an entry is three words, found
+// from its parent without a pointer of its own.
 class TQVComparedEntry {
 public:
+    TQVComparedEntry() = default;
+    TQVComparedEntry(const TQVComparedEntry&) = delete;
+    TQVComparedEntry& operator=(const TQVComparedEntry&) = delete;
+
     TTreeViewCompareResultData* Data() const { return m_pData; }
     const WideString& Text() const { return m_pCaption ? *m_pCaption : s_wsNone; }
     // A statement kept as written that the target holds alike.
-    bool SameOnBothSides() const { return m_bSameOnBothSides; }
-    int Count() const { return static_cast<int>(m_aEntries.size()); }
-    const TQVComparedEntry* Item(int p_iIndex) const { return &m_aEntries.at(static_cast<std::size_t>(p_iIndex)); }
+    bool SameOnBothSides() const { return (m_iCountAndSame & 1u) != 0; }
+    int Count() const { return static_cast<int>(m_iCountAndSame >> 1); }
+    // std::out_of_range for an index outside 0 .. Count() - 1.
+    const TQVComparedEntry* Item(int p_iIndex) const {
+        if (p_iIndex < 0 || p_iIndex >= Count()) ItemOutOfRange();
+        return this + m_iFirstChild + p_iIndex;
+    }
+
+private:
+    friend class TQVComparedEntries;
+    [[noreturn]] static void ItemOutOfRange();
 
     TTreeViewCompareResultData* m_pData = nullptr;
     const WideString* m_pCaption = nullptr;  // not owned
-    bool m_bSameOnBothSides = false;
-    std::vector<TQVComparedEntry> m_aEntries;
+    // The first of its entries, counted in entries from this one.
+    std::int32_t m_iFirstChild = 0;
+    // The number of its entries, shifted left once, and SameOnBothSides in the lowest bit.
+    std::uint32_t m_iCountAndSame = 0;
+
+    static inline const WideString s_wsNone;
+};
+static_assert(sizeof(TQVComparedEntry) <= 3 * sizeof(void*));
+
+// The entries of a comparison (or of one node of it), copied from a tree of nodes that list
+// their data, caption, sameness and children as TQVComparedEntry does, down to the objects:
+// an object's entry carries none, as nothing below an object takes part on its own. The
+// nodes, their records and captions are borrowed, not copied.
+class TQVComparedEntries {
+public:
+    // A top entry without data, caption or entries.
+    TQVComparedEntries() : m_iCount(1), m_pEntries(std::make_unique<TQVComparedEntry[]>(1)) {}
+    // The top entry is p_pTop's; without one, as above.
+    template <class TNode>
+    explicit TQVComparedEntries(const TNode* p_pTop) : m_iCount(p_pTop ? CountOf(p_pTop) : 1),
+                                                       m_pEntries(std::make_unique<TQVComparedEntry[]>(m_iCount)) {
+        if (!p_pTop) return;
+        std::size_t iNext = 1;
+        Fill(0, p_pTop, iNext);
+    }
+
+    const TQVComparedEntry& Top() const { return m_pEntries[0]; }
 
 private:
-    static inline const WideString s_wsNone;
+    template <class TNode>
+    static bool CarriesEntries(const TNode* p_pNode) {
+        return !(p_pNode->Data() && p_pNode->Data()->NodeLevel() == nlObject);
+    }
+    template <class TNode>
+    static std::size_t CountOf(const TNode* p_pNode) {
+        std::size_t n = 1;
+        if (CarriesEntries(p_pNode))
+            for (int i = 0; i < p_pNode->Count(); ++i) n += CountOf(p_pNode->Item(i));
+        return n;
+    }
+    // Entry p_iAt takes p_pNode, its entries the next free places from p_iNext on, then
+    // theirs after them.
+    template <class TNode>
+    void Fill(std::size_t p_iAt, const TNode* p_pNode, std::size_t& p_iNext) {
+        TQVComparedEntry& oEntry = m_pEntries[p_iAt];
+        oEntry.m_pData = p_pNode->Data();
+        oEntry.m_pCaption = &p_pNode->Text();
+        oEntry.m_iCountAndSame = p_pNode->SameOnBothSides() ? 1u : 0u;
+        if (!CarriesEntries(p_pNode) || p_pNode->Count() == 0) return;
+        const auto iCount = static_cast<std::size_t>(p_pNode->Count());
+        const std::size_t iFirst = p_iNext;
+        p_iNext += iCount;
+        oEntry.m_iFirstChild = static_cast<std::int32_t>(iFirst - p_iAt);
+        oEntry.m_iCountAndSame |= static_cast<std::uint32_t>(iCount << 1);
+        for (std::size_t i = 0; i < iCount; ++i) Fill(iFirst + i, p_pNode->Item(static_cast<int>(i)), p_iNext);
+    }
+
+    std::size_t m_iCount;
+    std::unique_ptr<TQVComparedEntry[]> m_pEntries;
 };
 
 // What the change scripts of a comparison need besides its pairs: the two compared

@@ -1234,20 +1234,33 @@ struct TGroup {
     std::int32_t m_iFirst = 0, m_iLast = -1;         // statements
     std::int32_t m_iFirstBatch = 0, m_iBatches = 0;  // the script's batches it spans
     TGroupEffects m_oEffects;
-    std::unique_ptr<TQVSQLStatements> m_oExtra;  // a group added here (its statements)
-    // A group added here that must stand before the drops of these objects, or after their
-    // creations: held apart, as few groups have any.
-    struct TPlacement {
+    // What a group added here holds besides: its statements, and whether it must stand before
+    // the drops of these objects, or after their creations. Held apart, as few groups are
+    // added, so that a group is six words.
+    struct TAdded {
+        TQVSQLStatements m_oStatements;
+        bool m_bStatements = false;  // the group is these statements, not the script's own
         std::vector<TKeyId> m_aBeforeDropOf, m_aAfterCreateOf;
     };
-    std::unique_ptr<TPlacement> m_pPlacement;
-    TPlacement& Placement() {
-        if (!m_pPlacement) m_pPlacement = std::make_unique<TPlacement>();
-        return *m_pPlacement;
+    std::unique_ptr<TAdded> m_pAdded;
+    bool HasExtra() const { return m_pAdded && m_pAdded->m_bStatements; }
+    // The statements of a group added here, null for a group of the script's own.
+    TQVSQLStatements* Extra() const { return HasExtra() ? &m_pAdded->m_oStatements : nullptr; }
+    // The group becomes one added here, of no statements yet (those it had are dropped).
+    TQVSQLStatements& NewExtra() {
+        TAdded& oAdded = Placement();
+        oAdded.m_oStatements = TQVSQLStatements();
+        oAdded.m_bStatements = true;
+        return oAdded.m_oStatements;
     }
-    TKeyIds BeforeDropOf() const { return m_pPlacement ? TKeyIds(m_pPlacement->m_aBeforeDropOf) : TKeyIds(); }
-    TKeyIds AfterCreateOf() const { return m_pPlacement ? TKeyIds(m_pPlacement->m_aAfterCreateOf) : TKeyIds(); }
+    TAdded& Placement() {
+        if (!m_pAdded) m_pAdded = std::make_unique<TAdded>();
+        return *m_pAdded;
+    }
+    TKeyIds BeforeDropOf() const { return m_pAdded ? TKeyIds(m_pAdded->m_aBeforeDropOf) : TKeyIds(); }
+    TKeyIds AfterCreateOf() const { return m_pAdded ? TKeyIds(m_pAdded->m_aAfterCreateOf) : TKeyIds(); }
 };
+static_assert(sizeof(TGroup) <= 6 * sizeof(void*));
 
 // The groups that drop (create, alter) each key, by the key's number: for key k, in the
 // order of the groups, those of m_aGroups[m_aStart[k] .. m_aStart[k + 1]). A key numbered
@@ -1509,7 +1522,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
         if (!bUsesOnly && ((e.Drops().empty() && e.Creates().empty() && e.Alters().empty()) ||
                            !Mine(e.Drops()) || !Mine(e.Creates()) || !Mine(e.Alters())))
             continue;
-        oGroup.m_oExtra = std::make_unique<TQVSQLStatements>();
+        oGroup.NewExtra();
         oGroup.m_oEffects.Clear();
     }
     auto Kind = [](const TQVSQLBaseObject* p_pModule) {
@@ -1520,7 +1533,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
     for (const auto& [wsTable, aModules] : p_oDroppedInRebuild) {
         const TKeyId iTable = p_oKeys.Find(wsTable);
         const auto itRebuild = std::find_if(p_aGroups.begin(), p_aGroups.end(), [&](const TGroup& o) {
-            return !o.m_oExtra && Holds(o.m_oEffects.Drops(), iTable) && Holds(o.m_oEffects.Creates(), iTable);
+            return !o.HasExtra() && Holds(o.m_oEffects.Drops(), iTable) && Holds(o.m_oEffects.Creates(), iTable);
         });
         if (itRebuild == p_aGroups.end()) continue;
         // Dropped so that none goes while a module over it stands.
@@ -1571,7 +1584,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
         }
         if (!bDone) continue;
         oExtra->MakeOneBatchGroup();
-        oRebuild.m_oExtra = std::move(oExtra);
+        oRebuild.NewExtra() = std::move(*oExtra);
         for (const WideString& wsModule : aDrops) oRebuild.m_oEffects.AddDrop(p_oKeys.Insert(wsModule));
 
         // Created again, each statement run from the one batch that asks whether the module is
@@ -1597,8 +1610,8 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
             }
             wsText += u"\r\nEND";
             TGroup oGroup;
-            oGroup.m_oExtra = std::make_unique<TQVSQLStatements>();
-            oGroup.m_oExtra->AddStatementAsBatch(wsText, sstCreate);
+            oGroup.NewExtra();
+            oGroup.Extra()->AddStatementAsBatch(wsText, sstCreate);
             oGroup.m_oEffects.AddCreate(p_oKeys.Insert(wsModule));
             p_aGroups.push_back(std::move(oGroup));
         }
@@ -1752,20 +1765,20 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 if (oDroppers.Has(iModule)) continue;  // the script drops it already
                 // Its own ALTER gives way: it is created again, as the source has it.
                 for (const std::uint32_t g : oAlterers.Of(iModule)) {
-                    aGroups[g].m_oExtra = std::make_unique<TQVSQLStatements>();
+                    aGroups[g].NewExtra();
                     aGroups[g].m_oEffects.Clear();
                 }
                 TGroup oDrop;
-                oDrop.m_oExtra = std::make_unique<TQVSQLStatements>();
-                ModuleSQL(oTargetRefs.Module(wsModule), false, p_pScripter, p_oNames, *oDrop.m_oExtra);
+                oDrop.NewExtra();
+                ModuleSQL(oTargetRefs.Module(wsModule), false, p_pScripter, p_oNames, *oDrop.Extra());
                 oDrop.m_oEffects.AddDrop(iModule);
                 aGroups.insert(aGroups.begin(), std::move(oDrop));
                 // The indexes of the groups moved by one.
                 oAlterers.ShiftGroups();
                 if (oCreators.Has(iModule) || !oSourceRefs.Module(wsModule)) continue;
                 TGroup oCreate;
-                oCreate.m_oExtra = std::make_unique<TQVSQLStatements>();
-                ModuleSQL(oSourceRefs.Module(wsModule), true, p_pScripter, p_oNames, *oCreate.m_oExtra);
+                oCreate.NewExtra();
+                ModuleSQL(oSourceRefs.Module(wsModule), true, p_pScripter, p_oNames, *oCreate.Extra());
                 oCreate.m_oEffects.AddCreate(iModule);
                 aGroups.push_back(std::move(oCreate));
             }
@@ -1790,8 +1803,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             if (!pSource) continue;
             const WideString wsName = ObjectNameToQuotedText(*oTable->Name(), p_pScripter);
             TGroup oUntype, oRetype;
-            oUntype.m_oExtra = std::make_unique<TQVSQLStatements>();
-            oRetype.m_oExtra = std::make_unique<TQVSQLStatements>();
+            oUntype.NewExtra();
+            oRetype.NewExtra();
             std::size_t iBefore = aGroups.size(), iAfter = 0;
             for (const auto& oField : oTable->Fields()) {
                 if (oField->FieldType() != dbftXml || oField->XmlSchemaCollection().empty()) continue;
@@ -1804,7 +1817,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 const WideString wsOwner = aParts.size() >= 2 ? aParts[aParts.size() - 2] : WideString(u"dbo");
                 // Only while the column is of that collection: where the table's own script
                 // came first, it is as the source has it.
-                oUntype.m_oExtra->AddStatementAsBatch(
+                oUntype.Extra()->AddStatementAsBatch(
                     u"IF EXISTS (SELECT * FROM sys.columns c JOIN sys.xml_schema_collections x ON x.xml_collection_id = "
                     u"c.xml_collection_id WHERE c.object_id = object_id(" +
                         p_pScripter->QuotedTextWide(wsName, true) + u") AND c.name = " +
@@ -1825,7 +1838,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 }
                 if (const auto aCreators = oCreators.Of(oKeys.Find(wsTable)); !aCreators.empty())
                     iAfter = std::max<std::size_t>(iAfter, aCreators.back());
-                oRetype.m_oExtra->AddStatementAsBatch(
+                oRetype.Extra()->AddStatementAsBatch(
                     u"IF EXISTS (SELECT * FROM sys.columns WHERE object_id = object_id(" +
                         p_pScripter->QuotedTextWide(wsName, true) + u") AND name = " +
                         p_pScripter->QuotedTextWide(pTyped->NameAsWideString(), true) +
@@ -1835,7 +1848,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                         u") " + NullTypeToString(pTyped->NullType()),
                     sstAddConstraints);
             }
-            if (oUntype.m_oExtra->Count() == 0) continue;
+            if (oUntype.Extra()->Count() == 0) continue;
             // Not where the script drops the table for good: its rows go with it.
             const TKeyId iTable = oKeys.Insert(wsTable);
             if (oDroppers.Has(iTable) && !oCreators.Has(iTable)) continue;
@@ -1847,7 +1860,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             std::vector<std::vector<TGroup>> aBefore(aGroups.size() + 1), aAfter(aGroups.size() + 1);
             for (auto& [iBefore, iAfter, oUntype, oRetype] : aPlaced) {
                 aBefore[iBefore].push_back(std::move(oUntype));
-                if (oRetype.m_oExtra->Count() > 0) aAfter[iAfter].push_back(std::move(oRetype));
+                if (oRetype.Extra()->Count() > 0) aAfter[iAfter].push_back(std::move(oRetype));
             }
             PlaceAround(aGroups, aBefore, aAfter);
             Reindex();
@@ -1893,11 +1906,11 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             }
             if (oFunctions.empty()) continue;
             TPlaced oPlaced{iBefore, iAfter, TGroup(), TGroup()};
-            oPlaced.m_oUnbind.m_oExtra = std::make_unique<TQVSQLStatements>();
-            oPlaced.m_oRebind.m_oExtra = std::make_unique<TQVSQLStatements>();
-            UnbindTableFromFunctions(*oTable, *pSource, oFunctions, p_pScripter, p_oNames, *oPlaced.m_oUnbind.m_oExtra,
-                                     *oPlaced.m_oRebind.m_oExtra);
-            if (oPlaced.m_oUnbind.m_oExtra->Count() == 0) continue;
+            oPlaced.m_oUnbind.NewExtra();
+            oPlaced.m_oRebind.NewExtra();
+            UnbindTableFromFunctions(*oTable, *pSource, oFunctions, p_pScripter, p_oNames, *oPlaced.m_oUnbind.Extra(),
+                                     *oPlaced.m_oRebind.Extra());
+            if (oPlaced.m_oUnbind.Extra()->Count() == 0) continue;
             for (const auto& [wsFunction, wsName] : oFunctions) {
                 const TKeyId iFunction = oKeys.Insert(wsFunction);
                 oPlaced.m_oUnbind.Placement().m_aBeforeDropOf.push_back(iFunction);
@@ -2019,60 +2032,44 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(aEdges);
         aOrder = StableDependencyOrder(aStart, aThen, &aCycles);
     }
-    // The comment in front of each cycle, by its first group; then what the groups drop,
-    // create and use is given back before the script is put together.
-    std::unordered_map<std::size_t, WideString> oCycleAt;
-    for (const auto& aCycle : aCycles) {
+    // The comment in front of each cycle, by its first group, as a list of its own.
+    std::vector<TQVSQLStatements> aComments(aCycles.size());
+    std::unordered_map<std::size_t, TQVSQLStatements*> oCycleAt;
+    for (std::size_t c = 0; c < aCycles.size(); ++c) {
         std::vector<TKeyId> aIds;
-        for (std::size_t m : aCycle)
+        for (std::size_t m : aCycles[c])
             for (const TKeyIds aKeys : {aGroups[m].m_oEffects.Drops(), aGroups[m].m_oEffects.Creates()})
                 for (const TKeyId iKey : aKeys)
                     if (std::find(aIds.begin(), aIds.end(), iKey) == aIds.end()) aIds.push_back(iKey);
         std::vector<WideString> aNames;
         for (const TKeyId iKey : aIds) aNames.emplace_back(oKeys.Key(iKey));
-        oCycleAt[aCycle.front()] =
-            u"-- " + NamesForComment(aNames) + u" reference each other: their steps keep the order they have here";
+        aComments[c].AddStatementAsBatch(
+            u"-- " + NamesForComment(aNames) + u" reference each other: their steps keep the order they have here",
+            sstComments);
+        oCycleAt[aCycles[c].front()] = &aComments[c];
     }
     // The keys are given back too: the script is put together from the groups alone.
     oKeys = TQVKeyTable();
-    // What putting the script together needs of each group, in a list of its own: the
-    // groups, with what they drop, create and use, are given back first.
-    struct TPart {
-        std::int32_t m_iFirst, m_iFirstBatch, m_iBatches;
-        std::unique_ptr<TQVSQLStatements> m_oExtra;
-    };
-    std::vector<TPart> aParts;
-    aParts.reserve(aGroups.size());
-    for (TGroup& oGroup : aGroups)
-        aParts.push_back({oGroup.m_iFirst, oGroup.m_iFirstBatch, oGroup.m_iBatches, std::move(oGroup.m_oExtra)});
-    std::vector<TGroup>().swap(aGroups);
-    TQVSQLStatements oResult;
-    oResult.Reserve(p_oSQL.Count());
-    // The statements are taken out of the script as it was: should putting it together fail,
-    // the caller holds an empty script, never one of statements taken.
-    TQVSQLStatements oTaken = std::move(p_oSQL);
+    // What putting the script together needs of each group, in the order found: the groups,
+    // with what they drop, create and use, are given back first.
+    std::vector<std::unique_ptr<TGroup::TAdded>> aExtras;
+    std::vector<TQVSQLStatements::TPiece> aPieces;
+    aPieces.reserve(aGroups.size() + aCycles.size());
     for (std::size_t g : aOrder) {
-        if (const auto it = oCycleAt.find(g); it != oCycleAt.end()) {
-            oResult.NewBatchGroup();
-            oResult.AddStatementAsBatch(it->second, sstComments);
-        }
-        TPart& oGroup = aParts[g];
-        oResult.NewBatchGroup();
-        if (oGroup.m_oExtra) {
-            oResult.AddStatements(std::move(*oGroup.m_oExtra));
+        if (const auto it = oCycleAt.find(g); it != oCycleAt.end()) aPieces.push_back({0, 0, it->second});
+        TGroup& oGroup = aGroups[g];
+        if (oGroup.HasExtra()) {
+            aExtras.push_back(std::move(oGroup.m_pAdded));
+            aPieces.push_back({0, 0, &aExtras.back()->m_oStatements});
         } else {
-            std::int32_t i = oGroup.m_iFirst;
-            for (std::int32_t b = oGroup.m_iFirstBatch; b < oGroup.m_iFirstBatch + oGroup.m_iBatches; ++b) {
-                const std::int32_t iEnd = oTaken.GetBatch(b).LastStatementIndex();
-                oResult.NewBatch();
-                // Each statement is the script's once: moved, not shared.
-                for (; i <= iEnd; ++i) oResult.TakeStatementOf(oTaken, i);
-                oResult.NewBatch();
-            }
+            aPieces.push_back({oGroup.m_iFirstBatch, oGroup.m_iBatches, nullptr});
         }
-        oResult.NewBatchGroup();
     }
-    p_oSQL = std::move(oResult);
+    std::vector<TGroup>().swap(aGroups);
+    std::vector<std::size_t>().swap(aOrder);
+    // Each group's statements moved where they go within the script itself, the groups added
+    // here and the comments moved in: no second list of the script's statements is made.
+    p_oSQL.Rearrange(aPieces);
 }
 
 }  // namespace qv
