@@ -225,55 +225,98 @@ void SetEqualsKey(WideString& p_wsKey, const TQVSQLObjectName& p_oName) {
     AppendFolded(p_oName.ObjectNameAsWideString());
 }
 
-WideString EqualsKey(const TQVSQLObjectName& p_oName) {
-    WideString l_wsKey;
-    SetEqualsKey(l_wsKey, p_oName);
-    return l_wsKey;
+// The key under which a foreign key finds its table: the object part it references,
+// case-folded.
+void SetReferenceKey(WideString& p_wsKey, WideStringView p_wsObjectPart) {
+    p_wsKey.clear();
+    for (const char16_t c : p_wsObjectPart)
+        p_wsKey += FoldCaseChar(c);
+}
+
+const TQVSQLObjectName* ReferencedName(const TQVSQLConstraint& p_oConstraint) {
+    return p_oConstraint.ConstraintType() == dbctForeignKey ? p_oConstraint.GetReferenceObjectName() : nullptr;
 }
 
 }  // namespace
 
-TQVDependentsIndex::TQVDependentsIndex(const TQVSQLDatabase& p_oDB) {
-    // Each key made in one buffer, copied into the map only when it is new there.
+std::uint32_t TQVDependentsIndex::HashOf(WideStringView p_wsKey) {
+    return static_cast<std::uint32_t>(std::hash<WideStringView>{}(p_wsKey));
+}
+
+void TQVDependentsIndex::SortEntries(std::vector<TEntry>& p_aEntries) { std::sort(p_aEntries.begin(), p_aEntries.end()); }
+
+std::vector<TQVDependentsIndex::TEntry>::const_iterator TQVDependentsIndex::FirstOf(const std::vector<TEntry>& p_aEntries,
+                                                                                    std::uint32_t p_uHash) {
+    return std::lower_bound(p_aEntries.begin(), p_aEntries.end(), TEntry{p_uHash, 0, 0});
+}
+
+TQVDependentsIndex::TQVDependentsIndex(const TQVSQLDatabase& p_oDB) : m_oDB(p_oDB) {
+    // Each key made in one buffer; the lists counted first, so each is allocated once.
     WideString l_wsKey;
-    m_oViewsByReference.reserve(p_oDB.Views().size() + p_oDB.Tables().size());
-    for (const auto& l_oView : p_oDB.Views())
-        for (int l_i = 0; l_i < l_oView->GetAliasedTableRefCount(); ++l_i) {
-            SetEqualsKey(l_wsKey, *l_oView->GetAliasedTableRef(l_i)->TableObjectName());
-            m_oViewsByReference[l_wsKey].push_back(l_oView.get());
+    const auto& l_oViews = p_oDB.Views();
+    std::size_t l_iReferences = 0;
+    for (const auto& l_oView : l_oViews)
+        l_iReferences += static_cast<std::size_t>(l_oView->GetAliasedTableRefCount());
+    m_aViewReferences.reserve(l_iReferences);
+    for (std::size_t l_iView = 0; l_iView < l_oViews.size(); ++l_iView)
+        for (int l_i = 0; l_i < l_oViews[l_iView]->GetAliasedTableRefCount(); ++l_i) {
+            SetEqualsKey(l_wsKey, *l_oViews[l_iView]->GetAliasedTableRef(l_i)->TableObjectName());
+            m_aViewReferences.push_back({HashOf(l_wsKey), static_cast<std::uint32_t>(l_iView), static_cast<std::uint32_t>(l_i)});
         }
-    m_oTablesByReference.reserve(p_oDB.Tables().size());
-    for (const auto& l_oTable : p_oDB.Tables())
+    SortEntries(m_aViewReferences);
+
+    const auto& l_oTables = p_oDB.Tables();
+    std::size_t l_iKeys = 0;
+    for (const auto& l_oTable : l_oTables)
         for (const auto& l_oConstraint : l_oTable->Constraints())
-            if (l_oConstraint->ConstraintType() == dbctForeignKey && l_oConstraint->GetReferenceObjectName() != nullptr) {
-                l_wsKey.clear();
-                for (const char16_t c : l_oConstraint->GetReferenceObjectName()->ObjectNameAsWideString())
-                    l_wsKey += FoldCaseChar(c);
-                m_oTablesByReference[l_wsKey].push_back(l_oTable.get());
+            l_iKeys += ReferencedName(*l_oConstraint) != nullptr ? 1 : 0;
+    m_aForeignKeys.reserve(l_iKeys);
+    for (std::size_t l_iTable = 0; l_iTable < l_oTables.size(); ++l_iTable) {
+        const TQVSQLConstraintList& l_oConstraints = l_oTables[l_iTable]->Constraints();
+        for (std::size_t l_i = 0; l_i < l_oConstraints.size(); ++l_i)
+            if (const TQVSQLObjectName* l_oReferenced = ReferencedName(*l_oConstraints[l_i])) {
+                SetReferenceKey(l_wsKey, l_oReferenced->ObjectNameAsWideString());
+                m_aForeignKeys.push_back({HashOf(l_wsKey), static_cast<std::uint32_t>(l_iTable), static_cast<std::uint32_t>(l_i)});
             }
+    }
+    SortEntries(m_aForeignKeys);
 }
 
 void TQVDependentsIndex::GetDependentViews(const TQVSQLView* p_oView, std::vector<TQVSQLView*>& p_oViews) const {
     if (p_oView == nullptr || p_oView->Name() == nullptr)
         return;
-    const auto l_it = m_oViewsByReference.find(EqualsKey(*p_oView->Name()));
-    if (l_it != m_oViewsByReference.end())
-        p_oViews.insert(p_oViews.end(), l_it->second.begin(), l_it->second.end());
+    WideString l_wsKey, l_wsEntryKey;
+    SetEqualsKey(l_wsKey, *p_oView->Name());
+    const std::uint32_t l_uHash = HashOf(l_wsKey);
+    const auto& l_oViews = m_oDB.Views();
+    for (auto l_it = FirstOf(m_aViewReferences, l_uHash); l_it != m_aViewReferences.end() && l_it->m_uHash == l_uHash; ++l_it) {
+        TQVSQLView* l_oView = l_oViews[l_it->m_uObject].get();
+        SetEqualsKey(l_wsEntryKey, *l_oView->GetAliasedTableRef(static_cast<int>(l_it->m_uPart))->TableObjectName());
+        if (l_wsEntryKey == l_wsKey)
+            p_oViews.push_back(l_oView);
+    }
 }
 
 void TQVDependentsIndex::GetDependentTables(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTables) const {
     if (p_oTable == nullptr)
         return;
-    const auto l_it = m_oTablesByReference.find(FoldCase(ObjectPartOf(*p_oTable)));
-    if (l_it == m_oTablesByReference.end())
+    WideString l_wsKey, l_wsEntryKey;
+    SetReferenceKey(l_wsKey, ObjectPartOf(*p_oTable));
+    const std::uint32_t l_uHash = HashOf(l_wsKey);
+    auto l_it = FirstOf(m_aForeignKeys, l_uHash);
+    if (l_it == m_aForeignKeys.end() || l_it->m_uHash != l_uHash)
         return;
     std::unordered_set<WideString> l_oListed;
     for (const TQVSQLTable* l_oTable : p_oTables)
         if (l_oTable != nullptr)
             l_oListed.insert(ObjectPartOf(*l_oTable));
-    for (TQVSQLTable* l_oTable : l_it->second)
-        if (l_oListed.insert(ObjectPartOf(*l_oTable)).second)
+    const auto& l_oTables = m_oDB.Tables();
+    for (; l_it != m_aForeignKeys.end() && l_it->m_uHash == l_uHash; ++l_it) {
+        TQVSQLTable* l_oTable = l_oTables[l_it->m_uObject].get();
+        SetReferenceKey(l_wsEntryKey, l_oTable->Constraints()[l_it->m_uPart]->GetReferenceObjectName()->ObjectNameAsWideString());
+        if (l_wsEntryKey == l_wsKey && l_oListed.insert(ObjectPartOf(*l_oTable)).second)
             p_oTables.push_back(l_oTable);
+    }
 }
 
 }  // namespace qv

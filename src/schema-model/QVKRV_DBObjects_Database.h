@@ -2,6 +2,8 @@
 // kind, in the order added, with lookups by name and the two dependency searches. The
 // compared side (TDBStructure) derives from it.
 #pragma once
+#include <compare>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -155,11 +157,24 @@ public:
     void GetDependentTables(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTables) const;
 
 private:
-    // Views by the names their table references give (case-folded, an empty owner as dbo),
-    // once per reference, in view order; tables by the case-folded object part their foreign
-    // keys reference, once per key, in table order.
-    std::unordered_map<WideString, std::vector<TQVSQLView*>> m_oViewsByReference;
-    std::unordered_map<WideString, std::vector<TQVSQLTable*>> m_oTablesByReference;
+    // One entry per view table reference (the name it gives, case-folded, an empty owner as
+    // dbo) and per foreign key (the case-folded object part it references): the hash of that
+    // key, the place of the view or table in the database's list and of the reference or key
+    // in the object. Sorted by hash, then by place, so one key's entries come in list order.
+    // The keys themselves are not kept: a lookup makes the key again for each entry of its hash.
+    struct TEntry {
+        std::uint32_t m_uHash;
+        std::uint32_t m_uObject;
+        std::uint32_t m_uPart;
+        auto operator<=>(const TEntry&) const = default;
+    };
+    static std::uint32_t HashOf(WideStringView p_wsKey);
+    static void SortEntries(std::vector<TEntry>& p_aEntries);
+    static std::vector<TEntry>::const_iterator FirstOf(const std::vector<TEntry>& p_aEntries, std::uint32_t p_uHash);
+
+    const TQVSQLDatabase& m_oDB;
+    std::vector<TEntry> m_aViewReferences;
+    std::vector<TEntry> m_aForeignKeys;
 };
 
 }  // namespace qv

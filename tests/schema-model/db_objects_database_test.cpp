@@ -1,6 +1,10 @@
 // Schemas, roles, catalogs and the database container.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+
 #include "QVKRV_DBObjects.h"
 #include "QVKRV_ScriptOperation.h"
 
@@ -253,6 +257,132 @@ TEST(DatabaseTest, DependentViewsOncePerReference) {
     l_oDatabase.GetDependentViews(l_oBase, l_oDependents);
     ASSERT_EQ(l_oDependents.size(), 2u);
     EXPECT_EQ(l_oDependents[0], l_oUserView);
+}
+
+// The index answers as the walks over the database would for the names where a key can go
+// wrong: case, letters beyond ASCII, an empty owner against dbo, many references to one name.
+TEST(DependentsIndexTest, ViewsFoundByTheNameTheyReference) {
+    struct TCase {
+        const char* m_sWhat;
+        WideString m_wsOwner, m_wsName;  // the view asked about
+        // The other views: name, then owner and object of each table reference.
+        std::vector<std::pair<WideString, std::vector<std::pair<WideString, WideString>>>> m_aViews;
+        std::vector<WideString> m_aExpected;  // dependents, in order
+    };
+    const std::vector<TCase> l_aCases = {
+        {"case only differs", u"dbo", u"Base", {{u"A", {{u"dbo", u"BASE"}}}, {u"B", {{u"dbo", u"Other"}}}, {u"C", {{u"DBO", u"base"}}}}, {u"A", u"C"}},
+        {"letters beyond ASCII fold too", u"dbo", u"\u00C4rger\u0416", {{u"A", {{u"dbo", u"\u00E4RGER\u0436"}}}, {u"B", {{u"dbo", u"Arger\u0436"}}}}, {u"A"}},
+        {"an empty owner is dbo", u"", u"V", {{u"A", {{u"dbo", u"v"}}}, {u"B", {{u"sales", u"V"}}}, {u"C", {{u"", u"V"}}}}, {u"A", u"C"}},
+        {"another owner is not dbo", u"sales", u"V", {{u"A", {{u"dbo", u"V"}}}, {u"B", {{u"SALES", u"v"}}}, {u"C", {{u"", u"V"}}}}, {u"B"}},
+        {"once per reference, in view order", u"dbo", u"T", {{u"A", {{u"dbo", u"U"}, {u"dbo", u"T"}, {u"", u"t"}}}, {u"B", {{u"dbo", u"T"}}}}, {u"A", u"A", u"B"}},
+        {"nothing refers to it", u"dbo", u"Lone", {{u"A", {{u"dbo", u"Lonely"}}}}, {}},
+    };
+    for (const TCase& l_oCase : l_aCases) {
+        SCOPED_TRACE(l_oCase.m_sWhat);
+        TQVSQLDatabase l_oDatabase;
+        TQVSQLView* l_oAsked = l_oDatabase.AddView(Named<TQVSQLView>(l_oCase.m_wsOwner, l_oCase.m_wsName));
+        for (const auto& [l_wsView, l_aRefs] : l_oCase.m_aViews) {
+            auto l_oView = Named<TQVSQLView>(u"dbo", l_wsView);
+            for (const auto& [l_wsOwner, l_wsObject] : l_aRefs) {
+                auto l_oRef = std::make_unique<TQVSQLAliasedTableRef>();
+                l_oRef->TableObjectName()->SetOwnerNameAsWideString(l_wsOwner);
+                l_oRef->TableObjectName()->SetObjectNameAsWideString(l_wsObject);
+                l_oView->AddAliasedTableRef(std::move(l_oRef));
+            }
+            l_oDatabase.AddView(std::move(l_oView));
+        }
+        std::vector<TQVSQLView*> l_oDependents;
+        TQVDependentsIndex(l_oDatabase).GetDependentViews(l_oAsked, l_oDependents);
+        std::vector<WideString> l_aNames;
+        for (const TQVSQLView* l_oView : l_oDependents)
+            l_aNames.push_back(l_oView->Name()->ObjectNameAsWideString());
+        EXPECT_EQ(l_aNames, l_oCase.m_aExpected);
+    }
+}
+
+TEST(DependentsIndexTest, ManyViewsOnOneTableInViewOrder) {
+    TQVSQLDatabase l_oDatabase;
+    TQVSQLView* l_oBase = l_oDatabase.AddView(Named<TQVSQLView>(u"dbo", u"Base"));
+    std::vector<TQVSQLView*> l_oExpected;
+    for (int l_i = 0; l_i < 2000; ++l_i) {
+        auto l_oView = Named<TQVSQLView>(u"dbo", u"V" + IntToWide(l_i));
+        auto l_oRef = std::make_unique<TQVSQLAliasedTableRef>();
+        // Every third view refers to another name, between those that refer to the base.
+        l_oRef->TableObjectName()->SetObjectNameAsWideString(l_i % 3 == 1 ? u"Other" + IntToWide(l_i) : WideString(u"BASE"));
+        l_oView->AddAliasedTableRef(std::move(l_oRef));
+        TQVSQLView* l_oAdded = l_oDatabase.AddView(std::move(l_oView));
+        if (l_i % 3 != 1)
+            l_oExpected.push_back(l_oAdded);
+    }
+    const TQVDependentsIndex l_oIndex(l_oDatabase);
+    std::vector<TQVSQLView*> l_oDependents;
+    l_oIndex.GetDependentViews(l_oBase, l_oDependents);
+    EXPECT_EQ(l_oDependents, l_oExpected);
+    // A view none of them refers to has no dependents.
+    l_oDependents.clear();
+    l_oIndex.GetDependentViews(l_oDatabase.GetViewByName(Name(u"dbo", u"V4").get()), l_oDependents);
+    EXPECT_TRUE(l_oDependents.empty());
+}
+
+TEST(DependentsIndexTest, TablesFoundByTheObjectPartTheirKeysReference) {
+    TQVSQLDatabase l_oDatabase;
+    TQVSQLTable* l_oCustomers = l_oDatabase.AddTable(TableReferencing(u"Customers", {}));
+    TQVSQLTable* l_oOrders = l_oDatabase.AddTable(TableReferencing(u"Orders", {u"customers", u"Customers"}));
+    TQVSQLTable* l_oSelf = l_oDatabase.AddTable(TableReferencing(u"Tree", {u"TREE", u"Orders"}));
+    TQVSQLTable* l_oUmlaut = l_oDatabase.AddTable(TableReferencing(u"\u00D6l", {}));
+    TQVSQLTable* l_oInvoices = l_oDatabase.AddTable(TableReferencing(u"Invoices", {u"CUSTOMERS", u"\u00F6L"}));
+    // A key names only the object part: another owner's table of the name is referenced too.
+    auto l_oSales = TableReferencing(u"Archive", {});
+    auto l_oFK = std::make_unique<TQVSQLConstraint>();
+    l_oFK->SetConstraintType(dbctForeignKey);
+    l_oFK->SetReferenceObjectName(Name(u"sales", u"Customers"));
+    l_oSales->AddConstraint(std::move(l_oFK));
+    TQVSQLTable* l_oArchive = l_oDatabase.AddTable(std::move(l_oSales));
+
+    const TQVDependentsIndex l_oIndex(l_oDatabase);
+    const auto l_Dependents = [&](const TQVSQLTable* p_oTable) {
+        std::vector<TQVSQLTable*> l_oDependents;
+        l_oIndex.GetDependentTables(p_oTable, l_oDependents);
+        return l_oDependents;
+    };
+    EXPECT_EQ(l_Dependents(l_oCustomers), (std::vector<TQVSQLTable*>{l_oOrders, l_oInvoices, l_oArchive}));
+    EXPECT_EQ(l_Dependents(l_oOrders), std::vector<TQVSQLTable*>{l_oSelf});
+    EXPECT_EQ(l_Dependents(l_oSelf), std::vector<TQVSQLTable*>{l_oSelf}) << "a table referencing itself";
+    EXPECT_EQ(l_Dependents(l_oUmlaut), std::vector<TQVSQLTable*>{l_oInvoices});
+    EXPECT_TRUE(l_Dependents(l_oInvoices).empty());
+
+    // Tables listed already are not listed again.
+    std::vector<TQVSQLTable*> l_oListed{l_oInvoices};
+    l_oIndex.GetDependentTables(l_oCustomers, l_oListed);
+    EXPECT_EQ(l_oListed, (std::vector<TQVSQLTable*>{l_oInvoices, l_oOrders, l_oArchive}));
+}
+
+// Two names whose keys hash alike (in the bits the index keeps) are still told apart.
+TEST(DependentsIndexTest, NamesWhoseKeysHashAlikeAreToldApart) {
+    std::unordered_map<std::uint32_t, WideString> l_oByHash;
+    WideString l_wsFirst, l_wsSecond;
+    for (int l_i = 0; l_i < 1000000 && l_wsFirst.empty(); ++l_i) {
+        const WideString l_wsName = u"t" + IntToWide(l_i);
+        const auto l_uHash = static_cast<std::uint32_t>(std::hash<WideString>{}(l_wsName));
+        const auto [l_it, l_bNew] = l_oByHash.emplace(l_uHash, l_wsName);
+        if (!l_bNew) {
+            l_wsFirst = l_it->second;
+            l_wsSecond = l_wsName;
+        }
+    }
+    ASSERT_FALSE(l_wsFirst.empty());
+    TQVSQLDatabase l_oDatabase;
+    TQVSQLTable* l_oFirst = l_oDatabase.AddTable(TableReferencing(l_wsFirst, {}));
+    TQVSQLTable* l_oSecond = l_oDatabase.AddTable(TableReferencing(l_wsSecond, {}));
+    TQVSQLTable* l_oToSecond = l_oDatabase.AddTable(TableReferencing(u"A", {l_wsSecond}));
+    TQVSQLTable* l_oToFirst = l_oDatabase.AddTable(TableReferencing(u"B", {l_wsFirst}));
+    const TQVDependentsIndex l_oIndex(l_oDatabase);
+    std::vector<TQVSQLTable*> l_oDependents;
+    l_oIndex.GetDependentTables(l_oFirst, l_oDependents);
+    EXPECT_EQ(l_oDependents, std::vector<TQVSQLTable*>{l_oToFirst});
+    l_oDependents.clear();
+    l_oIndex.GetDependentTables(l_oSecond, l_oDependents);
+    EXPECT_EQ(l_oDependents, std::vector<TQVSQLTable*>{l_oToSecond});
 }
 
 TEST(DatabaseTest, CopyPutsEveryObjectInItsOwnList) {

@@ -1,6 +1,7 @@
 #include "QVKRV_ChangeScriptPlan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <queue>
@@ -371,6 +372,45 @@ bool TriggerOfNode(const TQVSQLTrigger* p_pTrigger, const TTreeViewCompareResult
            (p_oData.ItemObjectName() && wsName == UpperName(p_oData.ItemObjectName()));
 }
 
+// The first child of a category with each name, compared trimmed and upper-cased, without a
+// walk per name: the children by the hash of that key, then by place, the keys not kept but
+// made again for the children of the hash asked for.
+class TFirstChildByName {
+public:
+    explicit TFirstChildByName(const TQVComparedEntry* p_pCategory) : m_pCategory(p_pCategory) {
+        m_aChildren.reserve(static_cast<std::size_t>(p_pCategory->Count()));
+        WideString wsKey;
+        for (int i = 0; i < p_pCategory->Count(); ++i)
+            if (KeyOf(i, wsKey)) m_aChildren.push_back({HashOf(wsKey), static_cast<std::uint32_t>(i)});
+        std::sort(m_aChildren.begin(), m_aChildren.end());
+    }
+    const TQVComparedEntry* Find(WideStringView p_wsName) const {
+        const WideString wsKey = UpperCase(TrimWide(p_wsName));
+        const std::uint32_t uHash = HashOf(wsKey);
+        WideString wsChildKey;
+        for (auto it = std::lower_bound(m_aChildren.begin(), m_aChildren.end(), std::pair<std::uint32_t, std::uint32_t>{uHash, 0});
+             it != m_aChildren.end() && it->first == uHash; ++it)
+            if (KeyOf(static_cast<int>(it->second), wsChildKey) && wsChildKey == wsKey)
+                return m_pCategory->Item(static_cast<int>(it->second));
+        return nullptr;
+    }
+
+private:
+    static std::uint32_t HashOf(WideStringView p_wsKey) {
+        return static_cast<std::uint32_t>(std::hash<WideStringView>{}(p_wsKey));
+    }
+    // The key of child p_i, false for a child without a name.
+    bool KeyOf(int p_i, WideString& p_wsKey) const {
+        const TTreeViewCompareResultData* pData = m_pCategory->Item(p_i)->Data();
+        if (!pData || !pData->ItemObjectName()) return false;
+        p_wsKey = UpperCase(TrimWide(pData->ItemObjectName()->AsFullObjectNameWide()));
+        return true;
+    }
+
+    const TQVComparedEntry* m_pCategory;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_aChildren;  // hash of the key, place
+};
+
 class TNodeScripter {
 public:
     TNodeScripter(const TQVComparedEntry& p_oComparison, const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter,
@@ -604,25 +644,11 @@ void TNodeScripter::CategoryScript(const TQVComparedEntry* p_pCategory, TQVSQLSt
 void TNodeScripter::ViewsScripts(const TQVComparedEntry* p_pCategory, TQVSQLStatements& p_oTargetOnly,
                                  TQVSQLStatements& p_oWithSource, bool& p_bWarning) {
     p_bWarning = false;
-    // The first child of each name, as the lookup by name finds it, without a walk per name.
-    std::unordered_map<WideString, const TQVComparedEntry*> oChildren;
-    oChildren.reserve(static_cast<std::size_t>(p_pCategory->Count()));
-    WideString wsName, wsKey;  // their room kept from one name to the next
-    for (int i = 0; i < p_pCategory->Count(); ++i) {
-        const TTreeViewCompareResultData* pData = p_pCategory->Item(i)->Data();
-        if (pData && pData->ItemObjectName()) {
-            wsName.clear();
-            pData->ItemObjectName()->AppendFullObjectNameWide(wsName);
-            SetNodeNameKey(wsKey, wsName);
-            if (!oChildren.contains(wsKey)) oChildren.emplace(wsKey, p_pCategory->Item(i));
-        }
-    }
+    const TFirstChildByName oChildren(p_pCategory);
     // One list for every view's script, as in CategoryScript.
     TQVSQLStatements oOne;
     auto Script = [&](const WideString& p_wsName, TQVSQLStatements& p_oInto) {
-        SetNodeNameKey(wsKey, p_wsName);
-        const auto itNode = oChildren.find(wsKey);
-        const TQVComparedEntry* pNode = itNode == oChildren.end() ? nullptr : itNode->second;
+        const TQVComparedEntry* pNode = oChildren.Find(p_wsName);
         if (!pNode || !TakesPart(pNode)) return;
         bool bWarning = false;
         ObjectNodeScript(pNode, oOne, bWarning);
@@ -1140,17 +1166,22 @@ private:
 template <class T, class FDependents>
 void InDependencyOrder(const TQVComparedEntry* p_pCategory, bool p_bTargetOnly, std::vector<WideString>& p_aNames,
                        FDependents p_pDependents) {
-    TObjectDependencyOrder oOrder(p_pCategory ? static_cast<std::size_t>(p_pCategory->Count()) : 0);
-    for (int i = 0; p_pCategory && i < p_pCategory->Count(); ++i) {
+    // The objects of the side that take part; the order made with room for them alone (of a
+    // changed copy only a few).
+    const auto ObjectAt = [&](int i) -> const T* {
         const TQVComparedEntry* pChild = p_pCategory->Item(i);
-        if (!TakesPart(pChild)) continue;
+        if (!TakesPart(pChild)) return nullptr;
         const TTreeViewCompareResultData& oData = *pChild->Data();
-        if (p_bTargetOnly != (oData.Item1Operation() == nullptr)) continue;
-        const T* pObject = ObjectAs<T>(
-            ObjectOf(p_bTargetOnly ? oData.Item2Operation() : oData.Item1Operation()));
-        if (!pObject) continue;
-        p_pDependents(oOrder, pObject);
-    }
+        if (p_bTargetOnly != (oData.Item1Operation() == nullptr)) return nullptr;
+        return ObjectAs<T>(ObjectOf(p_bTargetOnly ? oData.Item2Operation() : oData.Item1Operation()));
+    };
+    const int iCount = p_pCategory ? p_pCategory->Count() : 0;
+    std::size_t iObjects = 0;
+    for (int i = 0; i < iCount; ++i)
+        if (ObjectAt(i)) ++iObjects;
+    TObjectDependencyOrder oOrder(iObjects);
+    for (int i = 0; i < iCount; ++i)
+        if (const T* pObject = ObjectAt(i)) p_pDependents(oOrder, pObject);
     oOrder.TakeSorted(p_aNames);
 }
 
