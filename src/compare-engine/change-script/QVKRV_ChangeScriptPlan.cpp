@@ -379,18 +379,16 @@ class TFirstChildByName {
 public:
     explicit TFirstChildByName(const TQVComparedEntry* p_pCategory) : m_pCategory(p_pCategory) {
         m_aChildren.reserve(static_cast<std::size_t>(p_pCategory->Count()));
-        WideString wsKey;
         for (int i = 0; i < p_pCategory->Count(); ++i)
-            if (KeyOf(i, wsKey)) m_aChildren.push_back({HashOf(wsKey), static_cast<std::uint32_t>(i)});
+            if (KeyOf(i, m_wsKey)) m_aChildren.push_back({HashOf(m_wsKey), static_cast<std::uint32_t>(i)});
         std::sort(m_aChildren.begin(), m_aChildren.end());
     }
     const TQVComparedEntry* Find(WideStringView p_wsName) const {
-        const WideString wsKey = UpperCase(TrimWide(p_wsName));
-        const std::uint32_t uHash = HashOf(wsKey);
-        WideString wsChildKey;
+        SetNodeNameKey(m_wsKey, p_wsName);
+        const std::uint32_t uHash = HashOf(m_wsKey);
         for (auto it = std::lower_bound(m_aChildren.begin(), m_aChildren.end(), std::pair<std::uint32_t, std::uint32_t>{uHash, 0});
              it != m_aChildren.end() && it->first == uHash; ++it)
-            if (KeyOf(static_cast<int>(it->second), wsChildKey) && wsChildKey == wsKey)
+            if (KeyOf(static_cast<int>(it->second), m_wsChildKey) && m_wsChildKey == m_wsKey)
                 return m_pCategory->Item(static_cast<int>(it->second));
         return nullptr;
     }
@@ -403,12 +401,16 @@ private:
     bool KeyOf(int p_i, WideString& p_wsKey) const {
         const TTreeViewCompareResultData* pData = m_pCategory->Item(p_i)->Data();
         if (!pData || !pData->ItemObjectName()) return false;
-        p_wsKey = UpperCase(TrimWide(pData->ItemObjectName()->AsFullObjectNameWide()));
+        m_wsName.clear();
+        pData->ItemObjectName()->AppendFullObjectNameWide(m_wsName);
+        SetNodeNameKey(p_wsKey, m_wsName);
         return true;
     }
 
     const TQVComparedEntry* m_pCategory;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_aChildren;  // hash of the key, place
+    // Room for the name and the keys, kept from one look-up to the next.
+    mutable WideString m_wsName, m_wsKey, m_wsChildKey;
 };
 
 class TNodeScripter {
