@@ -29,18 +29,14 @@ WideString QuotedTableName(const TQVSQLBaseObject* p_oTableOrView, TSQLScripter*
     return wsName;
 }
 
-// Each column as TQVSQLConstraintField::ToSQLDefn writes it, comma-separated.
+// Each column's definition, comma-separated.
 void AppendFieldListSQL(WideString& p_wsOut, const TQVSQLConstraintFieldList& p_oFields, TSQLScripter* p_oSQLScripter) {
     bool bFirst = true;
     for (const auto& oField : p_oFields) {
         if (!bFirst)
             p_wsOut += u',';
         bFirst = false;
-        p_oSQLScripter->AppendQuotedObjectName(p_wsOut, oField->Name());
-        if (oField->SortOrder() != dbsoNone) {
-            p_wsOut += u' ';
-            p_wsOut += TQVSQLConstraintField::SortOrderToWideString(oField->SortOrder());
-        }
+        oField->AppendSQLDefn(p_wsOut, p_oSQLScripter);
     }
 }
 

@@ -127,10 +127,17 @@ bool TQVSQLConstraintField::Equals(const TQVSQLConstraintField* p_oField, bool p
 }
 
 WideString TQVSQLConstraintField::ToSQLDefn(TSQLScripterBase* p_oSQLScripter) const {
-    WideString l_wsResult = p_oSQLScripter->QuotedObjectNameWide(m_wsName);
-    if (m_kSortOrder != dbsoNone)
-        l_wsResult += u' ' + SortOrderToWideString(m_kSortOrder);
+    WideString l_wsResult;
+    AppendSQLDefn(l_wsResult, p_oSQLScripter);
     return l_wsResult;
+}
+
+void TQVSQLConstraintField::AppendSQLDefn(WideString& p_wsOut, TSQLScripterBase* p_oSQLScripter) const {
+    p_oSQLScripter->AppendQuotedObjectName(p_wsOut, m_wsName);
+    if (m_kSortOrder != dbsoNone) {
+        p_wsOut += u' ';
+        p_wsOut += SortOrderToWideString(m_kSortOrder);
+    }
 }
 
 WideString TQVSQLConstraintField::SortOrderToWideString(TQVSQLSortOrder p_kSortOrder) {

@@ -87,6 +87,8 @@ public:
     bool Equals(const TQVSQLConstraintField* p_oField, bool p_bIgnoreCase) const;
     // The always-quoted column name, then " ASC" or " DESC" when the order is written.
     WideString ToSQLDefn(TSQLScripterBase* p_oSQLScripter) const;
+    // The same, appended to p_wsOut.
+    void AppendSQLDefn(WideString& p_wsOut, TSQLScripterBase* p_oSQLScripter) const;
 
     // Empty, "ASC", "DESC"; any other value raises EQVNotImplemented.
     static WideString SortOrderToWideString(TQVSQLSortOrder p_kSortOrder);
